@@ -1,0 +1,222 @@
+#pragma once
+#include <map>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <typeindex>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "platform/engine/Math.h"
+#include "platform/engine/Routine.h"
+
+namespace Engine {
+
+class GameObject;
+class Scene;
+class Runtime;
+class Component;
+class SceneReader;
+
+// Anchored rectangle of the UI canvas (y up, origin at the parent's lower-left corner), as in the
+// engine's UI: anchors are fractions of the parent rectangle, the pivot a fraction of this one.
+struct RectTransform {
+    Vec2 anchorMin{0.5f, 0.5f};
+    Vec2 anchorMax{0.5f, 0.5f};
+    Vec2 pivot{0.5f, 0.5f};
+    Vec2 anchoredPosition{};
+    Vec2 sizeDelta{100.f, 100.f};
+    float rotation = 0.f;  // degrees, counter-clockwise
+    Vec2 scale{1.f, 1.f};
+};
+
+// Old-to-new mapping of objects and components while a hierarchy is copied.
+class CloneMap {
+public:
+    std::map<const GameObject*, GameObject*> objects;
+    std::map<const Component*, Component*> components;
+    template <class T>
+    T* Remap(T* p) const {
+        if (!p) return p;
+        if constexpr (std::is_base_of_v<GameObject, T>) {
+            auto it = objects.find(p);
+            return it == objects.end() ? p : static_cast<T*>(it->second);
+        } else {
+            auto it = components.find(p);
+            return it == components.end() ? p : static_cast<T*>(it->second);
+        }
+    }
+};
+
+struct PointerEvent {
+    int pointerId = 0;
+    Vec2 position;  // canvas coordinates
+};
+
+// A behaviour attached to a GameObject. Life cycle: Awake once when the object is live in a scene,
+// OnEnable/OnDisable with the active state, Start before the first Update, OnDestroy once.
+class Component {
+public:
+    virtual ~Component() = default;
+    Component() = default;
+    Component(const Component& o) : enabled_(o.enabled_) {}
+    Component& operator=(const Component&) = delete;
+
+    GameObject& Object() const { return *owner_; }
+    RectTransform& Rect() const;
+    Scene& GetScene() const;
+    Runtime& GetRuntime() const;
+    bool Enabled() const { return enabled_; }
+    void SetEnabled(bool enabled);
+    bool ActiveAndEnabled() const;
+
+    virtual void Awake() {}
+    virtual void OnEnable() {}
+    virtual void OnDisable() {}
+    virtual void Start() {}
+    virtual void Update() {}
+    virtual void LateUpdate() {}
+    virtual void OnDestroy() {}
+
+    // Pointer input, routed by hit test to the top-most object under the pointer and then up its
+    // parents to the first object with a component that handles pointers.
+    virtual bool HandlesPointer() const { return false; }
+    virtual void OnPointerDown(const PointerEvent&) {}
+    virtual void OnPointerUp(const PointerEvent&) {}
+    virtual void OnPointerClick(const PointerEvent&) {}
+
+    // First contact of this object's collider with another collider.
+    virtual void OnCollisionEnter2D(GameObject& /*other*/) {}
+    // An event at a point of an animation clip (the clip names the method).
+    virtual void OnAnimationEvent(const std::string& /*method*/) {}
+
+    // Scene data: the component's serialised fields. References to other objects are paths,
+    // resolved by the reader once the whole tree exists.
+    virtual void Load(const nlohmann::ordered_json& /*fields*/, SceneReader& /*reader*/) {}
+
+    // Copy for Instantiate; nullptr for components that cannot be copied.
+    virtual std::unique_ptr<Component> Clone() const { return nullptr; }
+    virtual void RemapReferences(const CloneMap&) {}
+
+    // Routines owned by this component; they stop when it is destroyed.
+    RoutineHandle StartRoutine(Routine routine);
+    void StopRoutine(RoutineHandle& handle);
+
+private:
+    friend class GameObject;
+    friend class Scene;
+    GameObject* owner_ = nullptr;
+    bool enabled_ = true;
+    bool awoken_ = false;
+    bool started_ = false;
+    bool destroyed_ = false;
+    bool enabledCalled_ = false;
+};
+
+// Base for copyable components: Clone copies the component with its fields.
+template <class Derived, class Base = Component>
+class Cloneable : public Base {
+public:
+    using Base::Base;
+    std::unique_ptr<Component> Clone() const override {
+        return std::make_unique<Derived>(static_cast<const Derived&>(*this));
+    }
+};
+
+class GameObject {
+public:
+    explicit GameObject(std::string name = "GameObject");
+    ~GameObject();
+    GameObject(const GameObject&) = delete;
+    GameObject& operator=(const GameObject&) = delete;
+
+    std::string name;
+    RectTransform rect;
+
+    bool ActiveSelf() const { return active_; }
+    bool ActiveInHierarchy() const;
+    void SetActive(bool active);
+    bool IsDestroyed() const { return destroyed_; }
+
+    GameObject* Parent() const { return parent_; }
+    size_t ChildCount() const { return children_.size(); }
+    GameObject* Child(size_t i) const { return children_[i].get(); }
+    const std::vector<std::unique_ptr<GameObject>>& Children() const { return children_; }
+    GameObject& CreateChild(std::string childName);
+    // Moves this object under `parent` as its last child. With worldPositionStays the object keeps
+    // its world position; otherwise its anchored values are kept.
+    void SetParent(GameObject& parent, bool worldPositionStays = false);
+    int SiblingIndex() const;
+    void SetSiblingIndex(int index);
+    void SetAsLastSibling();
+    void SetAsFirstSibling();
+
+    template <class T, class... A>
+    T& AddComponent(A&&... args) {
+        auto c = std::make_unique<T>(std::forward<A>(args)...);
+        T& ref = *c;
+        Attach(std::move(c));
+        return ref;
+    }
+    void Attach(std::unique_ptr<Component> component);
+    template <class T>
+    T* GetComponent() const {
+        for (auto& c : components_)
+            if (auto p = dynamic_cast<T*>(c.get())) return p;
+        return nullptr;
+    }
+    template <class T>
+    T* GetComponentInChildren(bool includeInactive = true) const {
+        if (auto p = GetComponent<T>(); p && (includeInactive || ActiveInHierarchy())) return p;
+        for (auto& ch : children_)
+            if (auto p = ch->GetComponentInChildren<T>(includeInactive)) return p;
+        return nullptr;
+    }
+    template <class T>
+    void GetComponentsInChildren(std::vector<T*>& out, bool includeInactive = true) const {
+        if (!includeInactive && !ActiveInHierarchy()) return;
+        for (auto& c : components_)
+            if (auto p = dynamic_cast<T*>(c.get())) out.push_back(p);
+        for (auto& ch : children_) ch->GetComponentsInChildren(out, includeInactive);
+    }
+    template <class T>
+    std::vector<T*> GetComponentsInChildren(bool includeInactive = true) const {
+        std::vector<T*> out;
+        GetComponentsInChildren(out, includeInactive);
+        return out;
+    }
+    const std::vector<std::unique_ptr<Component>>& Components() const { return components_; }
+
+    // Descendant by relative path ("Panel/Glass"); nullptr when absent.
+    GameObject* Find(std::string_view path) const;
+    // Path from the scene root ("Canvas/Panel/Glass").
+    std::string Path() const;
+    Scene* GetScene() const { return scene_; }
+
+    // Geometry. Local space has its origin at the pivot.
+    Vec2 Size() const;  // width and height from anchors and sizeDelta
+    Rect LocalRect() const;
+    Affine LocalMatrix() const;  // own space to parent's local space
+    Affine WorldMatrix() const;  // own space to canvas
+    Vec2 WorldPosition() const;  // the pivot in canvas coordinates
+    void SetWorldPosition(Vec2 p);
+    bool ContainsWorldPoint(Vec2 p) const;
+    Vec2 LossyScale() const;
+
+private:
+    friend class Scene;
+    friend class Component;
+    Vec2 AnchorReference() const;  // where anchoredPosition is measured from, in parent space
+    void SetSceneRecursive(Scene* scene);
+    void PropagateActive(bool wasActive);
+
+    bool active_ = true;
+    bool destroyed_ = false;
+    GameObject* parent_ = nullptr;
+    Scene* scene_ = nullptr;
+    std::vector<std::unique_ptr<GameObject>> children_;
+    std::vector<std::unique_ptr<Component>> components_;
+};
+
+}  // namespace Engine

@@ -1,0 +1,20 @@
+#pragma once
+#include <cstdint>
+
+namespace Engine {
+
+// The engine's uniform random source. One stream for the whole process, seedable so a run repeats.
+class Random {
+public:
+    static void Seed(std::uint64_t seed);
+    // Uniform float in [0, 1], both ends included.
+    static float Value();
+    // Uniform float in [min, max], both ends included.
+    static float Range(float min, float max);
+    // Uniform int in [min, max) (max exclusive); returns min when max <= min.
+    static int Range(int min, int max);
+    // A uniform point inside the unit circle.
+    static void InsideUnitCircle(float& x, float& y);
+};
+
+}  // namespace Engine

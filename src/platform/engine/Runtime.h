@@ -1,0 +1,106 @@
+#pragma once
+#include <deque>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/engine/Assets.h"
+#include "platform/engine/GameObject.h"
+#include "platform/engine/Routine.h"
+#include "platform/engine/Scene.h"
+#include "platform/engine/Time.h"
+
+namespace Storage {
+class PreferenceStore;
+class DataFolder;
+}  // namespace Storage
+
+namespace Engine {
+
+// The engine: the frame loop, the scene manager, time, routines and pointer routing. Backends drive
+// it with Tick and draw the scenes it holds.
+class Runtime {
+public:
+    using SceneFactory = std::function<std::unique_ptr<Scene>(Runtime&, const std::string& name, int buildIndex)>;
+
+    Runtime(Assets& assets, Storage::PreferenceStore& prefs, Storage::DataFolder& dataFolder);
+    ~Runtime();
+
+    Assets& GetAssets() { return assets_; }
+    Storage::PreferenceStore& Prefs() { return prefs_; }
+    Storage::DataFolder& Data() { return dataFolder_; }
+    TimeState& Time() { return time_; }
+    RoutineRunner& Routines() { return routines_; }
+
+    // Scene set-up: the scenes of the build in index order and the builder that makes one.
+    void SetBuildScenes(std::vector<std::string> names) { buildScenes_ = std::move(names); }
+    const std::vector<std::string>& BuildScenes() const { return buildScenes_; }
+    void SetSceneFactory(SceneFactory factory) { factory_ = std::move(factory); }
+
+    // Replace the active scene at the end of the current frame (or at once when no frame runs).
+    void LoadScene(int buildIndex);
+    void LoadScene(const std::string& name);
+    // Replace the active scene now. False (with an error line) when the scene cannot be built.
+    bool LoadSceneNow(const std::string& name);
+    Scene* ActiveScene() { return active_.get(); }
+    // Objects that survive scene loads live here.
+    Scene& PersistentScene() { return *persistent_; }
+    void DontDestroyOnLoad(GameObject& object);
+    int SceneLoads() const { return sceneLoads_; }
+
+    // Pointer input in canvas coordinates, delivered at the start of the next frame.
+    enum class PointerAction { Down, Up, Move };
+    void QueuePointer(PointerAction action, Vec2 canvasPosition, int pointerId = 0);
+
+    // One frame of `realDelta` seconds: input, physics, Start/Update, routines, LateUpdate,
+    // destruction, scene change.
+    void Tick(double realDelta);
+    bool InFrame() const { return inFrame_; }
+
+    // Top-most object under a canvas point that takes pointer hits (active image or button).
+    GameObject* HitTest(Vec2 canvasPosition);
+
+    // Fatal start-up or scene errors stop the loop with this code.
+    void RequestQuit(int exitCode) {
+        quit_ = true;
+        exitCode_ = exitCode;
+    }
+    bool QuitRequested() const { return quit_; }
+    int ExitCode() const { return exitCode_; }
+
+private:
+    void DeliverPointers();
+    void PerformSceneChange();
+    std::string SceneName(int buildIndex) const;
+
+    Assets& assets_;
+    Storage::PreferenceStore& prefs_;
+    Storage::DataFolder& dataFolder_;
+    TimeState time_;
+    RoutineRunner routines_{time_};
+    std::vector<std::string> buildScenes_;
+    SceneFactory factory_;
+    std::unique_ptr<Scene> persistent_;
+    std::unique_ptr<Scene> active_;
+    std::string pendingScene_;
+    bool hasPending_ = false;
+    bool inFrame_ = false;
+    int sceneLoads_ = 0;
+    struct PendingPointer {
+        PointerAction action;
+        Vec2 position;
+        int id;
+    };
+    std::deque<PendingPointer> pointers_;
+    struct Press {
+        int id;
+        GameObject* target;
+    };
+    std::vector<Press> presses_;
+    double physicsAccumulator_ = 0.0;
+    bool quit_ = false;
+    int exitCode_ = 0;
+};
+
+}  // namespace Engine

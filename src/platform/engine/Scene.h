@@ -1,0 +1,109 @@
+#pragma once
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <typeindex>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "platform/engine/GameObject.h"
+
+namespace Physics {
+class World;
+}
+
+namespace Engine {
+
+class Runtime;
+
+inline constexpr float CANVAS_WIDTH = 1080.f;
+inline constexpr float CANVAS_HEIGHT = 1920.f;
+
+// One loaded scene: a tree under an invisible root that covers the 1080 x 1920 reference canvas,
+// the scene's physics world and the scene values read from its data file.
+class Scene {
+public:
+    Scene(Runtime& runtime, std::string name, int buildIndex);
+    ~Scene();
+    Scene(const Scene&) = delete;
+    Scene& operator=(const Scene&) = delete;
+
+    const std::string& Name() const { return name_; }
+    int BuildIndex() const { return buildIndex_; }
+    Runtime& GetRuntime() const { return runtime_; }
+    GameObject& Root() { return *root_; }
+    const GameObject& Root() const { return *root_; }
+    GameObject* Find(std::string_view path) { return root_->Find(path); }
+
+    // Scene values of the data file ("values" object).
+    nlohmann::ordered_json& Values() { return values_; }
+
+    Physics::World& Physics();
+    bool HasPhysics() const { return physics_ != nullptr; }
+
+    // Runs Awake (and OnEnable for active objects) on every component not yet awoken, in tree
+    // order. Called once the scene is built; later additions awake as they are attached.
+    void AwakeAll();
+    bool IsLive() const { return live_; }
+
+    // Copies `source` (with components and children) under `parent`, remapping references that
+    // point inside the copied tree. The copy is awoken at once when the scene is live.
+    GameObject& Instantiate(const GameObject& source, GameObject& parent);
+    // Destroys the object at the end of the frame (OnDestroy runs then); it is inactive at once.
+    void Destroy(GameObject& object);
+    // Destroys at once (scene unload, tests).
+    void DestroyImmediate(GameObject& object);
+    // Runs pending destructions.
+    void FlushDestroyed();
+
+    // Per-frame component calls.
+    void RunStartAndUpdate();
+    void RunLateUpdate();
+
+    // Components that want to hear when an object enters or leaves (the mediation of views).
+    // The hook is called with every component that awakes and every component being destroyed.
+    struct Hooks {
+        std::function<void(Component&)> onAwake;
+        std::function<void(Component&)> onDestroy;
+    };
+    int AddHooks(Hooks hooks);
+    void RemoveHooks(int id);
+
+    // Services that the scene's components look up by type (e.g. the view registry of a context).
+    template <class T>
+    void SetService(T* service) {
+        services_[typeid(T)] = service;
+    }
+    template <class T>
+    T* GetService() const {
+        auto it = services_.find(typeid(T));
+        return it == services_.end() ? nullptr : static_cast<T*>(it->second);
+    }
+
+    // Called by GameObject/Component.
+    void ComponentAttached(Component& c);
+    void ObjectActivated(GameObject& o);
+    void ObjectDeactivated(GameObject& o);
+
+private:
+    void AwakeTree(GameObject& o);
+    void DestroyTree(GameObject& o);
+    void Visit(GameObject& o, const std::function<void(Component&)>& fn);
+
+    Runtime& runtime_;
+    std::string name_;
+    int buildIndex_;
+    std::unique_ptr<GameObject> root_;
+    nlohmann::ordered_json values_ = nlohmann::ordered_json::object();
+    std::unique_ptr<Physics::World> physics_;
+    std::vector<GameObject*> pendingDestroy_;
+    std::map<int, Hooks> hooks_;
+    int nextHookId_ = 1;
+    std::map<std::type_index, void*> services_;
+    bool live_ = false;
+    bool unloading_ = false;
+};
+
+}  // namespace Engine

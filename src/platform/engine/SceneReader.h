@@ -1,0 +1,113 @@
+#pragma once
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "platform/engine/Components.h"
+#include "platform/engine/GameObject.h"
+#include "platform/engine/Scene.h"
+
+namespace Engine {
+
+class Assets;
+
+// Makes components by the type names used in scene files.
+class ComponentRegistry {
+public:
+    using Factory = std::function<std::unique_ptr<Component>()>;
+    // Registry with the engine's own components (Image, Text, Button, Animator, ParticleEffect,
+    // CanvasGroup, Rigidbody2D, BoxCollider2D, CircleCollider2D).
+    static ComponentRegistry WithEngineComponents();
+    template <class T>
+    void Register(const std::string& type) {
+        factories_[type] = [] { return std::make_unique<T>(); };
+    }
+    void Register(const std::string& type, Factory f) { factories_[type] = std::move(f); }
+    std::unique_ptr<Component> Make(const std::string& type) const;
+    bool Has(const std::string& type) const { return factories_.count(type) != 0; }
+
+private:
+    std::map<std::string, Factory> factories_;
+};
+
+struct SceneError : std::runtime_error {
+    using std::runtime_error::runtime_error;
+};
+
+// Builds a scene from its data file:
+// {
+//   "name": "game",
+//   "values": { ... scene values ... },
+//   "objects": [ {"name": "Canvas", "active": true,
+//                 "rect": {"anchorMin": [x,y], "anchorMax": [x,y], "pivot": [x,y], "pos": [x,y],
+//                          "size": [w,h], "rotation": deg, "scale": [x,y]},
+//                 "components": [ {"type": "Image", ...fields...}, ... ],
+//                 "children": [ ... ] } ]
+// }
+// Component fields that name other objects hold their path from the scene root ("Canvas/Glass").
+// Errors (unknown component type, bad field, missing reference) throw SceneError naming the file,
+// the object path and the field.
+class SceneReader {
+public:
+    SceneReader(Scene& scene, Assets& assets, const ComponentRegistry& registry, std::string fileName);
+
+    // Builds the tree of `sceneJson` into the scene, loads every component's fields, then wakes the
+    // scene (AwakeAll).
+    void Build(const nlohmann::ordered_json& sceneJson);
+
+    // For Component::Load:
+    Scene& GetScene() { return scene_; }
+    Assets& GetAssets() { return assets_; }
+    GameObject& Object(const nlohmann::ordered_json& pathValue, const char* field);
+    GameObject* OptionalObject(const nlohmann::ordered_json& fields, const char* field);
+    template <class T>
+    T& Ref(const nlohmann::ordered_json& fields, const char* field) {
+        if (!fields.contains(field)) Fail(field, "missing");
+        GameObject& o = Object(fields.at(field), field);
+        T* c = o.GetComponent<T>();
+        if (!c) Fail(field, "object '" + o.Path() + "' has no such component");
+        return *c;
+    }
+    template <class T>
+    T* OptionalRef(const nlohmann::ordered_json& fields, const char* field) {
+        GameObject* o = OptionalObject(fields, field);
+        return o ? o->GetComponent<T>() : nullptr;
+    }
+    // "atlas:<atlas>/<sprite>" or an image path under the asset root ("art/glass.png").
+    SpritePtr Sprite(const nlohmann::ordered_json& value, const char* field);
+    // Colours are [r, g, b, a] in 0..1 or "#RRGGBB[AA]".
+    Color ColorValue(const nlohmann::ordered_json& value, const char* field);
+    Vec2 Vec2Value(const nlohmann::ordered_json& value, const char* field);
+    FloatRange RangeValue(const nlohmann::ordered_json& value, const char* field);
+
+    // Typed field with a default when absent; a present field of the wrong type fails.
+    template <class T>
+    T Get(const nlohmann::ordered_json& fields, const char* field, T fallback) {
+        if (!fields.contains(field)) return fallback;
+        try {
+            return fields.at(field).get<T>();
+        } catch (const std::exception&) {
+            Fail(field, "has the wrong type");
+        }
+    }
+    [[noreturn]] void Fail(const std::string& field, const std::string& what);
+
+    const std::string& FileName() const { return fileName_; }
+
+private:
+    void BuildObject(const nlohmann::ordered_json& j, GameObject& parent);
+    static void ReadRect(const nlohmann::ordered_json& j, RectTransform& r, SceneReader& reader);
+
+    Scene& scene_;
+    Assets& assets_;
+    const ComponentRegistry& registry_;
+    std::string fileName_;
+    std::string currentObject_;
+    std::vector<std::pair<Component*, const nlohmann::ordered_json*>> pending_;
+};
+
+}  // namespace Engine

@@ -1,0 +1,113 @@
+#pragma once
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include "platform/engine/GameObject.h"
+
+class b2World;
+class b2Body;
+
+namespace Physics {
+
+// Canvas units per physics metre; one fixed scale for the whole game.
+inline constexpr float PIXELS_PER_METRE = 100.f;
+// Physics advances in fixed steps of game time.
+inline constexpr float FIXED_STEP = 1.f / 60.f;
+
+class Collider2D;
+
+// The scene's Box2D world. Colliders create their bodies when they awake. After every step the
+// positions of dynamic bodies are written back to their objects, and first contacts are delivered
+// to both objects' components (OnCollisionEnter2D). Bodies of destroyed objects are removed after
+// the step has ended.
+class World {
+public:
+    explicit World(Engine::Vec2 gravity = {0.f, -9.81f * 3.f});
+    ~World();
+    World(const World&) = delete;
+    World& operator=(const World&) = delete;
+
+    // Advances by `dt` seconds of game time in fixed steps (at most `maxSteps`).
+    void Simulate(float dt, int maxSteps = 4);
+    void Step();  // one fixed step
+
+    void SetGravity(Engine::Vec2 gravityPixels);
+    Engine::Vec2 Gravity() const;
+    size_t BodyCount() const;
+    b2World& Native() { return *world_; }
+
+    // Used by colliders.
+    void Register(Collider2D& c);
+    void Unregister(Collider2D& c);
+    bool Stepping() const { return stepping_; }
+
+private:
+    class ContactListener;
+    void SyncStaticBodies();
+    void SyncDynamicBodies();
+    void DeliverContacts();
+
+    std::unique_ptr<b2World> world_;
+    std::unique_ptr<ContactListener> listener_;
+    std::vector<Collider2D*> colliders_;
+    std::vector<std::pair<Collider2D*, Collider2D*>> contacts_;
+    std::vector<b2Body*> deadBodies_;
+    float accumulator_ = 0.f;
+    bool stepping_ = false;
+    friend class Collider2D;
+};
+
+// A dynamic body for the collider on the same object; without it the collider is static (or
+// kinematic when it is moved by code; its body follows the object every step).
+class Rigidbody2D : public Engine::Cloneable<Rigidbody2D> {
+public:
+    float gravityScale = 1.f;
+    float density = 1.f;
+    float friction = 0.1f;
+    float restitution = 0.1f;
+    float linearDamping = 0.f;
+    Engine::Vec2 velocity;  // initial velocity, canvas units per second
+    void Load(const nlohmann::ordered_json& fields, Engine::SceneReader& reader) override;
+};
+
+// Base of the colliders: owns the body while the object is live and active.
+class Collider2D : public Engine::Component {
+public:
+    bool isTrigger = false;
+    void Awake() override;
+    void OnEnable() override;
+    void OnDisable() override;
+    void OnDestroy() override;
+    b2Body* Body() const { return body_; }
+
+protected:
+    virtual void AddShape(b2Body& body, float density, float friction, float restitution) = 0;
+    void CreateBody();
+    void DestroyBody();
+    b2Body* body_ = nullptr;
+    World* world_ = nullptr;
+    friend class World;
+};
+
+// A box the size of the object's rectangle (times `sizeScale`).
+class BoxCollider2D : public Engine::Cloneable<BoxCollider2D, Collider2D> {
+public:
+    Engine::Vec2 sizeScale{1.f, 1.f};
+    void Load(const nlohmann::ordered_json& fields, Engine::SceneReader& reader) override;
+
+protected:
+    void AddShape(b2Body& body, float density, float friction, float restitution) override;
+};
+
+// A circle whose diameter is the smaller side of the object's rectangle (times `radiusScale`).
+class CircleCollider2D : public Engine::Cloneable<CircleCollider2D, Collider2D> {
+public:
+    float radiusScale = 1.f;
+    void Load(const nlohmann::ordered_json& fields, Engine::SceneReader& reader) override;
+
+protected:
+    void AddShape(b2Body& body, float density, float friction, float restitution) override;
+};
+
+}  // namespace Physics
