@@ -45,6 +45,15 @@ public:
         RegisterDisposal<T>(value.get());
     }
 
+    // An object owned elsewhere that outlives the context (the engine, the preference store).
+    template <class T>
+    void BindReference(T& object) {
+        Binding b;
+        b.instance = std::shared_ptr<T>(std::shared_ptr<T>{}, &object);
+        b.ready = true;
+        bindings_[typeid(T)] = std::move(b);
+    }
+
     // A singleton of `Interface`, made as `Impl` on first demand, injected, then its hook run.
     template <class Interface, class Impl = Interface>
     void BindSingleton(void (Impl::*postConstruct)() = nullptr) {

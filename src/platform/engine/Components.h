@@ -101,10 +101,15 @@ public:
     void AdvanceBy(float seconds);
 
     void Awake() override;
+    // Re-enabling an animator that was switched off restarts it in its default state with fresh
+    // parameters, so a window shown again plays its entry animation again.
+    void OnEnable() override;
+    void OnDisable() override;
     void Update() override;
     void Load(const nlohmann::ordered_json& fields, SceneReader& reader) override;
     std::unique_ptr<Component> Clone() const override;
 
+    // Throws std::runtime_error naming the offending entry.
     static Controller ParseController(const nlohmann::ordered_json& j);
 
 private:
@@ -112,6 +117,8 @@ private:
     bool TryTransition();
     void Enter(const std::string& state);
     void ApplyPose();
+    void ResetParameters();
+    void CapturePose();
     static float Sample(const std::vector<Key>& keys, float t);
 
     Controller controller_;
@@ -123,6 +130,8 @@ private:
     Vec2 basePosition_;
     Vec2 baseScale_{1.f, 1.f};
     float baseRotation_ = 0.f;
+    bool wasDisabled_ = false;
+    bool eventsFromStart_ = true;  // events at time 0 of a freshly entered state still fire
 };
 
 // Bursts of small coloured particles that fly out, fall and fade.
@@ -134,7 +143,8 @@ public:
         float life = 0.f;
         float maxLife = 1.f;
         float size = 12.f;
-        Color color;
+        Color color;  // its alpha fades from startAlpha to 0 over the particle's life
+        float startAlpha = 1.f;
     };
     int burstCount = 24;
     float speed = 600.f;
@@ -150,6 +160,7 @@ public:
     const std::vector<Particle>& Particles() const { return particles_; }
 
     void Awake() override;
+    void OnEnable() override;  // plays when playOnAwake is set
     void Update() override;
     void Load(const nlohmann::ordered_json& fields, SceneReader& reader) override;
 

@@ -85,6 +85,8 @@ public:
     virtual void OnPointerDown(const PointerEvent&) {}
     virtual void OnPointerUp(const PointerEvent&) {}
     virtual void OnPointerClick(const PointerEvent&) {}
+    // Moves of a pressed pointer, delivered to the components that took the press.
+    virtual void OnPointerDrag(const PointerEvent&) {}
 
     // First contact of this object's collider with another collider.
     virtual void OnCollisionEnter2D(GameObject& /*other*/) {}

@@ -1,5 +1,7 @@
 #pragma once
 #include <deque>
+#include <map>
+#include <typeindex>
 #include <functional>
 #include <memory>
 #include <string>
@@ -60,6 +62,22 @@ public:
 
     // Top-most object under a canvas point that takes pointer hits (active image or button).
     GameObject* HitTest(Vec2 canvasPosition);
+    // The scenes from bottom to top as they are drawn and hit-tested: the active scene, then the
+    // persistent one above it.
+    std::vector<Scene*> ScenesInDrawOrder();
+    // Called by scenes for every object they delete, so no press keeps pointing at it.
+    void ObjectDestroyed(const GameObject& object);
+
+    // Device services of this run (haptic device, ad network, ...) looked up by type; not owned.
+    template <class T>
+    void SetService(T* service) {
+        services_[typeid(T)] = service;
+    }
+    template <class T>
+    T* GetService() const {
+        auto it = services_.find(typeid(T));
+        return it == services_.end() ? nullptr : static_cast<T*>(it->second);
+    }
 
     // Fatal start-up or scene errors stop the loop with this code.
     void RequestQuit(int exitCode) {
@@ -71,6 +89,7 @@ public:
 
 private:
     void DeliverPointers();
+    GameObject* PointerTarget(GameObject* hit) const;
     void PerformSceneChange();
     std::string SceneName(int buildIndex) const;
 
@@ -99,6 +118,7 @@ private:
     };
     std::vector<Press> presses_;
     double physicsAccumulator_ = 0.0;
+    std::map<std::type_index, void*> services_;
     bool quit_ = false;
     int exitCode_ = 0;
 };

@@ -1,4 +1,5 @@
 #pragma once
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <memory>
@@ -47,6 +48,14 @@ public:
     // order. Called once the scene is built; later additions awake as they are attached.
     void AwakeAll();
     bool IsLive() const { return live_; }
+    // Runs `fn` once AwakeAll has woken the whole scene (at once when the scene is already live).
+    // AwakeAll drains these after the last Awake, in the order they were queued.
+    void RunAfterAwake(std::function<void()> fn) {
+        if (live_)
+            fn();
+        else
+            afterAwake_.push_back(std::move(fn));
+    }
 
     // Copies `source` (with components and children) under `parent`, remapping references that
     // point inside the copied tree. The copy is awoken at once when the scene is live.
@@ -89,8 +98,15 @@ public:
 
 private:
     void AwakeTree(GameObject& o);
+    void AwakeComponent(Component& c);
     void DestroyTree(GameObject& o);
     void Visit(GameObject& o, const std::function<void(Component&)>& fn);
+    void CallHooks(bool awake, Component& c);
+    // Components of active objects in tree order; entries may die while the list is walked, so
+    // callers check them with StillAlive.
+    void CollectActive(GameObject& o, std::vector<Component*>& out) const;
+    bool StillAlive(Component* c, std::uint64_t& seenGeneration, std::vector<Component*>& alive);
+    static std::unique_ptr<GameObject> CloneTree(const GameObject& source, CloneMap& map);
 
     Runtime& runtime_;
     std::string name_;
@@ -103,6 +119,7 @@ private:
     int nextHookId_ = 1;
     std::map<std::type_index, void*> services_;
     bool live_ = false;
+    std::vector<std::function<void()>> afterAwake_;
     bool unloading_ = false;
 };
 

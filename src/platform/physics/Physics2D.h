@@ -59,7 +59,8 @@ private:
 };
 
 // A dynamic body for the collider on the same object; without it the collider is static (or
-// kinematic when it is moved by code; its body follows the object every step).
+// kinematic when it is moved by code; its body follows the object every step). Such colliders have
+// the default friction and no restitution of their own.
 class Rigidbody2D : public Engine::Cloneable<Rigidbody2D> {
 public:
     float gravityScale = 1.f;
@@ -68,6 +69,8 @@ public:
     float restitution = 0.1f;
     float linearDamping = 0.f;
     Engine::Vec2 velocity;  // initial velocity, canvas units per second
+    // A collider that awoke before this component was added gets its dynamic body now.
+    void Awake() override;
     void Load(const nlohmann::ordered_json& fields, Engine::SceneReader& reader) override;
 };
 
@@ -75,19 +78,33 @@ public:
 class Collider2D : public Engine::Component {
 public:
     bool isTrigger = false;
+    Collider2D() = default;
+    // Copies the settings only: a copy makes its own body when it awakes.
+    Collider2D(const Collider2D& o) : Engine::Component(o), isTrigger(o.isTrigger) {}
+    ~Collider2D() override;
     void Awake() override;
     void OnEnable() override;
     void OnDisable() override;
     void OnDestroy() override;
     b2Body* Body() const { return body_; }
+    bool IsDynamic() const;
 
 protected:
     virtual void AddShape(b2Body& body, float density, float friction, float restitution) = 0;
+    // Width and height of the shape in canvas units; the shape is rebuilt when this changes.
+    virtual Engine::Vec2 ShapeSize() const = 0;
     void CreateBody();
     void DestroyBody();
+    void BuildShape();
     b2Body* body_ = nullptr;
     World* world_ = nullptr;
+
+private:
+    Engine::Vec2 builtSize_;   // ShapeSize() when the shape was made
+    Engine::Vec2 syncedPos_;   // object's world position at the last sync
+    float syncedAngle_ = 0.f;  // object's world rotation (radians) at the last sync
     friend class World;
+    friend class Rigidbody2D;
 };
 
 // A box the size of the object's rectangle (times `sizeScale`).
@@ -98,6 +115,7 @@ public:
 
 protected:
     void AddShape(b2Body& body, float density, float friction, float restitution) override;
+    Engine::Vec2 ShapeSize() const override;
 };
 
 // A circle whose diameter is the smaller side of the object's rectangle (times `radiusScale`).
@@ -108,6 +126,7 @@ public:
 
 protected:
     void AddShape(b2Body& body, float density, float friction, float restitution) override;
+    Engine::Vec2 ShapeSize() const override;
 };
 
 }  // namespace Physics

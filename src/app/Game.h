@@ -1,0 +1,61 @@
+#pragma once
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "platform/engine/Assets.h"
+#include "platform/engine/Runtime.h"
+#include "platform/engine/SceneReader.h"
+#include "platform/storage/PreferenceStore.h"
+
+namespace DefaultNamespace {
+class GameContext;
+}
+
+namespace App {
+
+struct GameOptions {
+    std::string assetsDir;  // the baked asset folder
+    std::string dataDir;    // where prefs.db and other saved files live
+    std::uint64_t seed = 0;
+    bool seeded = false;
+};
+
+// The whole game over one engine runtime: the asset folder, the preference store, the scene set
+// (build index 0 is the game scene; the app opens on the splash, which leads to it by name) and the
+// builder that makes scenes from assets/scenes/<name>.json with every component type registered.
+class Game {
+public:
+    // Returns nullptr with a one-line reason in `error` when the data folder or store cannot be opened.
+    static std::unique_ptr<Game> Create(const GameOptions& options, std::string& error);
+    ~Game();
+
+    Engine::Runtime& Runtime() { return *runtime_; }
+    Engine::Assets& Assets() { return *assets_; }
+    Storage::PreferenceStore& Prefs() { return *prefs_; }
+    const Engine::ComponentRegistry& Registry() const { return registry_; }
+
+    // Loads a scene by name now (the first scene of the run). False when it cannot be built.
+    bool Open(const std::string& sceneName);
+    // The context of the active game scene, if one runs.
+    DefaultNamespace::GameContext* Context();
+
+    static constexpr const char* SPLASH_SCENE = "splash";
+    static constexpr const char* GAME_SCENE = "game";
+
+private:
+    Game() = default;
+    std::unique_ptr<Engine::Scene> BuildScene(Engine::Runtime& rt, const std::string& name, int index);
+
+    std::unique_ptr<Engine::Assets> assets_;
+    std::unique_ptr<Storage::DataFolder> dataFolder_;
+    std::unique_ptr<Storage::PreferenceStore> prefs_;
+    std::unique_ptr<Engine::Runtime> runtime_;
+    Engine::ComponentRegistry registry_;
+};
+
+// Registers every game component type under the name the scene files use.
+void RegisterGameComponents(Engine::ComponentRegistry& registry);
+
+}  // namespace App

@@ -1,0 +1,36 @@
+#pragma once
+#include "core/framework/Mediation.h"
+#include "platform/engine/Signal.h"
+
+namespace DefaultNamespace::Window {
+
+// The modal backdrop: a full-screen dimmer under the open window; a tap on it raises OnClick.
+class WindowView : public Core::View {
+public:
+    Engine::Signal<> OnClick;
+
+    void SetActiveState(bool active);
+    Engine::GameObject* Backdrop() const { return backdrop_; }
+
+    bool HandlesPointer() const override { return true; }
+    void OnPointerClick(const Engine::PointerEvent&) override { OnClick(); }
+    void Load(const nlohmann::ordered_json& fields, Engine::SceneReader& reader) override;
+
+private:
+    Engine::GameObject* backdrop_ = nullptr;  // defaults to the view's own object
+};
+
+// Switches the backdrop with the events of the windows above it and turns a tap on it into
+// WindowBackClick. It keeps no count of open windows: the last event received decides.
+class WindowMediator : public Core::MediatorOf<WindowView> {
+public:
+    void OnRegister() override;
+    void OnRemove() override;
+
+private:
+    void OnBackClick();
+    void On();
+    void Off();
+};
+
+}  // namespace DefaultNamespace::Window

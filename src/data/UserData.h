@@ -1,0 +1,105 @@
+#pragma once
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "core/events/Identifiers.h"
+#include "data/FileTime.h"
+
+namespace Storage {
+class PreferenceStore;
+}
+
+namespace Data {
+
+// The player's saved state: one JSON object stored under "PREFS" in the preference store.
+// The operations change the record only; callers Save right after.
+class UserData {
+public:
+    static constexpr const char* DATA = "PREFS";
+    // Where an unreadable saved text is kept aside before the game starts over.
+    static constexpr const char* DAMAGED_DATA = "PREFS_DAMAGED";
+    static constexpr int COUNT_REPEAT_INGREDIENT = 2;
+    static constexpr std::uint16_t FREE_HINTS_COUNT = 5;
+    static constexpr std::uint16_t DEFAULT_LEVEL = 1;
+
+    // Stored fields, in the order of the keys of the saved text.
+    std::uint16_t Level = 0;
+    std::uint16_t Hints = 0;
+    std::uint32_t Coins = 0;
+    bool Sound = false;
+    bool Haptic = false;
+    bool Ads = false;
+    std::int64_t DailyRewardClaimCollect = 0;  // file time
+    std::int64_t RouletteRotate = 0;           // file time
+    std::string GlassId;                       // empty: none
+    std::string BackgroundId;                  // empty: none
+    std::vector<IngredientType> boughtIngredients;
+    std::vector<std::string> boughtItems;
+    std::vector<TabType> unlockedTabs;
+    std::vector<std::uint8_t> history;
+
+    // The constructed record: numbers zero, flags off, lists empty, no ids, no store.
+    UserData() = default;
+
+    // The state of a first run: level 1, five hints, Fruits unlocked, sound, vibration and ads on,
+    // the daily-reward clock one day in the past.
+    static UserData CreateFresh();
+
+    // Reads the saved text. Nothing stored: the fresh state (not saved). A text that is not a
+    // JSON object, or holds a value of the wrong type or out of range, is kept under
+    // DAMAGED_DATA, logged, and the fresh state is used instead. Keys the record does not have
+    // are ignored; missing keys keep their constructed value. The record saves into `store`.
+    static std::shared_ptr<UserData> Load(Storage::PreferenceStore& store);
+    // Deletes every key of the store and flushes it.
+    static bool Reset(Storage::PreferenceStore& store);
+
+    // Writes the record under DATA and flushes the store. False (with an error line) when the
+    // record could not be written, e.g. a read-only folder or a full disk.
+    bool Save();
+
+    // The saved text of this record.
+    nlohmann::ordered_json ToJson() const;
+    // The record held by `json`; nullopt with a reason in `error` when a field is unusable.
+    static std::optional<UserData> FromJson(const nlohmann::ordered_json& json, std::string* error = nullptr);
+
+    Storage::PreferenceStore* Store() const { return store_; }
+    void SetStore(Storage::PreferenceStore* store) { store_ = store; }
+
+    DateTime DailyRewardClaimDateTime() const { return FromFileTime(DailyRewardClaimCollect); }
+    void SetDailyRewardClaimDateTime(DateTime time) { DailyRewardClaimCollect = ToFileTime(time); }
+    DateTime RouletteRotateDateTime() const { return FromFileTime(RouletteRotate); }
+    void SetRouletteRotateDateTime(DateTime time) { RouletteRotate = ToFileTime(time); }
+
+    void SwitchSound() { Sound = !Sound; }
+    void SwitchHaptic() { Haptic = !Haptic; }
+
+    void RegisterCurrentLevelIngredients(std::uint8_t count) { history.push_back(count); }
+    // True when each of the last COUNT_REPEAT_INGREDIENT goal sizes equals `count`; needs more
+    // than COUNT_REPEAT_INGREDIENT entries in the history.
+    bool IsSameIngredientCount(std::uint8_t count) const;
+
+    void OnLevelWin(std::uint16_t coins, bool upLevel);
+    void AddHints(std::uint16_t hints) { Hints = static_cast<std::uint16_t>(Hints + hints); }
+    void OnHintUsed() { Hints = static_cast<std::uint16_t>(Hints - 1); }
+    bool CanAfford(std::uint32_t price) const { return Coins >= price; }
+    void AddCoins(std::uint16_t amount) { Coins += amount; }
+    void AdsDisabled() { Ads = false; }
+
+    bool IsTabUnlocked(TabType tab) const;
+    void UnlockTab(TabType tab);
+    void OnIngredientBought(IngredientType type, std::uint16_t price);
+
+    bool IsItemBought(const std::string& id) const;
+    bool IsActive(const std::string& id) const;
+    void OnItemBought(const std::string& id, std::uint16_t price);
+
+private:
+    Storage::PreferenceStore* store_ = nullptr;
+};
+
+}  // namespace Data

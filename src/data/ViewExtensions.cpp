@@ -1,0 +1,117 @@
+#include "data/ViewExtensions.h"
+
+#include <algorithm>
+
+#include "platform/engine/Components.h"
+#include "platform/engine/Log.h"
+#include "platform/engine/Random.h"
+
+namespace Data {
+namespace {
+
+std::vector<Engine::TexturePtr>& TextureCache() {
+    static std::vector<Engine::TexturePtr> cache;
+    return cache;
+}
+
+}  // namespace
+
+Engine::TexturePtr ViewExtensions::Paint(const std::vector<Stripe>& stripes, int textureWidth, int textureHeight) {
+    if (stripes.empty()) {
+        Engine::Log::Error("GoalVisualConfigs is null or empty");
+        return Engine::Texture::White();
+    }
+    Engine::TexturePtr texture = Get(textureWidth, textureHeight);
+    auto& pixels = texture->Pixels();
+    const int width = texture->Width();
+    const int height = texture->Height();
+    // The colour depends on the row only: find it once per row and fill the row.
+    for (int y = 0; y < height; ++y) {
+        const float level = static_cast<float>(y) / static_cast<float>(height);
+        Engine::Color32 color = EMPTY_COLOR;
+        for (const Stripe& s : stripes) {
+            if (s.persent > level) {
+                color = s.color;
+                break;
+            }
+        }
+        const auto row = pixels.begin() + static_cast<std::ptrdiff_t>(y) * width;
+        std::fill(row, row + width, color);
+    }
+    texture->Apply();
+    return texture;
+}
+
+Engine::TexturePtr ViewExtensions::UpdateHorizontalFill(const Engine::TexturePtr& texture, float fillAmount) {
+    if (!texture) {
+        Engine::Log::Error("UpdateHorizontalFill: no texture to fill");
+        return nullptr;
+    }
+    const int width = texture->Width();
+    const int height = texture->Height();
+    Engine::TexturePtr result = Create(width, height);
+    result->filterMode = Engine::FilterMode::Point;
+    result->wrapMode = Engine::WrapMode::Clamp;
+    const auto& source = texture->Pixels();
+    auto& target = result->Pixels();
+    for (int i = 0; i < height; ++i) {
+        const bool hidden = fillAmount < static_cast<float>(i) / static_cast<float>(height);
+        const auto offset = static_cast<std::ptrdiff_t>(i) * width;
+        if (hidden)
+            std::fill(target.begin() + offset, target.begin() + offset + width, EMPTY_COLOR);
+        else
+            std::copy(source.begin() + offset, source.begin() + offset + width, target.begin() + offset);
+    }
+    result->Apply();
+    return result;
+}
+
+Engine::TexturePtr ViewExtensions::Get(int textureWidth, int textureHeight) {
+    auto& cache = TextureCache();
+    for (const auto& t : cache)
+        if (t->Width() == textureWidth && t->Height() == textureHeight) return t;
+    Engine::TexturePtr texture = Create(textureWidth, textureHeight);
+    texture->filterMode = Engine::FilterMode::Point;
+    texture->wrapMode = Engine::WrapMode::Clamp;
+    cache.push_back(texture);
+    return texture;
+}
+
+Engine::TexturePtr ViewExtensions::Create(int textureWidth, int textureHeight) {
+    auto texture = std::make_shared<Engine::Texture>(textureWidth, textureHeight);
+    std::fill(texture->Pixels().begin(), texture->Pixels().end(), EMPTY_COLOR);
+    return texture;
+}
+
+void ViewExtensions::SetX(Engine::GameObject& object, float x) {
+    const Engine::Vec2 p = object.WorldPosition();
+    object.SetWorldPosition({x, p.y});
+}
+
+void ViewExtensions::SetY(Engine::GameObject& object, float y) {
+    const Engine::Vec2 p = object.WorldPosition();
+    object.SetWorldPosition({p.x, y});
+}
+
+void ViewExtensions::SetXAnchored(Engine::RectTransform& rect, float x) { rect.anchoredPosition.x = x; }
+
+void ViewExtensions::SetYAnchored(Engine::RectTransform& rect, float y) { rect.anchoredPosition.y = y; }
+
+Engine::Vec2 ViewExtensions::GetRandom(Engine::Vec2 vector, bool insideCircle) {
+    const float sign = Engine::Random::Value() > 0.5f ? 1.f : -1.f;
+    if (!insideCircle) {
+        const float x = Engine::Random::Range(0.f, vector.x);
+        const float y = Engine::Random::Range(0.f, vector.y);
+        return {sign * x, sign * y};
+    }
+    float x = 0.f, y = 0.f;
+    Engine::Random::InsideUnitCircle(x, y);
+    return {x * vector.x * sign, y * vector.y * sign};
+}
+
+void ViewExtensions::PlayParticles(Engine::GameObject& object) {
+    for (Engine::ParticleEffect* effect : object.GetComponentsInChildren<Engine::ParticleEffect>(false))
+        effect->Play();
+}
+
+}  // namespace Data

@@ -1,0 +1,498 @@
+#include "platform/backend/Renderer.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <filesystem>
+
+#include <SDL.h>
+#include <SDL_ttf.h>
+
+#include "platform/engine/GameObject.h"
+#include "platform/engine/Log.h"
+#include "platform/engine/Runtime.h"
+#include "platform/engine/Scene.h"
+
+namespace Engine {
+
+namespace {
+
+constexpr const char* SYSTEM_FONT = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+constexpr const char* SYSTEM_BOLD_FONT = "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf";
+constexpr float PI = 3.14159265358979f;
+
+// Keeps the part of a convex polygon where a*x + b*y + c >= 0.
+std::vector<Vec2> ClipHalfPlane(const std::vector<Vec2>& poly, float a, float b, float c) {
+    std::vector<Vec2> out;
+    if (poly.empty()) return out;
+    out.reserve(poly.size() + 2);
+    auto side = [&](Vec2 p) { return a * p.x + b * p.y + c; };
+    for (size_t i = 0; i < poly.size(); ++i) {
+        const Vec2 p = poly[i];
+        const Vec2 q = poly[(i + 1) % poly.size()];
+        const float sp = side(p), sq = side(q);
+        if (sp >= 0.f) out.push_back(p);
+        if ((sp >= 0.f) != (sq >= 0.f)) {
+            const float t = sp / (sp - sq);
+            out.push_back(p + (q - p) * t);
+        }
+    }
+    if (out.size() < 3) out.clear();
+    return out;
+}
+
+std::vector<Vec2> RectPolygon(const Rect& r) {
+    return {{r.x, r.y}, {r.x + r.w, r.y}, {r.x + r.w, r.y + r.h}, {r.x, r.y + r.h}};
+}
+
+std::vector<Vec2> RoundedRectPolygon(const Rect& r, float radius, float pixelsPerUnit) {
+    const float rr = std::min({radius, r.w * 0.5f, r.h * 0.5f});
+    if (rr <= 0.f) return RectPolygon(r);
+    const int segments = std::clamp(static_cast<int>(rr * pixelsPerUnit / 3.f), 2, 16);
+    const Vec2 centres[4] = {{r.x + r.w - rr, r.y + rr},
+                             {r.x + r.w - rr, r.y + r.h - rr},
+                             {r.x + rr, r.y + r.h - rr},
+                             {r.x + rr, r.y + rr}};
+    const float startAngles[4] = {-90.f, 0.f, 90.f, 180.f};
+    std::vector<Vec2> out;
+    out.reserve(4 * (segments + 1));
+    for (int corner = 0; corner < 4; ++corner) {
+        for (int i = 0; i <= segments; ++i) {
+            const float deg = startAngles[corner] + 90.f * static_cast<float>(i) / static_cast<float>(segments);
+            const float rad = deg * PI / 180.f;
+            out.push_back(centres[corner] + Vec2{std::cos(rad), std::sin(rad)} * rr);
+        }
+    }
+    return out;
+}
+
+// A radial fill that starts at the bottom and runs clockwise, measured in the rectangle's unit
+// space as the engine's UI does (a quarter fill of a wide rectangle ends at its left-bottom corner
+// direction scaled by the size). Returned as convex pieces of at most a quarter turn.
+std::vector<std::vector<Vec2>> RadialPieces(const std::vector<Vec2>& poly, const Rect& r, float amount) {
+    std::vector<std::vector<Vec2>> pieces;
+    const Vec2 c{r.x + r.w * 0.5f, r.y + r.h * 0.5f};
+    const float sweep = amount * 360.f;
+    float start = -90.f;
+    float done = 0.f;
+    while (done < sweep - 1e-4f) {
+        const float step = std::min(90.f, sweep - done);
+        const float end = start - step;  // clockwise: decreasing angle
+        const float ra = start * PI / 180.f, rb = end * PI / 180.f;
+        const Vec2 dirA{std::cos(ra) * r.w, std::sin(ra) * r.h};
+        const Vec2 dirB{std::cos(rb) * r.w, std::sin(rb) * r.h};
+        // Inside the wedge: counter-clockwise of dirB and clockwise of dirA.
+        auto piece = ClipHalfPlane(poly, -dirB.y, dirB.x, dirB.y * c.x - dirB.x * c.y);
+        piece = ClipHalfPlane(piece, dirA.y, -dirA.x, -c.x * dirA.y + c.y * dirA.x);
+        if (!piece.empty()) pieces.push_back(std::move(piece));
+        start = end;
+        done += step;
+    }
+    return pieces;
+}
+
+}  // namespace
+
+CanvasViewport CanvasViewport::Fit(int outputWidth, int outputHeight) {
+    CanvasViewport v;
+    v.outputWidth = std::max(outputWidth, 1);
+    v.outputHeight = std::max(outputHeight, 1);
+    v.scale = std::min(static_cast<float>(v.outputWidth) / CANVAS_WIDTH,
+                       static_cast<float>(v.outputHeight) / CANVAS_HEIGHT);
+    v.offsetX = (static_cast<float>(v.outputWidth) - CANVAS_WIDTH * v.scale) * 0.5f;
+    v.offsetY = (static_cast<float>(v.outputHeight) - CANVAS_HEIGHT * v.scale) * 0.5f;
+    return v;
+}
+
+void Renderer::SdlTextureDeleter::operator()(SDL_Texture* t) const {
+    if (t) SDL_DestroyTexture(t);
+}
+
+void Renderer::FontDeleter::operator()(TTF_Font* f) const {
+    if (f) TTF_CloseFont(f);
+}
+
+Renderer::Renderer(SDL_Renderer* target) : target_(target) {
+    if (TTF_Init() == 0)
+        ttfReady_ = true;
+    else
+        Log::Error(std::string("Text drawing is off: SDL_ttf failed to start (") + TTF_GetError() + ")");
+}
+
+Renderer::~Renderer() {
+    textures_.clear();
+    texts_.clear();
+    fonts_.clear();
+    if (ttfReady_) TTF_Quit();
+}
+
+void Renderer::SetFontFiles(std::string regular, std::string bold) {
+    regularFont_ = std::move(regular);
+    boldFont_ = std::move(bold);
+    fontsFrom_ = "\n";  // explicitly chosen: asset look-ups leave them alone
+    fonts_.clear();
+    texts_.clear();
+}
+
+void Renderer::UseAssetFonts(const std::string& assetRoot) {
+    if (fontsFrom_ == assetRoot || fontsFrom_ == "\n") return;
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    const std::string game = assetRoot + "/fonts/game.ttf";
+    const std::string gameBold = assetRoot + "/fonts/game_bold.ttf";
+    const bool hasGame = !assetRoot.empty() && fs::is_regular_file(game, ec);
+    const bool hasGameBold = !assetRoot.empty() && fs::is_regular_file(gameBold, ec);
+    regularFont_ = hasGame ? game : SYSTEM_FONT;
+    // A game font without a bold cut is emboldened rather than mixed with another family.
+    boldFont_ = hasGameBold ? gameBold : hasGame ? game : SYSTEM_BOLD_FONT;
+    fontsFrom_ = assetRoot;
+    fonts_.clear();
+    texts_.clear();
+}
+
+void Renderer::Draw(Runtime& runtime, int outputWidth, int outputHeight) {
+    UseAssetFonts(runtime.GetAssets().Root());
+    const CanvasViewport viewport = CanvasViewport::Fit(outputWidth, outputHeight);
+
+    SDL_RenderSetClipRect(target_, nullptr);
+    SDL_SetRenderDrawBlendMode(target_, SDL_BLENDMODE_NONE);
+    SDL_SetRenderDrawColor(target_, 0, 0, 0, 255);
+    SDL_RenderClear(target_);
+
+    // Nothing is drawn into the bars beside the canvas.
+    SDL_Rect clip;
+    clip.x = static_cast<int>(std::lround(viewport.offsetX));
+    clip.y = static_cast<int>(std::lround(viewport.offsetY));
+    clip.w = static_cast<int>(std::lround(CANVAS_WIDTH * viewport.scale));
+    clip.h = static_cast<int>(std::lround(CANVAS_HEIGHT * viewport.scale));
+    SDL_RenderSetClipRect(target_, &clip);
+
+    if (Scene* active = runtime.ActiveScene()) DrawScene(*active, viewport);
+    DrawScene(runtime.PersistentScene(), viewport);
+
+    SDL_RenderSetClipRect(target_, nullptr);
+    EndFrame();
+}
+
+void Renderer::DrawScene(Scene& scene, const CanvasViewport& viewport) {
+    viewport_ = viewport;
+    SDL_SetRenderDrawBlendMode(target_, SDL_BLENDMODE_BLEND);
+    DrawObject(scene.Root(), Affine{}, 1.f, true);
+}
+
+void Renderer::EndFrame() {
+    ++frame_;
+    for (auto it = textures_.begin(); it != textures_.end();) {
+        if (it->second.owner.expired() || it->second.lastUsed + UNUSED_FRAMES < frame_)
+            it = textures_.erase(it);
+        else
+            ++it;
+    }
+    for (auto it = texts_.begin(); it != texts_.end();) {
+        if (it->second.lastUsed + UNUSED_FRAMES < frame_)
+            it = texts_.erase(it);
+        else
+            ++it;
+    }
+    for (auto it = fonts_.begin(); it != fonts_.end();) {
+        if (it->second.lastUsed + UNUSED_FRAMES < frame_)
+            it = fonts_.erase(it);
+        else
+            ++it;
+    }
+}
+
+void Renderer::DrawObject(GameObject& object, const Affine& parentWorld, float parentAlpha, bool isRoot) {
+    if (!object.ActiveSelf() || object.IsDestroyed()) return;
+    const Affine world = isRoot ? object.WorldMatrix() : parentWorld * object.LocalMatrix();
+    float alpha = parentAlpha;
+    if (const auto* group = object.GetComponent<CanvasGroup>(); group && group->Enabled())
+        alpha *= std::clamp(group->alpha, 0.f, 1.f);
+    if (alpha <= 0.f) return;
+
+    for (const auto& component : object.Components()) {
+        if (!component->Enabled()) continue;
+        if (const auto* image = dynamic_cast<const Image*>(component.get()))
+            DrawImage(object, *image, world, alpha);
+        else if (const auto* text = dynamic_cast<const Text*>(component.get()))
+            DrawText(object, *text, world, alpha);
+        else if (const auto* effect = dynamic_cast<const ParticleEffect*>(component.get()))
+            DrawParticles(*effect, alpha);
+    }
+    for (const auto& child : object.Children()) DrawObject(*child, world, alpha, false);
+}
+
+void Renderer::DrawImage(const GameObject& object, const Image& image, const Affine& world, float alpha) {
+    Color color = image.color;
+    color.a *= alpha;
+    if (color.a <= 0.f) return;
+    Rect r = object.LocalRect();
+    if (!(r.w > 0.f) || !(r.h > 0.f)) return;
+
+    Texture* texture = nullptr;
+    TexturePtr owner;
+    Rect source;
+    if (image.texture) {
+        owner = image.texture;
+        source = {0.f, 0.f, static_cast<float>(owner->Width()), static_cast<float>(owner->Height())};
+    } else if (image.sprite && image.sprite->texture) {
+        owner = image.sprite->texture;
+        source = image.sprite->rect;
+    }
+    SDL_Texture* sdl = nullptr;
+    if (owner) {
+        texture = owner.get();
+        if (texture->Released() || texture->Width() <= 0 || texture->Height() <= 0) return;
+        if (!(source.w > 0.f) || !(source.h > 0.f)) return;
+        sdl = Upload(owner);
+        if (!sdl) return;
+        if (image.preserveAspect) {
+            const float aspect = source.w / source.h;
+            const Vec2 pivot = object.rect.pivot;
+            if (aspect > r.w / r.h) {
+                const float h = r.w / aspect;
+                r.y += (r.h - h) * pivot.y;
+                r.h = h;
+            } else {
+                const float w = r.h * aspect;
+                r.x += (r.w - w) * pivot.x;
+                r.w = w;
+            }
+        }
+    }
+
+    std::vector<Vec2> polygon = (!owner && image.cornerRadius > 0.f)
+                                    ? RoundedRectPolygon(r, image.cornerRadius, viewport_.scale)
+                                    : RectPolygon(r);
+    std::vector<std::vector<Vec2>> pieces;
+    if (image.fillMethod == Image::FillMethod::None) {
+        pieces.push_back(std::move(polygon));
+    } else {
+        const float amount = std::clamp(image.fillAmount, 0.f, 1.f);
+        if (!(amount > 0.f)) return;
+        switch (image.fillMethod) {
+            case Image::FillMethod::Horizontal:
+                pieces.push_back(ClipHalfPlane(polygon, -1.f, 0.f, r.x + amount * r.w));
+                break;
+            case Image::FillMethod::Vertical:
+                pieces.push_back(ClipHalfPlane(polygon, 0.f, -1.f, r.y + amount * r.h));
+                break;
+            case Image::FillMethod::Radial:
+                if (amount >= 1.f)
+                    pieces.push_back(std::move(polygon));
+                else
+                    pieces = RadialPieces(polygon, r, amount);
+                break;
+            case Image::FillMethod::None:
+                break;
+        }
+    }
+
+    // Texture coordinates: the source region (y up, rows uploaded top first) over the drawn rect.
+    Rect uv{0.f, 0.f, 1.f, 1.f};
+    if (texture) {
+        const float tw = static_cast<float>(texture->Width()), th = static_cast<float>(texture->Height());
+        uv.x = source.x / tw;
+        uv.w = source.w / tw;
+        uv.y = 1.f - source.y / th;
+        uv.h = -source.h / th;
+    }
+    const Color32 c32 = color.ToColor32();
+    for (const auto& piece : pieces) EmitPolygon(piece, world, c32, sdl, r, uv);
+    Flush(sdl);
+}
+
+void Renderer::EmitPolygon(const std::vector<Vec2>& polygon, const Affine& world, Color32 color,
+                           SDL_Texture* texture, const Rect& localRect, const Rect& uv) {
+    if (polygon.size() < 3) return;
+    const int base = static_cast<int>(vertices_.size());
+    const SDL_Color c{color.r, color.g, color.b, color.a};
+    for (const Vec2& p : polygon) {
+        const Vec2 out = viewport_.ToOutput(world.Apply(p));
+        SDL_Vertex v;
+        v.position = SDL_FPoint{out.x, out.y};
+        v.color = c;
+        if (texture) {
+            const float fx = (p.x - localRect.x) / localRect.w;
+            const float fy = (p.y - localRect.y) / localRect.h;
+            v.tex_coord = SDL_FPoint{uv.x + fx * uv.w, uv.y + fy * uv.h};
+        } else {
+            v.tex_coord = SDL_FPoint{0.f, 0.f};
+        }
+        vertices_.push_back(v);
+    }
+    for (size_t i = 1; i + 1 < polygon.size(); ++i) {
+        indices_.push_back(base);
+        indices_.push_back(base + static_cast<int>(i));
+        indices_.push_back(base + static_cast<int>(i) + 1);
+    }
+}
+
+void Renderer::Flush(SDL_Texture* texture) {
+    if (!indices_.empty())
+        SDL_RenderGeometry(target_, texture, vertices_.data(), static_cast<int>(vertices_.size()), indices_.data(),
+                           static_cast<int>(indices_.size()));
+    vertices_.clear();
+    indices_.clear();
+}
+
+void Renderer::DrawText(const GameObject& object, const Text& text, const Affine& world, float alpha) {
+    if (text.text.empty()) return;
+    Color color = text.color;
+    color.a *= alpha;
+    if (color.a <= 0.f) return;
+    const int pixelSize = std::max(1, static_cast<int>(std::lround(text.fontSize * viewport_.scale)));
+    const Rect r = object.LocalRect();
+    const int wrapWidth = std::max(0, static_cast<int>(std::lround(r.w * viewport_.scale)));
+    const TextEntry* entry = RenderText(text, pixelSize, wrapWidth);
+    if (!entry) return;
+
+    const float w = static_cast<float>(entry->width) / viewport_.scale;
+    const float h = static_cast<float>(entry->height) / viewport_.scale;
+    float x = r.x + (r.w - w) * 0.5f;
+    if (text.align == Text::Align::Left) x = r.x;
+    if (text.align == Text::Align::Right) x = r.x + r.w - w;
+    const Rect quad{x, r.y + (r.h - h) * 0.5f, w, h};
+    EmitPolygon(RectPolygon(quad), world, color.ToColor32(), entry->sdl.get(), quad, Rect{0.f, 1.f, 1.f, -1.f});
+    Flush(entry->sdl.get());
+}
+
+void Renderer::DrawParticles(const ParticleEffect& effect, float alpha) {
+    const auto& particles = effect.Particles();
+    if (particles.empty()) return;
+    const float s = viewport_.scale;
+    for (const auto& p : particles) {
+        const float fade = p.maxLife > 0.f ? std::clamp(1.f - p.life / p.maxLife, 0.f, 1.f) : 1.f;
+        const float a = std::clamp(p.color.a * alpha * fade, 0.f, 1.f);
+        if (a <= 0.f || !(p.size > 0.f)) continue;
+        const Color32 c32 = Color{p.color.r, p.color.g, p.color.b, a}.ToColor32();
+        const SDL_Color c{c32.r, c32.g, c32.b, c32.a};
+        const Vec2 centre = viewport_.ToOutput(p.position);
+        const float half = p.size * 0.5f * s;
+        const int base = static_cast<int>(vertices_.size());
+        const SDL_FPoint corners[4] = {{centre.x - half, centre.y - half},
+                                       {centre.x + half, centre.y - half},
+                                       {centre.x + half, centre.y + half},
+                                       {centre.x - half, centre.y + half}};
+        for (const auto& corner : corners) vertices_.push_back(SDL_Vertex{corner, c, SDL_FPoint{0.f, 0.f}});
+        for (int i : {0, 1, 2, 0, 2, 3}) indices_.push_back(base + i);
+    }
+    Flush(nullptr);
+}
+
+SDL_Texture* Renderer::Upload(const TexturePtr& texture) {
+    auto it = textures_.find(texture.get());
+    if (it != textures_.end() && it->second.owner.lock() != texture) {
+        // A new texture at the address of one that has gone.
+        textures_.erase(it);
+        it = textures_.end();
+    }
+    if (it == textures_.end()) it = textures_.emplace(texture.get(), TextureEntry{}).first;
+    TextureEntry& e = it->second;
+    e.lastUsed = frame_;
+    const int w = texture->Width(), h = texture->Height();
+    if (!e.sdl || e.width != w || e.height != h) {
+        e.sdl.reset(SDL_CreateTexture(target_, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STATIC, w, h));
+        if (!e.sdl) {
+            Log::Error("Could not create a " + std::to_string(w) + "x" + std::to_string(h) + " texture '" +
+                       texture->name + "' (SDL: " + SDL_GetError() + ")");
+            textures_.erase(it);
+            return nullptr;
+        }
+        SDL_SetTextureBlendMode(e.sdl.get(), SDL_BLENDMODE_BLEND);
+        e.owner = texture;
+        e.width = w;
+        e.height = h;
+        e.version = 0;
+        e.filter = texture->filterMode == FilterMode::Point ? FilterMode::Bilinear : FilterMode::Point;
+    }
+    if (e.version != texture->Version()) {
+        // Rows are kept bottom first; SDL wants the top row first.
+        scratch_.resize(static_cast<size_t>(w) * static_cast<size_t>(h));
+        const auto& src = texture->Pixels();
+        for (int y = 0; y < h; ++y)
+            std::memcpy(scratch_.data() + static_cast<size_t>(h - 1 - y) * static_cast<size_t>(w),
+                        src.data() + static_cast<size_t>(y) * static_cast<size_t>(w),
+                        static_cast<size_t>(w) * sizeof(Color32));
+        SDL_UpdateTexture(e.sdl.get(), nullptr, scratch_.data(), w * static_cast<int>(sizeof(Color32)));
+        e.version = texture->Version();
+        ++uploads_;
+    }
+    if (e.filter != texture->filterMode) {
+        SDL_SetTextureScaleMode(e.sdl.get(),
+                                texture->filterMode == FilterMode::Point ? SDL_ScaleModeNearest : SDL_ScaleModeLinear);
+        e.filter = texture->filterMode;
+    }
+    return e.sdl.get();
+}
+
+TTF_Font* Renderer::Font(int pixelSize, bool bold) {
+    if (!ttfReady_) return nullptr;
+    const auto key = std::make_pair(pixelSize, bold);
+    auto it = fonts_.find(key);
+    if (it == fonts_.end()) {
+        if (regularFont_.empty()) {
+            regularFont_ = SYSTEM_FONT;
+            boldFont_ = SYSTEM_BOLD_FONT;
+        }
+        const std::string& file = bold ? boldFont_ : regularFont_;
+        FontEntry entry;
+        entry.font.reset(TTF_OpenFont(file.c_str(), pixelSize));
+        if (!entry.font) {
+            Log::Error("Could not open the font " + file + " (" + TTF_GetError() + ")");
+        } else if (bold && file == regularFont_) {
+            TTF_SetFontStyle(entry.font.get(), TTF_STYLE_BOLD);
+        }
+        it = fonts_.emplace(key, std::move(entry)).first;
+    }
+    it->second.lastUsed = frame_;
+    return it->second.font.get();
+}
+
+const Renderer::TextEntry* Renderer::RenderText(const Text& text, int pixelSize, int wrapWidth) {
+    TextKey key{text.text, pixelSize, text.bold, wrapWidth, static_cast<int>(text.align)};
+    auto it = texts_.find(key);
+    if (it != texts_.end()) {
+        it->second.lastUsed = frame_;
+        return it->second.sdl ? &it->second : nullptr;
+    }
+    TextEntry entry;
+    entry.lastUsed = frame_;
+    if (TTF_Font* font = Font(pixelSize, text.bold)) {
+        // Lines break at newlines; a line wider than the label also breaks between words.
+        int lineWrap = 0;
+        if (wrapWidth > 0 && text.text.find(' ') != std::string::npos) {
+            size_t start = 0;
+            while (start <= text.text.size()) {
+                const size_t end = std::min(text.text.find('\n', start), text.text.size());
+                int w = 0, h = 0;
+                const std::string line = text.text.substr(start, end - start);
+                if (!line.empty() && TTF_SizeUTF8(font, line.c_str(), &w, &h) == 0 && w > wrapWidth) {
+                    lineWrap = wrapWidth;
+                    break;
+                }
+                start = end + 1;
+            }
+        }
+        const int align = text.align == Text::Align::Left    ? TTF_WRAPPED_ALIGN_LEFT
+                          : text.align == Text::Align::Right ? TTF_WRAPPED_ALIGN_RIGHT
+                                                             : TTF_WRAPPED_ALIGN_CENTER;
+        TTF_SetFontWrappedAlign(font, align);
+        const SDL_Color white{255, 255, 255, 255};
+        if (SDL_Surface* surface = TTF_RenderUTF8_Blended_Wrapped(font, text.text.c_str(), white,
+                                                                   static_cast<Uint32>(lineWrap))) {
+            entry.sdl.reset(SDL_CreateTextureFromSurface(target_, surface));
+            entry.width = surface->w;
+            entry.height = surface->h;
+            SDL_FreeSurface(surface);
+            if (entry.sdl) {
+                SDL_SetTextureBlendMode(entry.sdl.get(), SDL_BLENDMODE_BLEND);
+                SDL_SetTextureScaleMode(entry.sdl.get(), SDL_ScaleModeLinear);
+            }
+        }
+    }
+    it = texts_.emplace(std::move(key), std::move(entry)).first;
+    return it->second.sdl ? &it->second : nullptr;
+}
+
+}  // namespace Engine

@@ -1,0 +1,141 @@
+#pragma once
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <string>
+#include <tuple>
+#include <unordered_map>
+#include <vector>
+
+#include "platform/engine/Components.h"
+#include "platform/engine/Math.h"
+#include "platform/engine/Scene.h"
+#include "platform/engine/Texture.h"
+
+struct SDL_Renderer;
+struct SDL_Texture;
+struct SDL_Vertex;
+struct _TTF_Font;
+
+namespace Engine {
+
+class Runtime;
+class GameObject;
+class Scene;
+
+// Where the 1080 x 1920 reference canvas (y up) sits in an output of some pixel size (y down):
+// scaled uniformly to fit and centred, with bars on the two remaining sides.
+struct CanvasViewport {
+    float scale = 1.f;
+    float offsetX = 0.f;
+    float offsetY = 0.f;
+    int outputWidth = static_cast<int>(CANVAS_WIDTH);
+    int outputHeight = static_cast<int>(CANVAS_HEIGHT);
+
+    static CanvasViewport Fit(int outputWidth, int outputHeight);
+    Vec2 ToOutput(Vec2 canvas) const {
+        return {offsetX + canvas.x * scale, offsetY + (CANVAS_HEIGHT - canvas.y) * scale};
+    }
+    Vec2 ToCanvas(Vec2 output) const {
+        return {(output.x - offsetX) / scale, CANVAS_HEIGHT - (output.y - offsetY) / scale};
+    }
+};
+
+// Draws the scene trees of a Runtime into an SDL_Renderer (window or software surface).
+// Uploaded textures, fonts and rendered texts are cached per renderer.
+class Renderer {
+public:
+    explicit Renderer(SDL_Renderer* target);
+    ~Renderer();
+    Renderer(const Renderer&) = delete;
+    Renderer& operator=(const Renderer&) = delete;
+
+    // Clears the output and draws the active scene, then the persistent objects above it.
+    void Draw(Runtime& runtime, int outputWidth, int outputHeight);
+    // Draws one scene tree over what is already there (for tools and benchmarks).
+    void DrawScene(Scene& scene, const CanvasViewport& viewport);
+    // Drops cache entries that were not used for a while or whose texture has gone.
+    void EndFrame();
+
+    // Fonts: the game's fonts when the asset folder has them, the system's DejaVu otherwise.
+    void SetFontFiles(std::string regular, std::string bold);
+    void UseAssetFonts(const std::string& assetRoot);
+
+    size_t CachedTextureCount() const { return textures_.size(); }
+    size_t CachedTextCount() const { return texts_.size(); }
+    // Textures uploaded (created or refreshed) since the renderer was made.
+    std::uint64_t Uploads() const { return uploads_; }
+
+    // Cache entries not drawn for this many frames are released.
+    static constexpr std::uint64_t UNUSED_FRAMES = 300;
+
+private:
+    struct SdlTextureDeleter {
+        void operator()(SDL_Texture* t) const;
+    };
+    struct FontDeleter {
+        void operator()(_TTF_Font* f) const;
+    };
+    using SdlTexturePtr = std::unique_ptr<SDL_Texture, SdlTextureDeleter>;
+
+    struct TextureEntry {
+        std::weak_ptr<Texture> owner;
+        SdlTexturePtr sdl;
+        std::uint64_t version = 0;
+        int width = 0;
+        int height = 0;
+        FilterMode filter = FilterMode::Bilinear;
+        std::uint64_t lastUsed = 0;
+    };
+    struct TextKey {
+        std::string text;
+        int pixelSize;
+        bool bold;
+        int wrapWidth;
+        int align;
+        bool operator<(const TextKey& o) const {
+            return std::tie(text, pixelSize, bold, wrapWidth, align) <
+                   std::tie(o.text, o.pixelSize, o.bold, o.wrapWidth, o.align);
+        }
+    };
+    struct TextEntry {
+        SdlTexturePtr sdl;  // white glyphs, tinted when drawn
+        int width = 0;
+        int height = 0;
+        std::uint64_t lastUsed = 0;
+    };
+
+    void DrawObject(GameObject& object, const Affine& parentWorld, float parentAlpha, bool isRoot);
+    void DrawImage(const GameObject& object, const Image& image, const Affine& world, float alpha);
+    void DrawText(const GameObject& object, const Text& text, const Affine& world, float alpha);
+    void DrawParticles(const ParticleEffect& effect, float alpha);
+    // Fills a convex polygon given in the object's local space.
+    void EmitPolygon(const std::vector<Vec2>& polygon, const Affine& world, Color32 color, SDL_Texture* texture,
+                     const Rect& localRect, const Rect& uv);
+    void Flush(SDL_Texture* texture);
+
+    SDL_Texture* Upload(const TexturePtr& texture);
+    _TTF_Font* Font(int pixelSize, bool bold);
+    const TextEntry* RenderText(const Text& text, int pixelSize, int wrapWidth);
+
+    SDL_Renderer* target_;
+    CanvasViewport viewport_;
+    std::uint64_t frame_ = 0;
+    std::uint64_t uploads_ = 0;
+    std::unordered_map<const Texture*, TextureEntry> textures_;
+    std::map<TextKey, TextEntry> texts_;
+    struct FontEntry {
+        std::unique_ptr<_TTF_Font, FontDeleter> font;  // null when the font could not be opened
+        std::uint64_t lastUsed = 0;
+    };
+    std::map<std::pair<int, bool>, FontEntry> fonts_;
+    std::string regularFont_;
+    std::string boldFont_;
+    std::string fontsFrom_;  // asset root the font files were looked up in
+    bool ttfReady_ = false;
+    std::vector<Color32> scratch_;
+    std::vector<SDL_Vertex> vertices_;
+    std::vector<int> indices_;
+};
+
+}  // namespace Engine

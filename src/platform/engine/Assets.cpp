@@ -1,0 +1,68 @@
+#include "platform/engine/Assets.h"
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include <SDL.h>
+
+#include "platform/engine/Log.h"
+
+namespace Engine {
+
+Assets::Assets(std::string root) : root_(std::move(root)) {}
+
+std::string Assets::Path(const std::string& relative) const {
+    if (root_.empty()) return relative;
+    return root_ + "/" + relative;
+}
+
+nlohmann::ordered_json Assets::LoadJson(const std::string& relative) const {
+    std::ifstream in(Path(relative), std::ios::binary);
+    if (!in || std::filesystem::is_directory(Path(relative))) throw AssetError(relative + ": file not found");
+    std::stringstream text;
+    text << in.rdbuf();
+    try {
+        return nlohmann::ordered_json::parse(text.str());
+    } catch (const nlohmann::json::exception& e) {
+        throw AssetError(relative + ": malformed JSON: " + e.what());
+    }
+}
+
+SpriteAtlasPtr Assets::LoadAtlas(const std::string& name) {
+    if (auto it = atlases_.find(name); it != atlases_.end()) return it->second;
+    auto atlas = std::make_shared<SpriteAtlas>(name);
+    if (!atlas->LoadFolder(Path("atlases/" + name))) {
+        Log::Error("Atlas '" + name + "' not found");
+        return nullptr;
+    }
+    atlases_[name] = atlas;
+    return atlas;
+}
+
+TexturePtr Assets::LoadTexture(const std::string& relative) {
+    if (auto it = textures_.find(relative); it != textures_.end()) return it->second;
+    auto texture = LoadPng(Path(relative));
+    if (!texture) return nullptr;
+    texture->name = std::filesystem::path(relative).stem().string();
+    textures_[relative] = texture;
+    return texture;
+}
+
+SpritePtr Assets::LoadSprite(const std::string& relative) {
+    auto texture = LoadTexture(relative);
+    if (!texture) return nullptr;
+    return MakeSprite(std::filesystem::path(relative).stem().string(), std::move(texture));
+}
+
+bool Assets::Exists(const std::string& relative) const {
+    std::error_code ec;
+    return std::filesystem::exists(Path(relative), ec);
+}
+
+std::string RuntimePlatformName() {
+    // SDL names the platforms as the engine does: "Linux", "Android", "iOS", ...
+    return SDL_GetPlatform();
+}
+
+}  // namespace Engine

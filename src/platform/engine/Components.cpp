@@ -1,0 +1,456 @@
+#include "platform/engine/Components.h"
+
+#include <cmath>
+#include <set>
+#include <stdexcept>
+
+#include "platform/engine/Assets.h"
+#include "platform/engine/Random.h"
+#include "platform/engine/Runtime.h"
+#include "platform/engine/SceneReader.h"
+
+namespace Engine {
+
+// ---- Image ----
+
+void Image::SetNativeSize() {
+    Vec2 size;
+    if (texture)
+        size = {static_cast<float>(texture->Width()), static_cast<float>(texture->Height())};
+    else if (sprite)
+        size = {sprite->rect.w, sprite->rect.h};
+    else
+        return;
+    auto& r = Rect();
+    r.anchorMax = r.anchorMin;
+    r.sizeDelta = size;
+}
+
+void Image::Load(const nlohmann::ordered_json& f, SceneReader& reader) {
+    if (f.contains("sprite") && !f.at("sprite").is_null()) sprite = reader.Sprite(f.at("sprite"), "sprite");
+    if (f.contains("texture") && !f.at("texture").is_null()) {
+        const auto path = reader.Get<std::string>(f, "texture", "");
+        texture = reader.GetAssets().LoadTexture(path);
+        if (!texture) reader.Fail("texture", "image '" + path + "' not found");
+    }
+    if (f.contains("color")) color = reader.ColorValue(f.at("color"), "color");
+    if (f.contains("fillMethod")) {
+        const auto m = reader.Get<std::string>(f, "fillMethod", "");
+        if (m == "None") fillMethod = FillMethod::None;
+        else if (m == "Horizontal") fillMethod = FillMethod::Horizontal;
+        else if (m == "Vertical") fillMethod = FillMethod::Vertical;
+        else if (m == "Radial") fillMethod = FillMethod::Radial;
+        else reader.Fail("fillMethod", "unknown fill method '" + m + "'");
+    }
+    fillAmount = reader.Get<float>(f, "fillAmount", fillAmount);
+    raycastTarget = reader.Get<bool>(f, "raycastTarget", raycastTarget);
+    preserveAspect = reader.Get<bool>(f, "preserveAspect", preserveAspect);
+    cornerRadius = reader.Get<float>(f, "cornerRadius", cornerRadius);
+}
+
+// ---- Text ----
+
+void Text::Load(const nlohmann::ordered_json& f, SceneReader& reader) {
+    text = reader.Get<std::string>(f, "text", text);
+    fontSize = reader.Get<float>(f, "fontSize", fontSize);
+    if (f.contains("color")) color = reader.ColorValue(f.at("color"), "color");
+    if (f.contains("align")) {
+        const auto a = reader.Get<std::string>(f, "align", "");
+        if (a == "Left") align = Align::Left;
+        else if (a == "Center") align = Align::Center;
+        else if (a == "Right") align = Align::Right;
+        else reader.Fail("align", "unknown alignment '" + a + "'");
+    }
+    bold = reader.Get<bool>(f, "bold", bold);
+}
+
+// ---- Button ----
+
+void Button::OnPointerClick(const PointerEvent&) {
+    if (interactable && ActiveAndEnabled()) onClick();
+}
+
+void Button::Load(const nlohmann::ordered_json& f, SceneReader& reader) {
+    interactable = reader.Get<bool>(f, "interactable", interactable);
+}
+
+std::unique_ptr<Component> Button::Clone() const {
+    auto copy = std::make_unique<Button>(*this);
+    copy->onClick = Signal<>{};  // handlers belong to the original's listeners
+    return copy;
+}
+
+// ---- CanvasGroup ----
+
+void CanvasGroup::Load(const nlohmann::ordered_json& f, SceneReader& reader) {
+    alpha = reader.Get<float>(f, "alpha", alpha);
+}
+
+// ---- ParticleEffect ----
+
+void ParticleEffect::Play() {
+    if (colors.empty()) colors.push_back(Color::White());
+    const Vec2 origin = Object().WorldPosition();
+    constexpr float twoPi = 6.28318530717958f;
+    for (int i = 0; i < burstCount; ++i) {
+        const float angle = Random::Range(0.f, twoPi);
+        const float sp = speed * Random::Range(0.5f, 1.f);
+        Particle p;
+        p.position = origin;
+        p.velocity = {std::cos(angle) * sp, std::sin(angle) * sp};
+        p.maxLife = std::max(0.01f, lifetime * Random::Range(0.7f, 1.f));
+        p.size = size * Random::Range(0.6f, 1.f);
+        p.color = colors[static_cast<size_t>(Random::Range(0, static_cast<int>(colors.size())))];
+        p.startAlpha = p.color.a;
+        particles_.push_back(p);
+    }
+}
+
+void ParticleEffect::Awake() {}
+
+void ParticleEffect::OnEnable() {
+    if (playOnAwake) Play();
+}
+
+void ParticleEffect::Update() {
+    const float dt = GetRuntime().Time().DeltaTime();
+    for (auto& p : particles_) {
+        p.life += dt;
+        p.velocity.y += gravity * dt;
+        p.position = p.position + p.velocity * dt;
+        p.color.a = p.startAlpha * std::max(0.f, 1.f - p.life / p.maxLife);
+    }
+    std::erase_if(particles_, [](const Particle& p) { return p.life >= p.maxLife; });
+}
+
+void ParticleEffect::Load(const nlohmann::ordered_json& f, SceneReader& reader) {
+    burstCount = reader.Get<int>(f, "burstCount", burstCount);
+    speed = reader.Get<float>(f, "speed", speed);
+    lifetime = reader.Get<float>(f, "lifetime", lifetime);
+    size = reader.Get<float>(f, "size", size);
+    gravity = reader.Get<float>(f, "gravity", gravity);
+    playOnAwake = reader.Get<bool>(f, "playOnAwake", playOnAwake);
+    if (f.contains("colors")) {
+        const auto& list = f.at("colors");
+        if (!list.is_array() || list.empty()) reader.Fail("colors", "must be a non-empty list of colours");
+        colors.clear();
+        for (const auto& c : list) colors.push_back(reader.ColorValue(c, "colors"));
+    }
+}
+
+// ---- Animator ----
+
+namespace {
+
+const std::set<std::string>& TrackNames() {
+    static const std::set<std::string> names{"alpha", "scale", "x", "y", "rotation"};
+    return names;
+}
+
+float Number(const nlohmann::ordered_json& j, const std::string& what) {
+    if (!j.is_number()) throw std::runtime_error(what + " must be a number");
+    return j.get<float>();
+}
+
+Animator::Clip ParseClip(const nlohmann::ordered_json& j, const std::string& where) {
+    if (!j.is_object()) throw std::runtime_error(where + " must be an object");
+    Animator::Clip clip;
+    if (j.contains("duration")) clip.duration = Number(j.at("duration"), where + ".duration");
+    if (clip.duration < 0.f) throw std::runtime_error(where + ".duration must not be negative");
+    if (j.contains("loop")) {
+        if (!j.at("loop").is_boolean()) throw std::runtime_error(where + ".loop must be true or false");
+        clip.loop = j.at("loop").get<bool>();
+    }
+    if (j.contains("tracks")) {
+        const auto& tracks = j.at("tracks");
+        if (!tracks.is_object()) throw std::runtime_error(where + ".tracks must be an object");
+        for (const auto& [name, keys] : tracks.items()) {
+            const std::string w = where + ".tracks." + name;
+            if (!TrackNames().count(name)) throw std::runtime_error(w + ": unknown track");
+            if (!keys.is_array() || keys.empty()) throw std::runtime_error(w + " must be a non-empty list of [time, value]");
+            std::vector<Animator::Key> list;
+            for (const auto& k : keys) {
+                if (!k.is_array() || k.size() != 2) throw std::runtime_error(w + " must hold [time, value] pairs");
+                list.push_back({Number(k[0], w), Number(k[1], w)});
+            }
+            std::stable_sort(list.begin(), list.end(), [](auto& a, auto& b) { return a.time < b.time; });
+            clip.tracks[name] = std::move(list);
+        }
+    }
+    if (j.contains("events")) {
+        const auto& events = j.at("events");
+        if (!events.is_array()) throw std::runtime_error(where + ".events must be a list");
+        for (const auto& e : events) {
+            if (!e.is_object() || !e.contains("method") || !e.at("method").is_string())
+                throw std::runtime_error(where + ".events: each event needs a \"method\"");
+            const float t = e.contains("time") ? Number(e.at("time"), where + ".events.time") : 0.f;
+            clip.events.emplace_back(t, e.at("method").get<std::string>());
+        }
+    }
+    return clip;
+}
+
+}  // namespace
+
+Animator::Controller Animator::ParseController(const nlohmann::ordered_json& j) {
+    if (!j.is_object()) throw std::runtime_error("controller must be an object");
+    Controller c;
+    if (j.contains("parameters")) {
+        const auto& params = j.at("parameters");
+        if (!params.is_object()) throw std::runtime_error("parameters must be an object");
+        for (const auto& [name, type] : params.items()) {
+            if (!type.is_string() || (type != "bool" && type != "trigger"))
+                throw std::runtime_error("parameters." + name + " must be \"bool\" or \"trigger\"");
+            c.parameters[name] = type.get<std::string>();
+        }
+    }
+    if (!j.contains("states") || !j.at("states").is_object() || j.at("states").empty())
+        throw std::runtime_error("states must be an object with at least one state");
+    std::string first;
+    for (const auto& [name, state] : j.at("states").items()) {
+        if (first.empty()) first = name;
+        if (!state.is_object()) throw std::runtime_error("states." + name + " must be an object");
+        c.states[name] = state.contains("clip") ? ParseClip(state.at("clip"), "states." + name + ".clip") : Clip{};
+    }
+    if (j.contains("default")) {
+        if (!j.at("default").is_string()) throw std::runtime_error("default must be a state name");
+        c.defaultState = j.at("default").get<std::string>();
+        if (!c.states.count(c.defaultState)) throw std::runtime_error("default state '" + c.defaultState + "' does not exist");
+    } else {
+        c.defaultState = first;
+    }
+    if (j.contains("transitions")) {
+        const auto& list = j.at("transitions");
+        if (!list.is_array()) throw std::runtime_error("transitions must be a list");
+        for (size_t i = 0; i < list.size(); ++i) {
+            const auto& t = list[i];
+            const std::string w = "transitions[" + std::to_string(i) + "]";
+            if (!t.is_object()) throw std::runtime_error(w + " must be an object");
+            Transition tr;
+            if (!t.contains("to") || !t.at("to").is_string()) throw std::runtime_error(w + " needs \"to\"");
+            tr.to = t.at("to").get<std::string>();
+            tr.from = t.contains("from") && t.at("from").is_string() ? t.at("from").get<std::string>() : "*";
+            if (!c.states.count(tr.to)) throw std::runtime_error(w + ": state '" + tr.to + "' does not exist");
+            if (tr.from != "*" && !c.states.count(tr.from))
+                throw std::runtime_error(w + ": state '" + tr.from + "' does not exist");
+            if (t.contains("trigger")) {
+                if (!t.at("trigger").is_string()) throw std::runtime_error(w + ".trigger must be a name");
+                tr.trigger = t.at("trigger").get<std::string>();
+                auto p = c.parameters.find(tr.trigger);
+                if (p == c.parameters.end() || p->second != "trigger")
+                    throw std::runtime_error(w + ": trigger '" + tr.trigger + "' is not a trigger parameter");
+            }
+            if (t.contains("when")) {
+                if (!t.at("when").is_object()) throw std::runtime_error(w + ".when must be an object");
+                for (const auto& [name, v] : t.at("when").items()) {
+                    if (!v.is_boolean()) throw std::runtime_error(w + ".when." + name + " must be true or false");
+                    auto p = c.parameters.find(name);
+                    if (p == c.parameters.end() || p->second != "bool")
+                        throw std::runtime_error(w + ": '" + name + "' is not a bool parameter");
+                    tr.bools[name] = v.get<bool>();
+                }
+            }
+            if (tr.trigger.empty() && tr.bools.empty()) throw std::runtime_error(w + " needs a \"trigger\" or \"when\"");
+            c.transitions.push_back(std::move(tr));
+        }
+    }
+    return c;
+}
+
+void Animator::ResetParameters() {
+    bools_.clear();
+    triggers_.clear();
+    for (const auto& [name, type] : controller_.parameters)
+        if (type == "bool") bools_[name] = false;
+}
+
+void Animator::SetController(Controller controller) {
+    controller_ = std::move(controller);
+    ResetParameters();
+    state_.clear();
+    if (controller_.states.count(controller_.defaultState))
+        Enter(controller_.defaultState);
+    else if (!controller_.states.empty())
+        Enter(controller_.states.begin()->first);
+    if (poseCaptured_) ApplyPose();
+}
+
+void Animator::SetTrigger(const std::string& name) { triggers_[name] = true; }
+void Animator::ResetTrigger(const std::string& name) { triggers_[name] = false; }
+void Animator::SetBool(const std::string& name, bool value) { bools_[name] = value; }
+
+bool Animator::GetBool(const std::string& name) const {
+    auto it = bools_.find(name);
+    return it != bools_.end() && it->second;
+}
+
+void Animator::Enter(const std::string& state) {
+    state_ = state;
+    stateTime_ = 0.f;
+    eventsFromStart_ = true;
+}
+
+bool Animator::TryTransition() {
+    for (const auto& tr : controller_.transitions) {
+        if (tr.from == "*") {
+            if (tr.to == state_) continue;
+        } else if (tr.from != state_) {
+            continue;
+        }
+        if (!controller_.states.count(tr.to)) continue;
+        if (tr.trigger.empty() && tr.bools.empty()) continue;
+        if (!tr.trigger.empty()) {
+            auto it = triggers_.find(tr.trigger);
+            if (it == triggers_.end() || !it->second) continue;
+        }
+        bool holds = true;
+        for (const auto& [name, value] : tr.bools)
+            if (GetBool(name) != value) holds = false;
+        if (!holds) continue;
+        if (!tr.trigger.empty()) triggers_[tr.trigger] = false;
+        Enter(tr.to);
+        return true;
+    }
+    return false;
+}
+
+float Animator::Sample(const std::vector<Key>& keys, float t) {
+    if (keys.empty()) return 0.f;
+    if (t <= keys.front().time) return keys.front().value;
+    if (t >= keys.back().time) return keys.back().value;
+    for (size_t i = 1; i < keys.size(); ++i) {
+        const Key& b = keys[i];
+        if (t > b.time) continue;
+        const Key& a = keys[i - 1];
+        const float span = b.time - a.time;
+        if (span <= 0.f) return b.value;
+        return a.value + (b.value - a.value) * ((t - a.time) / span);
+    }
+    return keys.back().value;
+}
+
+void Animator::CapturePose() {
+    basePosition_ = Rect().anchoredPosition;
+    baseScale_ = Rect().scale;
+    baseRotation_ = Rect().rotation;
+    poseCaptured_ = true;
+}
+
+void Animator::ApplyPose() {
+    if (!poseCaptured_) return;
+    auto it = controller_.states.find(state_);
+    if (it == controller_.states.end()) return;
+    auto& r = Rect();
+    for (const auto& [track, keys] : it->second.tracks) {
+        const float v = Sample(keys, stateTime_);
+        if (track == "alpha") {
+            auto* group = Object().GetComponent<CanvasGroup>();
+            if (!group) group = &Object().AddComponent<CanvasGroup>();
+            group->alpha = v;
+        } else if (track == "scale") {
+            r.scale = {v, v};
+        } else if (track == "x") {
+            r.anchoredPosition.x = basePosition_.x + v;
+        } else if (track == "y") {
+            r.anchoredPosition.y = basePosition_.y + v;
+        } else if (track == "rotation") {
+            r.rotation = v;
+        }
+    }
+}
+
+void Animator::Step(float dt) {
+    if (controller_.states.empty()) return;
+    if (!controller_.states.count(state_)) Enter(controller_.defaultState);
+    if (!controller_.states.count(state_)) return;
+    // Each transition changes the state; a bounded number per step keeps cycles of flags finite.
+    for (int i = 0; i < 8 && TryTransition(); ++i) {
+    }
+    const Clip& clip = controller_.states.at(state_);
+    std::vector<std::string> fired;
+    auto collect = [&](float from, float to, bool includeFrom) {
+        for (const auto& [time, method] : clip.events)
+            if ((includeFrom ? time >= from : time > from) && time <= to) fired.push_back(method);
+    };
+    const bool fromStart = eventsFromStart_;
+    eventsFromStart_ = false;
+    if (dt < 0.f) dt = 0.f;
+    if (clip.loop && clip.duration > 0.f) {
+        float from = stateTime_;
+        bool includeFrom = fromStart;
+        float t = stateTime_ + dt;
+        while (t >= clip.duration) {
+            collect(from, clip.duration, includeFrom);
+            t -= clip.duration;
+            from = 0.f;
+            includeFrom = true;
+        }
+        collect(from, t, includeFrom);
+        stateTime_ = t;
+    } else {
+        const float t = std::min(stateTime_ + dt, clip.duration);
+        collect(stateTime_, t, fromStart);
+        stateTime_ = t;
+    }
+    ApplyPose();
+    if (fired.empty()) return;
+    std::vector<Component*> receivers;
+    for (const auto& c : Object().Components()) receivers.push_back(c.get());
+    for (const auto& method : fired)
+        for (auto* c : receivers) c->OnAnimationEvent(method);
+}
+
+void Animator::AdvanceBy(float seconds) {
+    if (!poseCaptured_) CapturePose();
+    Step(seconds);
+}
+
+void Animator::Awake() {
+    CapturePose();
+    if (state_.empty() && !controller_.states.empty()) Enter(controller_.defaultState);
+    ApplyPose();
+}
+
+void Animator::OnEnable() {
+    if (!wasDisabled_) return;
+    wasDisabled_ = false;
+    ResetParameters();
+    if (controller_.states.count(controller_.defaultState)) Enter(controller_.defaultState);
+    ApplyPose();
+}
+
+void Animator::OnDisable() { wasDisabled_ = true; }
+
+void Animator::Update() { Step(GetRuntime().Time().DeltaTime()); }
+
+void Animator::Load(const nlohmann::ordered_json& f, SceneReader& reader) {
+    if (f.contains("controller")) {
+        try {
+            SetController(ParseController(f.at("controller")));
+        } catch (const std::exception& e) {
+            reader.Fail("controller", e.what());
+        }
+    } else if (f.contains("controllerFile")) {
+        const auto path = reader.Get<std::string>(f, "controllerFile", "");
+        nlohmann::ordered_json j;
+        try {
+            j = reader.GetAssets().LoadJson(path);
+        } catch (const AssetError& e) {
+            reader.Fail("controllerFile", e.what());
+        }
+        try {
+            SetController(ParseController(j));
+        } catch (const std::exception& e) {
+            reader.Fail("controllerFile", path + ": " + e.what());
+        }
+    }
+}
+
+std::unique_ptr<Component> Animator::Clone() const {
+    auto copy = std::make_unique<Animator>(*this);
+    copy->poseCaptured_ = false;  // the copy takes its base pose when it awakes
+    copy->wasDisabled_ = false;
+    return copy;
+}
+
+}  // namespace Engine

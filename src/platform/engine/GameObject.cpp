@@ -1,0 +1,224 @@
+#include "platform/engine/GameObject.h"
+
+#include <stdexcept>
+
+#include "platform/engine/Log.h"
+#include "platform/engine/Runtime.h"
+#include "platform/engine/Scene.h"
+
+namespace Engine {
+
+// ---- Component ----
+
+RectTransform& Component::Rect() const { return owner_->rect; }
+
+Scene& Component::GetScene() const {
+    if (!owner_ || !owner_->GetScene()) throw std::logic_error("component is not in a scene");
+    return *owner_->GetScene();
+}
+
+Runtime& Component::GetRuntime() const { return GetScene().GetRuntime(); }
+
+void Component::SetEnabled(bool enabled) {
+    if (enabled_ == enabled) return;
+    enabled_ = enabled;
+    if (!owner_ || destroyed_ || !awoken_) return;
+    Scene* scene = owner_->GetScene();
+    if (!scene || !scene->IsLive()) return;
+    if (enabled && !enabledCalled_ && owner_->ActiveInHierarchy()) {
+        enabledCalled_ = true;
+        OnEnable();
+    } else if (!enabled && enabledCalled_) {
+        enabledCalled_ = false;
+        OnDisable();
+    }
+}
+
+bool Component::ActiveAndEnabled() const { return enabled_ && !destroyed_ && owner_ && owner_->ActiveInHierarchy(); }
+
+RoutineHandle Component::StartRoutine(Routine routine) {
+    if (!owner_ || !owner_->GetScene() || destroyed_) {
+        Log::Error("A routine cannot start on a component that is not in a scene");
+        return {};
+    }
+    return GetRuntime().Routines().Start(std::move(routine), this);
+}
+
+void Component::StopRoutine(RoutineHandle& handle) {
+    if (handle && owner_ && owner_->GetScene()) GetRuntime().Routines().Stop(handle);
+    handle = {};
+}
+
+// ---- GameObject ----
+
+GameObject::GameObject(std::string name_) : name(std::move(name_)) {}
+
+GameObject::~GameObject() = default;
+
+bool GameObject::ActiveInHierarchy() const {
+    for (const GameObject* o = this; o; o = o->parent_)
+        if (!o->active_ || o->destroyed_) return false;
+    return true;
+}
+
+void GameObject::SetActive(bool active) {
+    if (active_ == active || destroyed_) return;
+    const bool wasActive = ActiveInHierarchy();
+    active_ = active;
+    PropagateActive(wasActive);
+}
+
+void GameObject::PropagateActive(bool wasActive) {
+    if (!scene_ || !scene_->IsLive()) return;
+    const bool now = ActiveInHierarchy();
+    if (now && !wasActive)
+        scene_->ObjectActivated(*this);
+    else if (!now && wasActive)
+        scene_->ObjectDeactivated(*this);
+}
+
+void GameObject::SetSceneRecursive(Scene* scene) {
+    scene_ = scene;
+    for (auto& c : children_) c->SetSceneRecursive(scene);
+}
+
+GameObject& GameObject::CreateChild(std::string childName) {
+    auto child = std::make_unique<GameObject>(std::move(childName));
+    child->parent_ = this;
+    child->scene_ = scene_;
+    GameObject& ref = *child;
+    children_.push_back(std::move(child));
+    return ref;
+}
+
+void GameObject::SetParent(GameObject& parent, bool worldPositionStays) {
+    if (!parent_ || &parent == parent_) {
+        if (&parent == parent_) SetAsLastSibling();
+        return;
+    }
+    for (const GameObject* p = &parent; p; p = p->parent_)
+        if (p == this) {
+            Log::Error("Cannot move '" + Path() + "' under its own descendant");
+            return;
+        }
+    const Vec2 world = WorldPosition();
+    const bool wasActive = ActiveInHierarchy();
+    auto& siblings = parent_->children_;
+    auto it = std::find_if(siblings.begin(), siblings.end(), [this](auto& c) { return c.get() == this; });
+    std::unique_ptr<GameObject> self = std::move(*it);
+    siblings.erase(it);
+    parent_ = &parent;
+    parent.children_.push_back(std::move(self));
+    if (scene_ != parent.scene_) SetSceneRecursive(parent.scene_);
+    if (worldPositionStays) SetWorldPosition(world);
+    if (scene_ && scene_->IsLive()) scene_->AwakeAll();
+    PropagateActive(wasActive);
+}
+
+int GameObject::SiblingIndex() const {
+    if (!parent_) return 0;
+    const auto& s = parent_->children_;
+    for (size_t i = 0; i < s.size(); ++i)
+        if (s[i].get() == this) return static_cast<int>(i);
+    return 0;
+}
+
+void GameObject::SetSiblingIndex(int index) {
+    if (!parent_) return;
+    auto& s = parent_->children_;
+    const int from = SiblingIndex();
+    index = std::clamp(index, 0, static_cast<int>(s.size()) - 1);
+    if (index == from) return;
+    auto self = std::move(s[static_cast<size_t>(from)]);
+    s.erase(s.begin() + from);
+    s.insert(s.begin() + index, std::move(self));
+}
+
+void GameObject::SetAsLastSibling() { SetSiblingIndex(static_cast<int>(parent_ ? parent_->children_.size() : 0)); }
+void GameObject::SetAsFirstSibling() { SetSiblingIndex(0); }
+
+void GameObject::Attach(std::unique_ptr<Component> component) {
+    if (!component) return;
+    component->owner_ = this;
+    Component& ref = *component;
+    components_.push_back(std::move(component));
+    if (scene_) scene_->ComponentAttached(ref);
+}
+
+GameObject* GameObject::Find(std::string_view path) const {
+    const GameObject* cur = this;
+    while (!path.empty()) {
+        const size_t slash = path.find('/');
+        const std::string_view part = path.substr(0, slash);
+        path = slash == std::string_view::npos ? std::string_view{} : path.substr(slash + 1);
+        if (part.empty()) continue;
+        const GameObject* next = nullptr;
+        for (auto& c : cur->children_)
+            if (c->name == part) {
+                next = c.get();
+                break;
+            }
+        if (!next) return nullptr;
+        cur = next;
+    }
+    return const_cast<GameObject*>(cur);
+}
+
+std::string GameObject::Path() const {
+    if (!parent_) return name;
+    std::string path = name;
+    for (const GameObject* p = parent_; p && p->parent_; p = p->parent_) path = p->name + "/" + path;
+    return path;
+}
+
+// ---- Geometry ----
+
+Vec2 GameObject::Size() const {
+    const Vec2 parentSize = parent_ ? parent_->Size() : Vec2{};
+    return (rect.anchorMax - rect.anchorMin) * parentSize + rect.sizeDelta;
+}
+
+Rect GameObject::LocalRect() const {
+    const Vec2 s = Size();
+    return Rect{-rect.pivot.x * s.x, -rect.pivot.y * s.y, s.x, s.y};
+}
+
+Vec2 GameObject::AnchorReference() const {
+    if (!parent_) return {};
+    const Engine::Rect pr = parent_->LocalRect();
+    const Vec2 origin{pr.x, pr.y};
+    const Vec2 size{pr.w, pr.h};
+    const Vec2 amin = origin + size * rect.anchorMin;
+    const Vec2 amax = origin + size * rect.anchorMax;
+    return amin + (amax - amin) * rect.pivot;
+}
+
+Affine GameObject::LocalMatrix() const {
+    return Affine::Translate(AnchorReference() + rect.anchoredPosition) * Affine::Rotate(rect.rotation) *
+           Affine::Scale(rect.scale);
+}
+
+Affine GameObject::WorldMatrix() const {
+    return parent_ ? parent_->WorldMatrix() * LocalMatrix() : LocalMatrix();
+}
+
+Vec2 GameObject::WorldPosition() const { return WorldMatrix().Apply({0.f, 0.f}); }
+
+void GameObject::SetWorldPosition(Vec2 p) {
+    const Vec2 local = parent_ ? parent_->WorldMatrix().Inverse().Apply(p) : p;
+    rect.anchoredPosition = local - AnchorReference();
+}
+
+bool GameObject::ContainsWorldPoint(Vec2 p) const {
+    const Affine m = WorldMatrix();
+    if (m.a * m.d - m.b * m.c == 0.f) return false;
+    return LocalRect().Contains(m.Inverse().Apply(p));
+}
+
+Vec2 GameObject::LossyScale() const {
+    Vec2 s = rect.scale;
+    for (const GameObject* p = parent_; p; p = p->parent_) s = s * p->rect.scale;
+    return s;
+}
+
+}  // namespace Engine
