@@ -10,7 +10,9 @@ void AtlasImage::SetSpriteName(std::string name) {
     LoadSprite();
 }
 
-void AtlasImage::Awake() { LoadSprite(); }
+void AtlasImage::Awake() {
+    LoadSprite();
+}
 
 void AtlasImage::Load(const nlohmann::ordered_json& fields, Engine::SceneReader& reader) {
     image_ = fields.contains("image") ? &reader.Ref<Engine::Image>(fields, "image") : nullptr;

@@ -10,7 +10,7 @@ namespace Data {
 // awakes in the scene and again whenever SpriteName is written; it is only set when the image, the
 // atlas and a non-empty name are all present.
 class AtlasImage : public Engine::Cloneable<AtlasImage> {
-public:
+  public:
     Engine::Image* Image() const { return image_; }
     void SetImage(Engine::Image* image) { image_ = image; }
     const Engine::SpriteAtlasPtr& Atlas() const { return atlas_; }
@@ -25,7 +25,7 @@ public:
     void Load(const nlohmann::ordered_json& fields, Engine::SceneReader& reader) override;
     void RemapReferences(const Engine::CloneMap& map) override;
 
-private:
+  private:
     void LoadSprite();
 
     Engine::Image* image_ = nullptr;

@@ -12,7 +12,7 @@ namespace Data {
 
 // Collection routines shared by the screens.
 class CollectionExtensions {
-public:
+  public:
     // True when the collection is absent or yields no element (only the first one is looked at).
     template <std::ranges::range C>
     static bool IsNullOrEmpty(const C& collection) {
@@ -66,7 +66,8 @@ public:
         long long currentKey = 0;
         for (size_t i = 0; i < items.size(); ++i) {
             // Keys only grow with i, so a new key always starts a new group.
-            const long long key = chunk == 0 ? static_cast<long long>(i) : static_cast<long long>(i + 1) / chunk + 1;
+            const long long key =
+                chunk == 0 ? static_cast<long long>(i) : static_cast<long long>(i + 1) / chunk + 1;
             if (groups.empty() || key != currentKey) {
                 groups.emplace_back();
                 currentKey = key;

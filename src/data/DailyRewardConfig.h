@@ -18,20 +18,20 @@ std::optional<RewardType> RewardTypeFromName(std::string_view name);
 
 // One row of the daily reward: what is granted and how much per whole day.
 class DailyRewardSlot {
-public:
+  public:
     DailyRewardSlot() = default;
     DailyRewardSlot(Data::RewardType type, std::uint16_t count) : type_(type), count_(count) {}
 
     Data::RewardType RewardType() const { return type_; }
     std::uint16_t Count() const { return count_; }
 
-private:
+  private:
     Data::RewardType type_ = Data::RewardType::Coins;
     std::uint16_t count_ = 0;
 };
 
 class DailyRewardConfig {
-public:
+  public:
     static constexpr std::string_view NAME = "DailyRewardConfig";
 
     DailyRewardConfig() = default;
@@ -44,7 +44,7 @@ public:
     // In authored order.
     const std::vector<DailyRewardSlot>& Slots() const { return slots_; }
 
-private:
+  private:
     std::vector<DailyRewardSlot> slots_;
 };
 

@@ -21,9 +21,13 @@ std::int64_t SaturatingSub(std::int64_t a, std::int64_t b) {
 
 }  // namespace
 
-DateTime UtcNow() { return ToDateTime(std::chrono::system_clock::now()); }
+DateTime UtcNow() {
+    return ToDateTime(std::chrono::system_clock::now());
+}
 
-std::int64_t FileTimeNow() { return ToFileTime(UtcNow()); }
+std::int64_t FileTimeNow() {
+    return ToFileTime(UtcNow());
+}
 
 DateTime FromFileTime(std::int64_t fileTime) {
     return DateTime(FileTimeTicks(SaturatingSub(fileTime, FILE_TIME_UNIX_EPOCH)));

@@ -33,7 +33,7 @@ std::string_view RuntimePlatformName(RuntimePlatform p);  // "Android"; "" when 
 std::optional<RuntimePlatform> RuntimePlatformFromName(std::string_view name);
 
 class PlatformExtension {
-public:
+  public:
     // The running platform; an editor reports Android instead of itself.
     static RuntimePlatform GetRuntimeOrEditorPlatform();
     // The platform number for an engine platform name ("Linux", "Android", "iOS", ...).
@@ -46,7 +46,7 @@ public:
 
 // Look of an ingredient: the authored juice colour and the icon taken from the icon atlas.
 class IngredientImage {
-public:
+  public:
     IngredientImage() = default;
     explicit IngredientImage(Engine::Color juiceColor, Engine::SpritePtr icon = nullptr)
         : juiceColor_(juiceColor), icon_(std::move(icon)) {}
@@ -55,14 +55,14 @@ public:
     const Engine::SpritePtr& Icon() const { return icon_; }
     void SetIcon(Engine::SpritePtr icon) { icon_ = std::move(icon); }
 
-private:
+  private:
     Engine::Color juiceColor_;
     Engine::SpritePtr icon_;
 };
 
 // One catalogue entry. Entries are shared by pointer, so "the same entry" means the same object.
 class Ingredient {
-public:
+  public:
     static constexpr std::string_view POSTFIX = "_ingredient";
 
     Ingredient() = default;
@@ -94,7 +94,7 @@ public:
 
     static std::shared_ptr<Ingredient> FromJson(const SettingsNode& node, Engine::Assets& assets);
 
-private:
+  private:
     Data::IngredientType type_ = Data::IngredientType::None;
     std::uint16_t price_ = 0;
     Data::IngredientImage image_;
@@ -112,7 +112,7 @@ struct WrongIngredientError : std::runtime_error {
 
 // The ingredient catalogue: three tab groups in display order and their union.
 class IngredientSettings {
-public:
+  public:
     static constexpr std::string_view NAME = "IngredientSettings";
 
     IngredientSettings() = default;
@@ -146,7 +146,7 @@ public:
     // sprite logs the lower-cased name as an error and leaves the entry without an icon.
     void LoadIcons(const Engine::SpriteAtlasPtr& atlas);
 
-private:
+  private:
     Engine::SpriteAtlasPtr iconAtlas_;
     std::vector<IngredientPtr> fruits_;
     std::vector<IngredientPtr> vegetables_;
@@ -156,28 +156,28 @@ private:
 
 // Payload of the IngredientClick event.
 class IngredientClick {
-public:
+  public:
     IngredientClick(Data::IngredientType type, bool isAvailable) : type_(type), isAvailable_(isAvailable) {}
 
     Data::IngredientType IngredientType() const { return type_; }
     // False: the click is an offer to buy the ingredient.
     bool IsAvailable() const { return isAvailable_; }
 
-private:
+  private:
     Data::IngredientType type_;
     bool isAvailable_;
 };
 
 // Payload of ShowHint: which ingredient to point at, on which tab. Fixed at construction.
 class HintConfig {
-public:
+  public:
     constexpr HintConfig(Data::IngredientType type, Data::TabType tab) : type_(type), tab_(tab) {}
 
     constexpr Data::IngredientType IngredientType() const { return type_; }
     constexpr Data::TabType TabType() const { return tab_; }
     constexpr bool operator==(const HintConfig&) const = default;
 
-private:
+  private:
     Data::IngredientType type_;
     Data::TabType tab_;
 };

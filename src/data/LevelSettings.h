@@ -16,9 +16,10 @@ class SettingsNode;
 // One smoothie layer: the ingredient and the cumulative fill level (0..1) at which the layer ends.
 // Layers stack in list order, bottom first.
 class GoalConfig {
-public:
+  public:
     GoalConfig() = default;
-    GoalConfig(IngredientPtr ingredient, float persent) : ingredient_(std::move(ingredient)), persent_(persent) {}
+    GoalConfig(IngredientPtr ingredient, float persent)
+        : ingredient_(std::move(ingredient)), persent_(persent) {}
 
     const IngredientPtr& Ingredient() const { return ingredient_; }
     void SetIngredient(IngredientPtr ingredient) { ingredient_ = std::move(ingredient); }
@@ -29,28 +30,28 @@ public:
     // ("Apple - 0.35"). An empty layer shows "None".
     std::string ToString() const;
 
-private:
+  private:
     IngredientPtr ingredient_;
     float persent_ = 0.f;
 };
 
 // Payload of the LevelComplete event.
 class LevelComplete {
-public:
+  public:
     explicit LevelComplete(bool win, std::uint8_t percent = 0) : win_(win), percent_(percent) {}
 
     bool Win() const { return win_; }
     // The match in percent, 0..100.
     std::uint8_t Percent() const { return percent_; }
 
-private:
+  private:
     bool win_;
     std::uint8_t percent_;
 };
 
 // A row of the level table.
 class LevelSetting {
-public:
+  public:
     LevelSetting() = default;
     LevelSetting(int level, std::vector<float> probability, int minIngredientCount,
                  std::uint8_t maxIngredientCount)
@@ -67,7 +68,7 @@ public:
     int MinIngredientCount() const { return minIngredientCount_; }
     std::uint8_t MaxIngredientCount() const { return maxIngredientCount_; }
 
-private:
+  private:
     int level_ = 0;
     std::vector<float> probability_;
     int minIngredientCount_ = 1;
@@ -76,7 +77,7 @@ private:
 
 // Goal sizes per level.
 class LevelSettings {
-public:
+  public:
     static constexpr std::string_view NAME = "LevelSettings";
     using LevelSetting = Data::LevelSetting;
 
@@ -101,24 +102,24 @@ public:
     // numbers), or nullptr when no row qualifies. The table need not be sorted.
     const LevelSetting* operator[](std::uint32_t level) const;
 
-private:
+  private:
     std::vector<LevelSetting> rows_;
 };
 
 // Win thresholds per level.
 class MatchSettings {
-public:
+  public:
     static constexpr std::string_view NAME = "MatchSettings";
 
     class LevelSetting {
-    public:
+      public:
         LevelSetting() = default;
         LevelSetting(int level, float match) : level_(level), match_(match) {}
         int Level() const { return level_; }
         // Least matched share (0..1) that wins.
         float Match() const { return match_; }
 
-    private:
+      private:
         int level_ = 0;
         float match_ = 0.f;
     };
@@ -136,7 +137,7 @@ public:
     // comparison); nullopt when no row qualifies.
     std::optional<float> operator[](std::uint32_t level) const;
 
-private:
+  private:
     std::vector<LevelSetting> rows_;
 };
 

@@ -2,13 +2,12 @@
 #include <cstdint>
 #include <limits>
 #include <memory>
+#include <nlohmann/json.hpp>
 #include <optional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
 #include <vector>
-
-#include <nlohmann/json.hpp>
 
 #include "platform/engine/Assets.h"
 #include "platform/engine/Math.h"
@@ -39,13 +38,14 @@ std::string SettingsMessage(std::string_view file, std::string_view path, std::s
 //   clips      a path under the assets folder, "sounds/click.wav"
 //   enums      the member name as a string ("Fruits"); GameEvent values are numbers
 class SettingsNode {
-public:
+  public:
     struct Document {
         std::string file;
         nlohmann::ordered_json json;
     };
 
-    SettingsNode(std::shared_ptr<const Document> document, const nlohmann::ordered_json* value, std::string path);
+    SettingsNode(std::shared_ptr<const Document> document, const nlohmann::ordered_json* value,
+                 std::string path);
 
     // Reads and parses settings/<name>.json of the assets folder; the document's root.
     static SettingsNode Open(const Engine::Assets& assets, std::string_view name);
@@ -102,7 +102,7 @@ public:
     // A clip path under the assets folder; a missing file is logged as an error, the path is kept.
     std::string Clip(const Engine::Assets& assets) const;
 
-private:
+  private:
     std::string Describe() const;
 
     std::shared_ptr<const Document> document_;

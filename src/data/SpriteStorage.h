@@ -15,7 +15,7 @@ class SettingsNode;
 // Sprites of several atlases by name. Atlases hand out copies named "<name>(Clone)"; the store
 // keeps them under those names, and a look-up by "<name>" finds the copy of "<name>".
 class SpriteStorage {
-public:
+  public:
     SpriteStorage() = default;
     // Builds the map from the atlases in order; the first atlas holding a name wins.
     explicit SpriteStorage(std::vector<Engine::SpriteAtlasPtr> atlases);
@@ -34,7 +34,7 @@ public:
     // Rebuilds the map from the atlases.
     void Rebuild();
 
-private:
+  private:
     std::vector<Engine::SpriteAtlasPtr> atlases_;
     std::map<std::string, Engine::SpritePtr> sprites_;
 };

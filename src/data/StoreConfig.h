@@ -21,25 +21,28 @@ std::optional<StoreType> StoreTypeFromName(std::string_view name);
 
 // One decoration for sale. The id is also the sprite name of its pictures.
 class StoreLot {
-public:
+  public:
     StoreLot() = default;
     StoreLot(std::string id, std::uint16_t price) : id_(std::move(id)), price_(price) {}
 
     const std::string& Id() const { return id_; }
     std::uint16_t Price() const { return price_; }
 
-private:
+  private:
     std::string id_;
     std::uint16_t price_ = 0;
 };
 
 // The lots of one kind and their pictures.
 class Config {
-public:
+  public:
     Config() = default;
     Config(Data::StoreType type, std::vector<StoreLot> lots, std::shared_ptr<SpriteStorage> mainSprites,
            std::shared_ptr<SpriteStorage> lotSprites)
-        : type_(type), lots_(std::move(lots)), mainSprites_(std::move(mainSprites)), lotSprites_(std::move(lotSprites)) {}
+        : type_(type),
+          lots_(std::move(lots)),
+          mainSprites_(std::move(mainSprites)),
+          lotSprites_(std::move(lotSprites)) {}
 
     Data::StoreType StoreType() const { return type_; }
     const std::vector<StoreLot>& StoreLots() const { return lots_; }
@@ -50,7 +53,7 @@ public:
     // The first lot with this id (exact comparison), or nullptr.
     const StoreLot* operator[](std::string_view id) const;
 
-private:
+  private:
     Data::StoreType type_ = Data::StoreType::Backgrounds;
     std::vector<StoreLot> lots_;
     std::shared_ptr<SpriteStorage> mainSprites_;
@@ -58,7 +61,7 @@ private:
 };
 
 class StoreConfig {
-public:
+  public:
     static constexpr std::string_view NAME = "StoreConfig";
 
     StoreConfig() = default;
@@ -76,7 +79,7 @@ public:
     // The first config of that kind, or nullptr.
     const Config* operator[](Data::StoreType type) const;
 
-private:
+  private:
     std::vector<Config> configs_;
     int items_ = 0;
 };

@@ -30,7 +30,7 @@ std::optional<std::int64_t> IntegerIn(const Json& v, std::int64_t min, std::int6
 
 // Reads the fields of a saved text one by one; the first unusable one stops the reading.
 class FieldReader {
-public:
+  public:
     FieldReader(const Json& json, std::string& error) : json_(json), error_(error) {}
 
     bool Ok() const { return error_.empty(); }
@@ -103,7 +103,7 @@ public:
         out = std::move(items);
     }
 
-private:
+  private:
     const Json* Find(const char* key) {
         if (!Ok()) return nullptr;
         auto it = json_.find(key);
@@ -146,9 +146,10 @@ std::shared_ptr<UserData> UserData::Load(Storage::PreferenceStore& store) {
             result = std::move(*parsed);
         } else {
             const bool kept = store.SetString(DAMAGED_DATA, text) && store.Flush();
-            Engine::Log::Error("Saved data under " + std::string(DATA) + " is damaged (" + error + "); " +
-                               (kept ? "kept it under " + std::string(DAMAGED_DATA) : "could not keep a copy") +
-                               " and starting from a fresh state");
+            Engine::Log::Error(
+                "Saved data under " + std::string(DATA) + " is damaged (" + error + "); " +
+                (kept ? "kept it under " + std::string(DAMAGED_DATA) : "could not keep a copy") +
+                " and starting from a fresh state");
             result = CreateFresh();
         }
     }
@@ -156,7 +157,9 @@ std::shared_ptr<UserData> UserData::Load(Storage::PreferenceStore& store) {
     return std::make_shared<UserData>(std::move(result));
 }
 
-bool UserData::Reset(Storage::PreferenceStore& store) { return store.DeleteAll() && store.Flush(); }
+bool UserData::Reset(Storage::PreferenceStore& store) {
+    return store.DeleteAll() && store.Flush();
+}
 
 bool UserData::Save() {
     if (!store_) {

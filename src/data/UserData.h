@@ -1,11 +1,10 @@
 #pragma once
 #include <cstdint>
 #include <memory>
+#include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
 #include <vector>
-
-#include <nlohmann/json.hpp>
 
 #include "core/events/Identifiers.h"
 #include "data/FileTime.h"
@@ -19,7 +18,7 @@ namespace Data {
 // The player's saved state: one JSON object stored under "PREFS" in the preference store.
 // The operations change the record only; callers Save right after.
 class UserData {
-public:
+  public:
     static constexpr const char* DATA = "PREFS";
     // Where an unreadable saved text is kept aside before the game starts over.
     static constexpr const char* DAMAGED_DATA = "PREFS_DAMAGED";
@@ -98,7 +97,7 @@ public:
     bool IsActive(const std::string& id) const;
     void OnItemBought(const std::string& id, std::uint16_t price);
 
-private:
+  private:
     Storage::PreferenceStore* store_ = nullptr;
 };
 

@@ -16,7 +16,8 @@ std::vector<Engine::TexturePtr>& TextureCache() {
 
 }  // namespace
 
-Engine::TexturePtr ViewExtensions::Paint(const std::vector<Stripe>& stripes, int textureWidth, int textureHeight) {
+Engine::TexturePtr ViewExtensions::Paint(const std::vector<Stripe>& stripes, int textureWidth,
+                                         int textureHeight) {
     if (stripes.empty()) {
         Engine::Log::Error("GoalVisualConfigs is null or empty");
         return Engine::Texture::White();
@@ -93,9 +94,13 @@ void ViewExtensions::SetY(Engine::GameObject& object, float y) {
     object.SetWorldPosition({p.x, y});
 }
 
-void ViewExtensions::SetXAnchored(Engine::RectTransform& rect, float x) { rect.anchoredPosition.x = x; }
+void ViewExtensions::SetXAnchored(Engine::RectTransform& rect, float x) {
+    rect.anchoredPosition.x = x;
+}
 
-void ViewExtensions::SetYAnchored(Engine::RectTransform& rect, float y) { rect.anchoredPosition.y = y; }
+void ViewExtensions::SetYAnchored(Engine::RectTransform& rect, float y) {
+    rect.anchoredPosition.y = y;
+}
 
 Engine::Vec2 ViewExtensions::GetRandom(Engine::Vec2 vector, bool insideCircle) {
     const float sign = Engine::Random::Value() > 0.5f ? 1.f : -1.f;

@@ -13,7 +13,7 @@ namespace Data {
 
 // Texture, position and random routines of the screens.
 class ViewExtensions {
-public:
+  public:
     // Transparent black: the pixels above a smoothie.
     static constexpr Engine::Color32 EMPTY_COLOR{0, 0, 0, 0};
 
@@ -62,17 +62,18 @@ public:
     // Starts every active particle effect on the object and below it.
     static void PlayParticles(Engine::GameObject& object);
 
-private:
+  private:
     struct Stripe {
         float persent;
         Engine::Color32 color;
     };
     static Stripe StripeOf(const GoalConfig& layer) {
-        return {layer.Persent(),
-                layer.Ingredient() ? layer.Ingredient()->IngredientImage().JuiceColor().ToColor32() : EMPTY_COLOR};
+        return {layer.Persent(), layer.Ingredient()
+                                     ? layer.Ingredient()->IngredientImage().JuiceColor().ToColor32()
+                                     : EMPTY_COLOR};
     }
     template <class P>
-        requires requires(const P& p) { StripeOf(*p); }
+    requires requires(const P& p) { StripeOf(*p); }
     static Stripe StripeOf(const P& layer) {
         if (!layer) return {0.f, EMPTY_COLOR};
         return StripeOf(*layer);

@@ -17,7 +17,7 @@ class SettingsNode;
 
 // Two sprites chosen by a flag: inactive, then active.
 class StateSpriteConfig {
-public:
+  public:
     StateSpriteConfig() = default;
     StateSpriteConfig(Engine::SpritePtr inactive, Engine::SpritePtr active)
         : inactive_(std::move(inactive)), active_(std::move(active)) {}
@@ -29,14 +29,14 @@ public:
     // {"_inactive": sprite, "_active": sprite}
     static StateSpriteConfig FromJson(const Data::SettingsNode& node, Engine::Assets& assets);
 
-private:
+  private:
     Engine::SpritePtr inactive_;
     Engine::SpritePtr active_;
 };
 
 // Two colours chosen by a flag: active, then inactive.
 class StateColorConfig {
-public:
+  public:
     StateColorConfig() = default;
     StateColorConfig(Engine::Color active, Engine::Color inactive) : active_(active), inactive_(inactive) {}
 
@@ -47,17 +47,17 @@ public:
     // {"_active": colour, "_inactive": colour}
     static StateColorConfig FromJson(const Data::SettingsNode& node);
 
-private:
+  private:
     Engine::Color active_;
     Engine::Color inactive_;
 };
 
 // Look of the hint window's video button.
 class HintWindowRVAvailableSetting {
-public:
+  public:
     HintWindowRVAvailableSetting() = default;
-    HintWindowRVAvailableSetting(StateSpriteConfig background, StateSpriteConfig clapperBoard, StateSpriteConfig hint,
-                                 StateColorConfig textColor)
+    HintWindowRVAvailableSetting(StateSpriteConfig background, StateSpriteConfig clapperBoard,
+                                 StateSpriteConfig hint, StateColorConfig textColor)
         : background_(std::move(background)),
           clapperBoard_(std::move(clapperBoard)),
           hint_(std::move(hint)),
@@ -71,7 +71,7 @@ public:
     // {"_background", "_clapperBoard", "_hint": StateSpriteConfig, "_textColor": StateColorConfig}
     static HintWindowRVAvailableSetting FromJson(const Data::SettingsNode& node, Engine::Assets& assets);
 
-private:
+  private:
     StateSpriteConfig background_;
     StateSpriteConfig clapperBoard_;
     StateSpriteConfig hint_;
@@ -80,7 +80,7 @@ private:
 
 // Look of the win window's video button.
 class WinWindowRVAvailableSetting {
-public:
+  public:
     WinWindowRVAvailableSetting() = default;
     WinWindowRVAvailableSetting(StateSpriteConfig background, StateColorConfig textColor)
         : background_(std::move(background)), textColor_(textColor) {}
@@ -91,14 +91,14 @@ public:
     // {"_background": StateSpriteConfig, "_textColor": StateColorConfig}
     static WinWindowRVAvailableSetting FromJson(const Data::SettingsNode& node, Engine::Assets& assets);
 
-private:
+  private:
     StateSpriteConfig background_;
     StateColorConfig textColor_;
 };
 
 // Look of the shop's video lots.
 class ShopWindowRVAvailableSetting {
-public:
+  public:
     ShopWindowRVAvailableSetting() = default;
     ShopWindowRVAvailableSetting(StateSpriteConfig background, StateSpriteConfig clapperBoard,
                                  StateSpriteConfig coinBackground, StateSpriteConfig currency,
@@ -119,7 +119,7 @@ public:
     //  "_textColor": StateColorConfig}
     static ShopWindowRVAvailableSetting FromJson(const Data::SettingsNode& node, Engine::Assets& assets);
 
-private:
+  private:
     StateSpriteConfig background_;
     StateSpriteConfig clapperBoard_;
     StateSpriteConfig coinBackground_;
@@ -129,19 +129,19 @@ private:
 
 // Carousel paging.
 class IngredientPanelSetting {
-public:
+  public:
     IngredientPanelSetting() = default;
     explicit IngredientPanelSetting(int ingredientPerPage) : ingredientPerPage_(ingredientPerPage) {}
 
     int IngredientPerPage() const { return ingredientPerPage_; }
 
-private:
+  private:
     int ingredientPerPage_ = 4;
 };
 
 // One ingredient tab.
 class TabSettings {
-public:
+  public:
     TabSettings() = default;
     TabSettings(Data::TabType tab, std::uint32_t level, Engine::SpritePtr normal, std::string backgroundName,
                 Engine::Color carouselBackground, Engine::SpritePtr disabled, StateSpriteConfig rightShadow,
@@ -171,7 +171,7 @@ public:
 
     static TabSettings FromJson(const Data::SettingsNode& node, Engine::Assets& assets);
 
-private:
+  private:
     Data::TabType tab_ = Data::TabType::Fruits;
     std::uint32_t level_ = 0;
     Engine::SpritePtr normal_;
@@ -185,7 +185,7 @@ private:
 
 // The tabs' looks and the game's tuning numbers.
 class VisualSettings {
-public:
+  public:
     static constexpr std::string_view NAME = "VisualSettings";
 
     VisualSettings() = default;
@@ -216,7 +216,9 @@ public:
     std::uint32_t BlobInGlass() const { return blobInGlass_; }
     std::uint32_t BlobDestroyedNotification() const { return blobDestroyedNotification_; }
     const HintWindowRVAvailableSetting& RvAvailableSetting() const { return rvAvailableSetting_; }
-    const ::WinWindowRVAvailableSetting& WinWindowRvAvailableSetting() const { return winWindowRvAvailableSetting_; }
+    const ::WinWindowRVAvailableSetting& WinWindowRvAvailableSetting() const {
+        return winWindowRvAvailableSetting_;
+    }
     const ::ShopWindowRVAvailableSetting& ShopWindowRvAvailableSetting() const {
         return shopWindowRvAvailableSetting_;
     }
@@ -245,7 +247,7 @@ public:
     // The tab's carousel tint (a colour, despite the name).
     const Engine::Color& GetCarouselBackgroundSprite(Data::TabType tab) const;
 
-private:
+  private:
     void RebuildTabMap();
 
     std::vector<::TabSettings> tabs_;
@@ -269,3 +271,9 @@ private:
     // Run time: tab -> index into tabs_.
     std::map<Data::TabType, std::size_t> tabMap_;
 };
+
+// The settings records are reachable from Data as well.
+namespace Data {
+using ::TabSettings;
+using ::VisualSettings;
+}  // namespace Data

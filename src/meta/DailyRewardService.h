@@ -12,7 +12,7 @@ namespace DefaultNamespace {
 // Grants the configured coins and hints for every whole day since the last grant, switches ads
 // off when a NoAds slot is configured, then restarts the clock and saves.
 class DailyRewardService : public IDailyRewardService {
-public:
+  public:
     void Inject(Core::Injector& in) {
         userData = in.Get<Data::UserData>();
         config = in.Get<Data::DailyRewardConfig>();

@@ -4,7 +4,7 @@ namespace DefaultNamespace {
 
 // Pays the daily reward that is due and restarts its clock; run once at every scene start.
 class IDailyRewardService {
-public:
+  public:
     virtual ~IDailyRewardService() = default;
     virtual void Apply() = 0;
 };

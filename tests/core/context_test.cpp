@@ -131,7 +131,8 @@ TEST_F(ContextTest, SceneReloadEndsTheOldContextBeforeTheNewOneStarts) {
     (void)oldDispatcher;
     journal.clear();
     fx.runtime->LoadScene(0);
-    // Inside no frame the load is at once; within a frame it waits for the frame's end.
+    EXPECT_TRUE(journal.empty());  // the load waits for the end of the frame
+    fx.Frames(1);
     EXPECT_EQ(journal, (std::vector<std::string>{"remove", "bindings", "service-init", "register", "launch", "command"}));
     EXPECT_EQ(Service::disposed, 1);
     EXPECT_EQ(Service::made, 2);

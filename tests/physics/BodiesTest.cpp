@@ -1,8 +1,8 @@
 // Bodies: how they fall, rest, follow their objects and are copied.
-#include <cmath>
-
 #include <box2d/box2d.h>
 #include <gtest/gtest.h>
+
+#include <cmath>
 
 #include "physics/PhysicsScene.h"
 
@@ -163,8 +163,8 @@ TEST_F(Bodies, BodyFollowsResizeByCode) {
     Frames(180);
     EXPECT_NEAR(small.WorldPosition().y, 220.f + 10.f, 2.f);
     EXPECT_NEAR(big.WorldPosition().y, 220.f + 20.f, 2.f);
-    EXPECT_NEAR(ColliderOf(big).Body()->GetFixtureList()->GetShape()->m_radius * Physics::PIXELS_PER_METRE, 20.f,
-                0.01f);
+    EXPECT_NEAR(ColliderOf(big).Body()->GetFixtureList()->GetShape()->m_radius * Physics::PIXELS_PER_METRE,
+                20.f, 0.01f);
 }
 
 TEST_F(Bodies, RotationOfTheBodyIsWrittenRelativeToTheParent) {
@@ -175,7 +175,8 @@ TEST_F(Bodies, RotationOfTheBodyIsWrittenRelativeToTheParent) {
     box.AddComponent<Physics::BoxCollider2D>();
     b2Body* body = ColliderOf(box).Body();
     ASSERT_NE(body, nullptr);
-    EXPECT_NEAR(body->GetAngle(), 30.f * b2_pi / 180.f, 1e-4f) << "the body starts at the object's world rotation";
+    EXPECT_NEAR(body->GetAngle(), 30.f * b2_pi / 180.f, 1e-4f)
+        << "the body starts at the object's world rotation";
 
     body->SetAngularVelocity(b2_pi / 2);  // a quarter turn per second
     Frames(60);
@@ -198,7 +199,8 @@ TEST_F(Bodies, ClonesGetTheirOwnBodies) {
     ASSERT_NE(a, nullptr);
     ASSERT_NE(b, nullptr);
     EXPECT_NE(a, b);
-    EXPECT_EQ(reinterpret_cast<Physics::Collider2D*>(b->GetFixtureList()->GetUserData().pointer), &ColliderOf(copy));
+    EXPECT_EQ(reinterpret_cast<Physics::Collider2D*>(b->GetFixtureList()->GetUserData().pointer),
+              &ColliderOf(copy));
     EXPECT_NEAR(b->GetLinearVelocity().y * Physics::PIXELS_PER_METRE, -120.f, 1e-3f) << "settings are copied";
 
     copy.SetWorldPosition({800, 1000});

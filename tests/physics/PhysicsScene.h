@@ -1,12 +1,12 @@
 #pragma once
 // A live scene with a physics world for the physics tests, and helpers that build bodies in it.
+#include <gtest/gtest.h>
+
 #include <filesystem>
 #include <functional>
 #include <memory>
 #include <string>
 #include <vector>
-
-#include <gtest/gtest.h>
 
 #include "platform/engine/Assets.h"
 #include "platform/engine/GameObject.h"
@@ -55,8 +55,14 @@ protected:
         ASSERT_TRUE(prefs_);
         data_ = std::make_unique<Storage::DataFolder>(folder_.Path());
         runtime_ = std::make_unique<Engine::Runtime>(*assets_, *prefs_, *data_);
+        NewScene(true);
+    }
+
+    // Replaces the scene; a scene that is not live yet awakes when it is built (SceneReader).
+    void NewScene(bool live) {
+        scene_.reset();
         scene_ = std::make_unique<Engine::Scene>(*runtime_, "physics", 0);
-        scene_->AwakeAll();
+        if (live) scene_->AwakeAll();
     }
     void TearDown() override {
         scene_.reset();
@@ -64,11 +70,13 @@ protected:
     }
 
     Engine::Scene& Scene() { return *scene_; }
+    Engine::Assets& Assets() { return *assets_; }
+    Engine::Runtime& Runtime() { return *runtime_; }
     Physics::World& World() { return scene_->Physics(); }
 
     // An object under `parent` (the scene root by default) placed with its pivot at `pos`.
-    Engine::GameObject& Place(const std::string& name, Engine::Vec2 pos, Engine::Vec2 size, float rotation = 0.f,
-                              Engine::GameObject* parent = nullptr) {
+    Engine::GameObject& Place(const std::string& name, Engine::Vec2 pos, Engine::Vec2 size,
+                              float rotation = 0.f, Engine::GameObject* parent = nullptr) {
         Engine::GameObject& o = (parent ? *parent : scene_->Root()).CreateChild(name);
         o.rect.sizeDelta = size;
         o.rect.rotation = rotation;
@@ -77,16 +85,18 @@ protected:
     }
 
     // A collider that only code moves.
-    Engine::GameObject& Wall(const std::string& name, Engine::Vec2 pos, Engine::Vec2 size, float rotation = 0.f,
-                             bool trigger = false) {
+    Engine::GameObject& Wall(const std::string& name, Engine::Vec2 pos, Engine::Vec2 size,
+                             float rotation = 0.f, bool trigger = false) {
         Engine::GameObject& o = Place(name, pos, size, rotation);
-        o.AddComponent<Physics::BoxCollider2D>().isTrigger = trigger;
+        auto collider = std::make_unique<Physics::BoxCollider2D>();
+        collider->isTrigger = trigger;
+        o.Attach(std::move(collider));
         return o;
     }
 
     // A falling box or ball.
-    Engine::GameObject& Drop(const std::string& name, Engine::Vec2 pos, Engine::Vec2 size, bool circle = false,
-                             Physics::Rigidbody2D settings = {}) {
+    Engine::GameObject& Drop(const std::string& name, Engine::Vec2 pos, Engine::Vec2 size,
+                             bool circle = false, Physics::Rigidbody2D settings = {}) {
         Engine::GameObject& o = Place(name, pos, size);
         o.AddComponent<Physics::Rigidbody2D>(settings);
         if (circle)

@@ -6,6 +6,7 @@
 #include <filesystem>
 
 #include <SDL.h>
+#include <SDL_image.h>
 #include <SDL_ttf.h>
 
 #include "platform/engine/GameObject.h"
@@ -41,8 +42,10 @@ std::vector<Vec2> ClipHalfPlane(const std::vector<Vec2>& poly, float a, float b,
     return out;
 }
 
+// From the top-left corner round: SDL's software renderer recognises a quad in this order as a
+// plain (much faster) stretched copy.
 std::vector<Vec2> RectPolygon(const Rect& r) {
-    return {{r.x, r.y}, {r.x + r.w, r.y}, {r.x + r.w, r.y + r.h}, {r.x, r.y + r.h}};
+    return {{r.x, r.y + r.h}, {r.x + r.w, r.y + r.h}, {r.x + r.w, r.y}, {r.x, r.y}};
 }
 
 std::vector<Vec2> RoundedRectPolygon(const Rect& r, float radius, float pixelsPerUnit) {
@@ -113,6 +116,8 @@ void Renderer::FontDeleter::operator()(TTF_Font* f) const {
 }
 
 Renderer::Renderer(SDL_Renderer* target) : target_(target) {
+    SDL_RendererInfo info;
+    software_ = SDL_GetRendererInfo(target_, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE) != 0;
     if (TTF_Init() == 0)
         ttfReady_ = true;
     else
@@ -129,13 +134,13 @@ Renderer::~Renderer() {
 void Renderer::SetFontFiles(std::string regular, std::string bold) {
     regularFont_ = std::move(regular);
     boldFont_ = std::move(bold);
-    fontsFrom_ = "\n";  // explicitly chosen: asset look-ups leave them alone
+    fontsChosen_ = true;  // asset look-ups leave them alone
     fonts_.clear();
     texts_.clear();
 }
 
 void Renderer::UseAssetFonts(const std::string& assetRoot) {
-    if (fontsFrom_ == assetRoot || fontsFrom_ == "\n") return;
+    if (fontsChosen_ || (fontsResolved_ && fontsFrom_ == assetRoot)) return;
     namespace fs = std::filesystem;
     std::error_code ec;
     const std::string game = assetRoot + "/fonts/game.ttf";
@@ -146,6 +151,7 @@ void Renderer::UseAssetFonts(const std::string& assetRoot) {
     // A game font without a bold cut is emboldened rather than mixed with another family.
     boldFont_ = hasGameBold ? gameBold : hasGame ? game : SYSTEM_BOLD_FONT;
     fontsFrom_ = assetRoot;
+    fontsResolved_ = true;
     fonts_.clear();
     texts_.clear();
 }
@@ -167,8 +173,8 @@ void Renderer::Draw(Runtime& runtime, int outputWidth, int outputHeight) {
     clip.h = static_cast<int>(std::lround(CANVAS_HEIGHT * viewport.scale));
     SDL_RenderSetClipRect(target_, &clip);
 
-    if (Scene* active = runtime.ActiveScene()) DrawScene(*active, viewport);
-    DrawScene(runtime.PersistentScene(), viewport);
+    // The same order the pointer hit test uses: persistent objects above the active scene.
+    for (Scene* scene : runtime.ScenesInDrawOrder()) DrawScene(*scene, viewport);
 
     SDL_RenderSetClipRect(target_, nullptr);
     EndFrame();
@@ -362,8 +368,8 @@ void Renderer::DrawParticles(const ParticleEffect& effect, float alpha) {
     if (particles.empty()) return;
     const float s = viewport_.scale;
     for (const auto& p : particles) {
-        const float fade = p.maxLife > 0.f ? std::clamp(1.f - p.life / p.maxLife, 0.f, 1.f) : 1.f;
-        const float a = std::clamp(p.color.a * alpha * fade, 0.f, 1.f);
+        // The effect fades each particle's colour over its life.
+        const float a = std::clamp(p.color.a * alpha, 0.f, 1.f);
         if (a <= 0.f || !(p.size > 0.f)) continue;
         const Color32 c32 = Color{p.color.r, p.color.g, p.color.b, a}.ToColor32();
         const SDL_Color c{c32.r, c32.g, c32.b, c32.a};
@@ -391,8 +397,13 @@ SDL_Texture* Renderer::Upload(const TexturePtr& texture) {
     TextureEntry& e = it->second;
     e.lastUsed = frame_;
     const int w = texture->Width(), h = texture->Height();
+    // SDL's software triangle filler samples textures under 4 pixels on a side wrongly, so those
+    // are uploaded with every pixel repeated (the picture is the same).
+    const int kx = software_ && w < 4 ? (4 + w - 1) / w : 1;
+    const int ky = software_ && h < 4 ? (4 + h - 1) / h : 1;
+    const int uw = w * kx, uh = h * ky;
     if (!e.sdl || e.width != w || e.height != h) {
-        e.sdl.reset(SDL_CreateTexture(target_, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STATIC, w, h));
+        e.sdl.reset(SDL_CreateTexture(target_, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STATIC, uw, uh));
         if (!e.sdl) {
             Log::Error("Could not create a " + std::to_string(w) + "x" + std::to_string(h) + " texture '" +
                        texture->name + "' (SDL: " + SDL_GetError() + ")");
@@ -408,13 +419,17 @@ SDL_Texture* Renderer::Upload(const TexturePtr& texture) {
     }
     if (e.version != texture->Version()) {
         // Rows are kept bottom first; SDL wants the top row first.
-        scratch_.resize(static_cast<size_t>(w) * static_cast<size_t>(h));
+        scratch_.resize(static_cast<size_t>(uw) * static_cast<size_t>(uh));
         const auto& src = texture->Pixels();
-        for (int y = 0; y < h; ++y)
-            std::memcpy(scratch_.data() + static_cast<size_t>(h - 1 - y) * static_cast<size_t>(w),
-                        src.data() + static_cast<size_t>(y) * static_cast<size_t>(w),
-                        static_cast<size_t>(w) * sizeof(Color32));
-        SDL_UpdateTexture(e.sdl.get(), nullptr, scratch_.data(), w * static_cast<int>(sizeof(Color32)));
+        for (int y = 0; y < uh; ++y) {
+            const Color32* row = src.data() + static_cast<size_t>(h - 1 - y / ky) * static_cast<size_t>(w);
+            Color32* out = scratch_.data() + static_cast<size_t>(y) * static_cast<size_t>(uw);
+            if (kx == 1)
+                std::memcpy(out, row, static_cast<size_t>(w) * sizeof(Color32));
+            else
+                for (int x = 0; x < uw; ++x) out[x] = row[x / kx];
+        }
+        SDL_UpdateTexture(e.sdl.get(), nullptr, scratch_.data(), uw * static_cast<int>(sizeof(Color32)));
         e.version = texture->Version();
         ++uploads_;
     }
@@ -493,6 +508,23 @@ const Renderer::TextEntry* Renderer::RenderText(const Text& text, int pixelSize,
     }
     it = texts_.emplace(std::move(key), std::move(entry)).first;
     return it->second.sdl ? &it->second : nullptr;
+}
+
+bool SaveRenderTargetPng(SDL_Renderer* target, int width, int height, const std::string& path) {
+    if (!target || width <= 0 || height <= 0) return false;
+    SDL_Surface* shot = SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_RGBA32);
+    if (!shot) return false;
+    bool ok = SDL_RenderReadPixels(target, nullptr, SDL_PIXELFORMAT_RGBA32, shot->pixels, shot->pitch) == 0;
+    // The renderer's own output is opaque; a window's read-back may leave alpha undefined.
+    if (ok) {
+        for (int y = 0; y < height; ++y) {
+            auto* row = static_cast<unsigned char*>(shot->pixels) + static_cast<ptrdiff_t>(y) * shot->pitch;
+            for (int x = 0; x < width; ++x) row[x * 4 + 3] = 255;
+        }
+        ok = IMG_SavePNG(shot, path.c_str()) == 0;
+    }
+    SDL_FreeSurface(shot);
+    return ok;
 }
 
 }  // namespace Engine

@@ -132,10 +132,16 @@ private:
     std::string regularFont_;
     std::string boldFont_;
     std::string fontsFrom_;  // asset root the font files were looked up in
+    bool fontsResolved_ = false;
+    bool fontsChosen_ = false;  // set by SetFontFiles
     bool ttfReady_ = false;
+    bool software_ = false;
     std::vector<Color32> scratch_;
     std::vector<SDL_Vertex> vertices_;
     std::vector<int> indices_;
 };
+
+// Reads back what `target` has drawn (w x h pixels) and writes it as a PNG; false on failure.
+bool SaveRenderTargetPng(SDL_Renderer* target, int width, int height, const std::string& path);
 
 }  // namespace Engine

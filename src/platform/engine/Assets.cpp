@@ -1,10 +1,10 @@
 #include "platform/engine/Assets.h"
 
+#include <SDL.h>
+
 #include <filesystem>
 #include <fstream>
 #include <sstream>
-
-#include <SDL.h>
 
 #include "platform/engine/Log.h"
 

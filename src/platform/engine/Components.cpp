@@ -36,11 +36,16 @@ void Image::Load(const nlohmann::ordered_json& f, SceneReader& reader) {
     if (f.contains("color")) color = reader.ColorValue(f.at("color"), "color");
     if (f.contains("fillMethod")) {
         const auto m = reader.Get<std::string>(f, "fillMethod", "");
-        if (m == "None") fillMethod = FillMethod::None;
-        else if (m == "Horizontal") fillMethod = FillMethod::Horizontal;
-        else if (m == "Vertical") fillMethod = FillMethod::Vertical;
-        else if (m == "Radial") fillMethod = FillMethod::Radial;
-        else reader.Fail("fillMethod", "unknown fill method '" + m + "'");
+        if (m == "None")
+            fillMethod = FillMethod::None;
+        else if (m == "Horizontal")
+            fillMethod = FillMethod::Horizontal;
+        else if (m == "Vertical")
+            fillMethod = FillMethod::Vertical;
+        else if (m == "Radial")
+            fillMethod = FillMethod::Radial;
+        else
+            reader.Fail("fillMethod", "unknown fill method '" + m + "'");
     }
     fillAmount = reader.Get<float>(f, "fillAmount", fillAmount);
     raycastTarget = reader.Get<bool>(f, "raycastTarget", raycastTarget);
@@ -56,10 +61,14 @@ void Text::Load(const nlohmann::ordered_json& f, SceneReader& reader) {
     if (f.contains("color")) color = reader.ColorValue(f.at("color"), "color");
     if (f.contains("align")) {
         const auto a = reader.Get<std::string>(f, "align", "");
-        if (a == "Left") align = Align::Left;
-        else if (a == "Center") align = Align::Center;
-        else if (a == "Right") align = Align::Right;
-        else reader.Fail("align", "unknown alignment '" + a + "'");
+        if (a == "Left")
+            align = Align::Left;
+        else if (a == "Center")
+            align = Align::Center;
+        else if (a == "Right")
+            align = Align::Right;
+        else
+            reader.Fail("align", "unknown alignment '" + a + "'");
     }
     bold = reader.Get<bool>(f, "bold", bold);
 }
@@ -167,10 +176,12 @@ Animator::Clip ParseClip(const nlohmann::ordered_json& j, const std::string& whe
         for (const auto& [name, keys] : tracks.items()) {
             const std::string w = where + ".tracks." + name;
             if (!TrackNames().count(name)) throw std::runtime_error(w + ": unknown track");
-            if (!keys.is_array() || keys.empty()) throw std::runtime_error(w + " must be a non-empty list of [time, value]");
+            if (!keys.is_array() || keys.empty())
+                throw std::runtime_error(w + " must be a non-empty list of [time, value]");
             std::vector<Animator::Key> list;
             for (const auto& k : keys) {
-                if (!k.is_array() || k.size() != 2) throw std::runtime_error(w + " must hold [time, value] pairs");
+                if (!k.is_array() || k.size() != 2)
+                    throw std::runtime_error(w + " must hold [time, value] pairs");
                 list.push_back({Number(k[0], w), Number(k[1], w)});
             }
             std::stable_sort(list.begin(), list.end(), [](auto& a, auto& b) { return a.time < b.time; });
@@ -210,12 +221,14 @@ Animator::Controller Animator::ParseController(const nlohmann::ordered_json& j) 
     for (const auto& [name, state] : j.at("states").items()) {
         if (first.empty()) first = name;
         if (!state.is_object()) throw std::runtime_error("states." + name + " must be an object");
-        c.states[name] = state.contains("clip") ? ParseClip(state.at("clip"), "states." + name + ".clip") : Clip{};
+        c.states[name] =
+            state.contains("clip") ? ParseClip(state.at("clip"), "states." + name + ".clip") : Clip{};
     }
     if (j.contains("default")) {
         if (!j.at("default").is_string()) throw std::runtime_error("default must be a state name");
         c.defaultState = j.at("default").get<std::string>();
-        if (!c.states.count(c.defaultState)) throw std::runtime_error("default state '" + c.defaultState + "' does not exist");
+        if (!c.states.count(c.defaultState))
+            throw std::runtime_error("default state '" + c.defaultState + "' does not exist");
     } else {
         c.defaultState = first;
     }
@@ -230,7 +243,8 @@ Animator::Controller Animator::ParseController(const nlohmann::ordered_json& j) 
             if (!t.contains("to") || !t.at("to").is_string()) throw std::runtime_error(w + " needs \"to\"");
             tr.to = t.at("to").get<std::string>();
             tr.from = t.contains("from") && t.at("from").is_string() ? t.at("from").get<std::string>() : "*";
-            if (!c.states.count(tr.to)) throw std::runtime_error(w + ": state '" + tr.to + "' does not exist");
+            if (!c.states.count(tr.to))
+                throw std::runtime_error(w + ": state '" + tr.to + "' does not exist");
             if (tr.from != "*" && !c.states.count(tr.from))
                 throw std::runtime_error(w + ": state '" + tr.from + "' does not exist");
             if (t.contains("trigger")) {
@@ -243,14 +257,16 @@ Animator::Controller Animator::ParseController(const nlohmann::ordered_json& j) 
             if (t.contains("when")) {
                 if (!t.at("when").is_object()) throw std::runtime_error(w + ".when must be an object");
                 for (const auto& [name, v] : t.at("when").items()) {
-                    if (!v.is_boolean()) throw std::runtime_error(w + ".when." + name + " must be true or false");
+                    if (!v.is_boolean())
+                        throw std::runtime_error(w + ".when." + name + " must be true or false");
                     auto p = c.parameters.find(name);
                     if (p == c.parameters.end() || p->second != "bool")
                         throw std::runtime_error(w + ": '" + name + "' is not a bool parameter");
                     tr.bools[name] = v.get<bool>();
                 }
             }
-            if (tr.trigger.empty() && tr.bools.empty()) throw std::runtime_error(w + " needs a \"trigger\" or \"when\"");
+            if (tr.trigger.empty() && tr.bools.empty())
+                throw std::runtime_error(w + " needs a \"trigger\" or \"when\"");
             c.transitions.push_back(std::move(tr));
         }
     }
@@ -275,9 +291,15 @@ void Animator::SetController(Controller controller) {
     if (poseCaptured_) ApplyPose();
 }
 
-void Animator::SetTrigger(const std::string& name) { triggers_[name] = true; }
-void Animator::ResetTrigger(const std::string& name) { triggers_[name] = false; }
-void Animator::SetBool(const std::string& name, bool value) { bools_[name] = value; }
+void Animator::SetTrigger(const std::string& name) {
+    triggers_[name] = true;
+}
+void Animator::ResetTrigger(const std::string& name) {
+    triggers_[name] = false;
+}
+void Animator::SetBool(const std::string& name, bool value) {
+    bools_[name] = value;
+}
 
 bool Animator::GetBool(const std::string& name) const {
     auto it = bools_.find(name);
@@ -363,9 +385,8 @@ void Animator::Step(float dt) {
     if (controller_.states.empty()) return;
     if (!controller_.states.count(state_)) Enter(controller_.defaultState);
     if (!controller_.states.count(state_)) return;
-    // Each transition changes the state; a bounded number per step keeps cycles of flags finite.
-    for (int i = 0; i < 8 && TryTransition(); ++i) {
-    }
+    // At most one transition per step, as a state machine layer takes one per frame.
+    TryTransition();
     const Clip& clip = controller_.states.at(state_);
     std::vector<std::string> fired;
     auto collect = [&](float from, float to, bool includeFrom) {
@@ -419,9 +440,13 @@ void Animator::OnEnable() {
     ApplyPose();
 }
 
-void Animator::OnDisable() { wasDisabled_ = true; }
+void Animator::OnDisable() {
+    wasDisabled_ = true;
+}
 
-void Animator::Update() { Step(GetRuntime().Time().DeltaTime()); }
+void Animator::Update() {
+    Step(GetRuntime().Time().DeltaTime());
+}
 
 void Animator::Load(const nlohmann::ordered_json& f, SceneReader& reader) {
     if (f.contains("controller")) {

@@ -10,14 +10,18 @@ namespace Engine {
 
 // ---- Component ----
 
-RectTransform& Component::Rect() const { return owner_->rect; }
+RectTransform& Component::Rect() const {
+    return owner_->rect;
+}
 
 Scene& Component::GetScene() const {
     if (!owner_ || !owner_->GetScene()) throw std::logic_error("component is not in a scene");
     return *owner_->GetScene();
 }
 
-Runtime& Component::GetRuntime() const { return GetScene().GetRuntime(); }
+Runtime& Component::GetRuntime() const {
+    return GetScene().GetRuntime();
+}
 
 void Component::SetEnabled(bool enabled) {
     if (enabled_ == enabled) return;
@@ -34,7 +38,9 @@ void Component::SetEnabled(bool enabled) {
     }
 }
 
-bool Component::ActiveAndEnabled() const { return enabled_ && !destroyed_ && owner_ && owner_->ActiveInHierarchy(); }
+bool Component::ActiveAndEnabled() const {
+    return enabled_ && !destroyed_ && owner_ && owner_->ActiveInHierarchy();
+}
 
 RoutineHandle Component::StartRoutine(Routine routine) {
     if (!owner_ || !owner_->GetScene() || destroyed_) {
@@ -134,8 +140,12 @@ void GameObject::SetSiblingIndex(int index) {
     s.insert(s.begin() + index, std::move(self));
 }
 
-void GameObject::SetAsLastSibling() { SetSiblingIndex(static_cast<int>(parent_ ? parent_->children_.size() : 0)); }
-void GameObject::SetAsFirstSibling() { SetSiblingIndex(0); }
+void GameObject::SetAsLastSibling() {
+    SetSiblingIndex(static_cast<int>(parent_ ? parent_->children_.size() : 0));
+}
+void GameObject::SetAsFirstSibling() {
+    SetSiblingIndex(0);
+}
 
 void GameObject::Attach(std::unique_ptr<Component> component) {
     if (!component) return;
@@ -202,7 +212,9 @@ Affine GameObject::WorldMatrix() const {
     return parent_ ? parent_->WorldMatrix() * LocalMatrix() : LocalMatrix();
 }
 
-Vec2 GameObject::WorldPosition() const { return WorldMatrix().Apply({0.f, 0.f}); }
+Vec2 GameObject::WorldPosition() const {
+    return WorldMatrix().Apply({0.f, 0.f});
+}
 
 void GameObject::SetWorldPosition(Vec2 p) {
     const Vec2 local = parent_ ? parent_->WorldMatrix().Inverse().Apply(p) : p;

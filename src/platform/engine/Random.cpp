@@ -12,7 +12,9 @@ std::mt19937_64& Stream() {
 
 }  // namespace
 
-void Random::Seed(std::uint64_t seed) { Stream().seed(seed); }
+void Random::Seed(std::uint64_t seed) {
+    Stream().seed(seed);
+}
 
 float Random::Value() {
     // 53 random bits over (2^53 - 1) reaches both 0 and 1.
@@ -21,7 +23,9 @@ float Random::Value() {
     return static_cast<float>(static_cast<double>(bits) * scale);
 }
 
-float Random::Range(float min, float max) { return min + (max - min) * Value(); }
+float Random::Range(float min, float max) {
+    return min + (max - min) * Value();
+}
 
 int Random::Range(int min, int max) {
     if (max <= min) return min;

@@ -77,12 +77,13 @@ void Runtime::LoadScene(int buildIndex) {
 }
 
 void Runtime::LoadScene(const std::string& name) {
-    if (inFrame_) {
-        pendingScene_ = name;
-        hasPending_ = true;
+    // Always at a frame's end: whoever asked may still be running inside the current scene.
+    if (std::find(buildScenes_.begin(), buildScenes_.end(), name) == buildScenes_.end()) {
+        Log::Error("Scene '" + name + "' is not in the build");
         return;
     }
-    LoadSceneNow(name);
+    pendingScene_ = name;
+    hasPending_ = true;
 }
 
 bool Runtime::LoadSceneNow(const std::string& name) {
@@ -177,14 +178,16 @@ void Runtime::DeliverPointers() {
                 break;
             }
             case PointerAction::Move: {
-                auto it = std::find_if(presses_.begin(), presses_.end(), [&](const Press& p) { return p.id == ev.id; });
+                auto it = std::find_if(presses_.begin(), presses_.end(),
+                                       [&](const Press& p) { return p.id == ev.id; });
                 if (it == presses_.end()) break;
                 GameObject* target = it->target;
                 if (!target->IsDestroyed()) ForHandlers(*target, [&](Component& c) { c.OnPointerDrag(pe); });
                 break;
             }
             case PointerAction::Up: {
-                auto it = std::find_if(presses_.begin(), presses_.end(), [&](const Press& p) { return p.id == ev.id; });
+                auto it = std::find_if(presses_.begin(), presses_.end(),
+                                       [&](const Press& p) { return p.id == ev.id; });
                 if (it == presses_.end()) break;
                 GameObject* target = it->target;
                 presses_.erase(it);

@@ -40,10 +40,12 @@ public:
     const std::vector<std::string>& BuildScenes() const { return buildScenes_; }
     void SetSceneFactory(SceneFactory factory) { factory_ = std::move(factory); }
 
-    // Replace the active scene at the end of the current frame (or at once when no frame runs).
+    // Replace the active scene at the end of the current frame (the next one when no frame runs),
+    // so the code that asks never runs inside a scene that has already ended.
     void LoadScene(int buildIndex);
     void LoadScene(const std::string& name);
     // Replace the active scene now. False (with an error line) when the scene cannot be built.
+    // Called during a frame it waits for the frame's end, as LoadScene does.
     bool LoadSceneNow(const std::string& name);
     Scene* ActiveScene() { return active_.get(); }
     // Objects that survive scene loads live here.

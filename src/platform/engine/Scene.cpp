@@ -35,7 +35,10 @@ void CollectObjects(GameObject& o, std::vector<GameObject*>& out) {
 }  // namespace
 
 Scene::Scene(Runtime& runtime, std::string name, int buildIndex)
-    : runtime_(runtime), name_(std::move(name)), buildIndex_(buildIndex), root_(std::make_unique<GameObject>(name_)) {
+    : runtime_(runtime),
+      name_(std::move(name)),
+      buildIndex_(buildIndex),
+      root_(std::make_unique<GameObject>(name_)) {
     // The root covers the reference canvas with its pivot at the lower-left corner, so root space
     // is canvas space.
     root_->rect.anchorMin = {0.f, 0.f};
@@ -81,7 +84,9 @@ int Scene::AddHooks(Hooks hooks) {
     return id;
 }
 
-void Scene::RemoveHooks(int id) { hooks_.erase(id); }
+void Scene::RemoveHooks(int id) {
+    hooks_.erase(id);
+}
 
 void Scene::AwakeComponent(Component& c) {
     if (c.awoken_ || c.destroyed_) return;
@@ -98,7 +103,12 @@ void Scene::AwakeComponent(Component& c) {
 void Scene::AwakeAll() {
     if (unloading_) return;
     live_ = true;
+    awaking_ = true;
     AwakeTree(*root_);
+    awaking_ = false;
+    auto after = std::move(afterAwake_);
+    afterAwake_.clear();
+    for (auto& fn : after) fn();
 }
 
 void Scene::AwakeTree(GameObject& o) {
@@ -160,7 +170,8 @@ std::unique_ptr<GameObject> Scene::CloneTree(const GameObject& source, CloneMap&
     for (const auto& c : source.components_) {
         auto cc = c->Clone();
         if (!cc) {
-            Log::Error("Instantiate: a component of '" + source.Path() + "' cannot be copied and is left out");
+            Log::Error("Instantiate: a component of '" + source.Path() +
+                       "' cannot be copied and is left out");
             continue;
         }
         cc->owner_ = copy.get();
@@ -259,7 +270,9 @@ void Scene::DestroyImmediate(GameObject& object) {
     // Objects added under it by the handlers go too.
     std::vector<GameObject*> objects;
     CollectObjects(object, objects);
-    std::erase_if(pendingDestroy_, [&](GameObject* p) { return std::find(objects.begin(), objects.end(), p) != objects.end(); });
+    std::erase_if(pendingDestroy_, [&](GameObject* p) {
+        return std::find(objects.begin(), objects.end(), p) != objects.end();
+    });
     for (auto* o : objects) runtime_.ObjectDestroyed(*o);
     auto& siblings = parent->children_;
     auto it = std::find_if(siblings.begin(), siblings.end(), [&](auto& c) { return c.get() == &object; });
@@ -287,7 +300,8 @@ void Scene::CollectActive(GameObject& o, std::vector<Component*>& out) const {
 }
 
 bool Scene::StillAlive(Component* c, std::uint64_t& seenGeneration, std::vector<Component*>& alive) {
-    if (seenGeneration == deleteGeneration_) return alive.empty() || std::binary_search(alive.begin(), alive.end(), c);
+    if (seenGeneration == deleteGeneration_)
+        return alive.empty() || std::binary_search(alive.begin(), alive.end(), c);
     // Objects were deleted during the walk: check against what exists now.
     seenGeneration = deleteGeneration_;
     alive.clear();

@@ -51,7 +51,7 @@ public:
     // Runs `fn` once AwakeAll has woken the whole scene (at once when the scene is already live).
     // AwakeAll drains these after the last Awake, in the order they were queued.
     void RunAfterAwake(std::function<void()> fn) {
-        if (live_)
+        if (live_ && !awaking_)
             fn();
         else
             afterAwake_.push_back(std::move(fn));
@@ -72,7 +72,8 @@ public:
     void RunLateUpdate();
 
     // Components that want to hear when an object enters or leaves (the mediation of views).
-    // The hook is called with every component that awakes and every component being destroyed.
+    // The hook is called with every component that awakes (after its Awake) and every component
+    // being destroyed (after its OnDestroy).
     struct Hooks {
         std::function<void(Component&)> onAwake;
         std::function<void(Component&)> onDestroy;
@@ -120,7 +121,9 @@ private:
     std::map<std::type_index, void*> services_;
     bool live_ = false;
     std::vector<std::function<void()>> afterAwake_;
+    bool awaking_ = false;
     bool unloading_ = false;
+    std::uint64_t deleteGeneration_ = 0;  // bumped whenever objects are deleted
 };
 
 }  // namespace Engine

@@ -108,6 +108,7 @@ private:
     std::string fileName_;
     std::string currentObject_;
     std::vector<std::pair<Component*, const nlohmann::ordered_json*>> pending_;
+    std::vector<std::string> pendingTypes_;  // type name of each pending_ entry
 };
 
 }  // namespace Engine

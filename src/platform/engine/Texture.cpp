@@ -1,9 +1,9 @@
 #include "platform/engine/Texture.h"
 
-#include <cstring>
-
 #include <SDL.h>
 #include <SDL_image.h>
+
+#include <cstring>
 
 #define STB_IMAGE_WRITE_IMPLEMENTATION
 #include <stb_image_write.h>
@@ -55,7 +55,8 @@ bool SavePng(const Texture& texture, const std::string& path) {
     const auto& src = texture.Pixels();
     for (int y = 0; y < h; ++y)
         std::memcpy(flipped.data() + static_cast<size_t>(h - 1 - y) * static_cast<size_t>(w),
-                    src.data() + static_cast<size_t>(y) * static_cast<size_t>(w), static_cast<size_t>(w) * sizeof(Color32));
+                    src.data() + static_cast<size_t>(y) * static_cast<size_t>(w),
+                    static_cast<size_t>(w) * sizeof(Color32));
     return stbi_write_png(path.c_str(), w, h, 4, flipped.data(), w * 4) != 0;
 }
 

@@ -1,12 +1,14 @@
 #include "platform/physics/Physics2D.h"
 
+#include <box2d/box2d.h>
+
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <exception>
 #include <unordered_set>
 
-#include <box2d/box2d.h>
-
+#include "platform/engine/Log.h"
 #include "platform/engine/Scene.h"
 #include "platform/engine/SceneReader.h"
 
@@ -22,8 +24,12 @@ constexpr float SIZE_TOLERANCE = 1e-3f;      // canvas units
 // Smallest half extent of a shape, so a zero-sized rectangle still makes a valid fixture.
 constexpr float MIN_HALF_EXTENT = b2_linearSlop;
 
-b2Vec2 ToMetres(Engine::Vec2 p) { return {p.x / PIXELS_PER_METRE, p.y / PIXELS_PER_METRE}; }
-Engine::Vec2 ToCanvas(const b2Vec2& p) { return {p.x * PIXELS_PER_METRE, p.y * PIXELS_PER_METRE}; }
+b2Vec2 ToMetres(Engine::Vec2 p) {
+    return {p.x / PIXELS_PER_METRE, p.y / PIXELS_PER_METRE};
+}
+Engine::Vec2 ToCanvas(const b2Vec2& p) {
+    return {p.x * PIXELS_PER_METRE, p.y * PIXELS_PER_METRE};
+}
 
 // Rotation of an object's space on the canvas, in radians.
 float WorldAngle(const Engine::GameObject& o) {
@@ -32,11 +38,17 @@ float WorldAngle(const Engine::GameObject& o) {
 }
 
 // Difference of two angles folded into [-pi, pi].
-float AngleDelta(float a, float b) { return std::remainder(a - b, 2.f * b2_pi); }
+float AngleDelta(float a, float b) {
+    return std::remainder(a - b, 2.f * b2_pi);
+}
 
-bool Live(const Engine::GameObject& o) { return !o.IsDestroyed() && o.ActiveInHierarchy(); }
+bool Live(const Engine::GameObject& o) {
+    return !o.IsDestroyed() && o.ActiveInHierarchy();
+}
 
-Collider2D* ColliderOf(b2Fixture* f) { return reinterpret_cast<Collider2D*>(f->GetUserData().pointer); }
+Collider2D* ColliderOf(b2Fixture* f) {
+    return reinterpret_cast<Collider2D*>(f->GetUserData().pointer);
+}
 
 // Offset of the rectangle's centre from the pivot, in metres, in the body's rotated frame.
 b2Vec2 CentreOffset(const Engine::GameObject& o) {
@@ -134,9 +146,13 @@ void World::SetGravity(Engine::Vec2 gravityPixels) {
     for (b2Body* b = world_->GetBodyList(); b; b = b->GetNext()) b->SetAwake(true);
 }
 
-Engine::Vec2 World::Gravity() const { return ToCanvas(world_->GetGravity()); }
+Engine::Vec2 World::Gravity() const {
+    return ToCanvas(world_->GetGravity());
+}
 
-size_t World::BodyCount() const { return static_cast<size_t>(world_->GetBodyCount()); }
+size_t World::BodyCount() const {
+    return static_cast<size_t>(world_->GetBodyCount());
+}
 
 void World::Register(Collider2D& c) {
     if (std::find(colliders_.begin(), colliders_.end(), &c) == colliders_.end()) colliders_.push_back(&c);
@@ -156,10 +172,14 @@ void World::SyncStaticBodies() {
         if (!body) continue;
         const Engine::GameObject& o = c->Object();
 
+        // Sizes and the trigger flag that code changed since the shape was made.
         const Engine::Vec2 size = c->ShapeSize();
         if (std::fabs(size.x - c->builtSize_.x) > SIZE_TOLERANCE ||
             std::fabs(size.y - c->builtSize_.y) > SIZE_TOLERANCE) {
             c->BuildShape();
+        } else if (b2Fixture* f = body->GetFixtureList(); f && f->IsSensor() != c->isTrigger) {
+            for (; f; f = f->GetNext()) f->SetSensor(c->isTrigger);
+            body->SetAwake(true);
         }
 
         const Engine::Vec2 pos = o.WorldPosition();
@@ -219,7 +239,14 @@ void World::DeliverContacts() {
                 Engine::GameObject& other = (side == 0 ? b : a)->Object();
                 const auto& components = self.Components();
                 if (k >= components.size()) break;
-                components[k]->OnCollisionEnter2D(other);
+                // A failing handler is logged; the others and later steps still run.
+                try {
+                    components[k]->OnCollisionEnter2D(other);
+                } catch (const std::exception& e) {
+                    Engine::Log::Error(self.Path() + ": OnCollisionEnter2D failed: " + e.what());
+                } catch (...) {
+                    Engine::Log::Error(self.Path() + ": OnCollisionEnter2D failed");
+                }
             }
         }
     }
@@ -251,19 +278,29 @@ void Rigidbody2D::Load(const nlohmann::ordered_json& fields, Engine::SceneReader
 // ---------------------------------------------------------------------------------------------
 // Collider2D
 
-Collider2D::~Collider2D() { DestroyBody(); }
+Collider2D::~Collider2D() {
+    DestroyBody();
+}
 
 void Collider2D::Awake() {
     if (ActiveAndEnabled()) CreateBody();
 }
 
-void Collider2D::OnEnable() { CreateBody(); }
+void Collider2D::OnEnable() {
+    CreateBody();
+}
 
-void Collider2D::OnDisable() { DestroyBody(); }
+void Collider2D::OnDisable() {
+    DestroyBody();
+}
 
-void Collider2D::OnDestroy() { DestroyBody(); }
+void Collider2D::OnDestroy() {
+    DestroyBody();
+}
 
-bool Collider2D::IsDynamic() const { return body_ && body_->GetType() == b2_dynamicBody; }
+bool Collider2D::IsDynamic() const {
+    return body_ && body_->GetType() == b2_dynamicBody;
+}
 
 void Collider2D::CreateBody() {
     if (body_) return;

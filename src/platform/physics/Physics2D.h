@@ -58,9 +58,10 @@ private:
     friend class Collider2D;
 };
 
-// A dynamic body for the collider on the same object; without it the collider is static (or
-// kinematic when it is moved by code; its body follows the object every step). Such colliders have
-// the default friction and no restitution of their own.
+// A dynamic body for the collider on the same object; its settings are taken when the body is made
+// (the collider awakes or is enabled). Without it the collider is static (or kinematic when it is
+// moved by code; its body follows the object every step), with the default friction and no
+// restitution of its own.
 class Rigidbody2D : public Engine::Cloneable<Rigidbody2D> {
 public:
     float gravityScale = 1.f;
@@ -74,7 +75,8 @@ public:
     void Load(const nlohmann::ordered_json& fields, Engine::SceneReader& reader) override;
 };
 
-// Base of the colliders: owns the body while the object is live and active.
+// Base of the colliders: owns the body while the object is live and active. Changes of the object's
+// placement, size and of `isTrigger` reach the body at the next step.
 class Collider2D : public Engine::Component {
 public:
     bool isTrigger = false;

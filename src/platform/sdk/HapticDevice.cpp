@@ -37,20 +37,32 @@ SdlRumbleHapticDevice::SdlRumbleHapticDevice() { EnsureController(); }
 
 SdlRumbleHapticDevice::~SdlRumbleHapticDevice() { CloseController(); }
 
+SDL_GameController* SdlRumbleHapticDevice::Controller() const {
+    if (instance_ < 0 || SDL_WasInit(SDL_INIT_GAMECONTROLLER) == 0) return nullptr;
+    return SDL_GameControllerFromInstanceID(instance_);
+}
+
+bool SdlRumbleHapticDevice::HasController() const {
+    SDL_GameController* c = Controller();
+    return c && SDL_GameControllerGetAttached(c);
+}
+
 void SdlRumbleHapticDevice::CloseController() {
-    if (controller_) SDL_GameControllerClose(controller_);
-    controller_ = nullptr;
+    if (SDL_GameController* c = Controller()) SDL_GameControllerClose(c);
+    instance_ = -1;
 }
 
 bool SdlRumbleHapticDevice::EnsureController() {
-    if (controller_ && SDL_GameControllerGetAttached(controller_)) return true;
+    if (HasController()) return true;
     CloseController();
     if (SDL_WasInit(SDL_INIT_GAMECONTROLLER) == 0) return false;
     const int count = SDL_NumJoysticks();
     for (int i = 0; i < count; ++i) {
         if (!SDL_IsGameController(i)) continue;
-        controller_ = SDL_GameControllerOpen(i);
-        if (controller_) return true;
+        if (SDL_GameController* c = SDL_GameControllerOpen(i)) {
+            instance_ = SDL_JoystickInstanceID(SDL_GameControllerGetJoystick(c));
+            return true;
+        }
     }
     return false;
 }
@@ -63,7 +75,7 @@ void SdlRumbleHapticDevice::Play(HapticPattern pattern) {
     const Rumble r = RumbleFor(pattern);
     if (r.milliseconds == 0) return;
     // A controller without rumble motors answers -1; the pattern is then simply not felt.
-    SDL_GameControllerRumble(controller_, r.lowFrequency, r.highFrequency, r.milliseconds);
+    SDL_GameControllerRumble(Controller(), r.lowFrequency, r.highFrequency, r.milliseconds);
 }
 
 }  // namespace Sdk

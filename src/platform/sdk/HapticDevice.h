@@ -59,15 +59,18 @@ public:
     SdlRumbleHapticDevice& operator=(const SdlRumbleHapticDevice&) = delete;
 
     void Play(HapticPattern pattern) override;
-    bool HasController() const { return controller_ != nullptr; }
+    bool HasController() const;
     // Patterns played while no controller was connected.
     const std::vector<HapticPattern>& Played() const { return played_; }
 
 private:
     bool EnsureController();
     void CloseController();
+    _SDL_GameController* Controller() const;
 
-    _SDL_GameController* controller_ = nullptr;
+    // The open controller by its joystick instance id (-1: none). The id, unlike a pointer, stays
+    // safe to look up after SDL closed its controllers.
+    std::int32_t instance_ = -1;
     std::vector<HapticPattern> played_;
 };
 

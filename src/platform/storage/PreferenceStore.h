@@ -34,8 +34,14 @@ public:
 
     const std::string& FilePath() const { return path_; }
 
+    // Only Open can make the token.
+    class Token {
+        Token() = default;
+        friend class PreferenceStore;
+    };
+    PreferenceStore(Token, sqlite3* db, std::string path);
+
 private:
-    PreferenceStore(sqlite3* db, std::string path);
     bool BeginIfNeeded();
     bool Exec(const char* sql);
 

@@ -1,0 +1,42 @@
+#include "blending/GoalView.h"
+
+#include <vector>
+
+#include "data/LevelSettings.h"
+#include "data/ViewExtensions.h"
+#include "platform/engine/SceneReader.h"
+
+namespace DefaultNamespace {
+
+using Data::GameEvent;
+
+void GoalView::Load(const nlohmann::ordered_json& fields, Engine::SceneReader& reader) {
+    goal_ = &reader.Ref<Engine::Image>(fields, "_goal");
+}
+
+void GoalView::UpdateGoal(const Engine::TexturePtr& goal) { goal_->texture = goal; }
+
+void GoalMediator::OnRegister() {
+    dispatcher->AddListener(GameEvent::GameStart, this, &GoalMediator::OnGameStart);
+    dispatcher->AddListener(GameEvent::GoalsGenerated, this, &GoalMediator::OnGoalsGenerated);
+}
+
+void GoalMediator::OnRemove() {
+    dispatcher->RemoveListener(GameEvent::GameStart, this, &GoalMediator::OnGameStart);
+    dispatcher->RemoveListener(GameEvent::GoalsGenerated, this, &GoalMediator::OnGoalsGenerated);
+}
+
+void GoalMediator::OnGoalsGenerated(const Core::EventRecord& e) {
+    const auto goals = e.Data<std::vector<Data::GoalConfig>>();
+    goalTextureStorage_->GoalTexture = Data::ViewExtensions::Generate(goals, GOAL_WIDTH, GOAL_HEIGHT);
+    view->UpdateGoal(goalTextureStorage_->GoalTexture);
+}
+
+void GoalMediator::OnGameStart(const Core::EventRecord& e) {
+    if (e.Data<bool>())
+        view->Appear();
+    else
+        view->Show();
+}
+
+}  // namespace DefaultNamespace

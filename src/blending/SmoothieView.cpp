@@ -1,0 +1,200 @@
+#include "blending/SmoothieView.h"
+
+#include <utility>
+
+#include "data/CollectionExtensions.h"
+#include "data/ViewExtensions.h"
+#include "platform/engine/Log.h"
+#include "platform/engine/Random.h"
+#include "platform/engine/Runtime.h"
+#include "platform/engine/Scene.h"
+#include "platform/engine/SceneReader.h"
+
+namespace DefaultNamespace {
+
+namespace {
+
+Engine::GameObject& RequiredObject(Engine::SceneReader& reader, const nlohmann::ordered_json& fields,
+                                   const char* field) {
+    if (!fields.contains(field)) reader.Fail(field, "missing");
+    return reader.Object(fields.at(field), field);
+}
+
+}  // namespace
+
+void SmoothieView::Load(const nlohmann::ordered_json& fields, Engine::SceneReader& reader) {
+    ingredientImage_ = &reader.Ref<Engine::Image>(fields, "_ingredientImage");
+    ingredient_ = &RequiredObject(reader, fields, "_ingredient");
+    tutorialView_ = &RequiredObject(reader, fields, "_tutorialView");
+    juice_ = &reader.Ref<Engine::Image>(fields, "_juice");
+    decoration_ = &reader.Ref<Engine::Image>(fields, "_decoration");
+    waterSpawner_ = &reader.Ref<WaterSpawner::WaterSpawner>(fields, "_waterSpawner");
+    markPrefab_ = &reader.Ref<Mark>(fields, "_markPrefab");
+    marksContainer_ = &RequiredObject(reader, fields, "_marksContainer");
+    bottom_ = &RequiredObject(reader, fields, "_bottom");
+    top_ = &RequiredObject(reader, fields, "_top");
+    colliderDestroyer_ = &reader.Ref<ColliderDestroyer>(fields, "_colliderDestroyer");
+    if (fields.contains("_xShake")) xShake_ = reader.RangeValue(fields.at("_xShake"), "_xShake");
+    if (fields.contains("_yShake")) yShake_ = reader.RangeValue(fields.at("_yShake"), "_yShake");
+    if (fields.contains("_size")) size_ = reader.RangeValue(fields.at("_size"), "_size");
+    decorationPositions_.clear();
+    if (fields.contains("_decorationPositions")) {
+        const auto& list = fields.at("_decorationPositions");
+        if (!list.is_array()) reader.Fail("_decorationPositions", "must be a list");
+        for (const auto& entry : list) {
+            if (!entry.is_object() || !entry.contains("_position"))
+                reader.Fail("_decorationPositions", "each entry needs \"_position\" and \"_id\"");
+            DecorationPosition position;
+            position._position = &reader.Object(entry.at("_position"), "_decorationPositions");
+            position._id = reader.Get<std::string>(entry, "_id", "");
+            decorationPositions_.push_back(std::move(position));
+        }
+    }
+}
+
+void SmoothieView::Awake() {
+    ingredientImage_->Object().SetActive(false);
+    homePosition_ = ingredient_->WorldPosition();
+    // An image without a picture draws a plain rectangle: an empty glass shows a clear texture.
+    if (!juice_->texture && !juice_->sprite) juice_->texture = Data::ViewExtensions::Create(1, 1);
+    // Lost drops are reported whether or not a press is running: drops outlive the press.
+    waterSpawner_->OnDropLost.Connect(this, &SmoothieView::HandleDropLost);
+}
+
+void SmoothieView::OnDestroy() {
+    if (waterSpawner_) {
+        waterSpawner_->OnDropLost.Disconnect(this, &SmoothieView::HandleDropLost);
+        waterSpawner_->OnSpawned.Disconnect(this, &SmoothieView::HandleSpawned);
+    }
+}
+
+// ---- Pointer ----
+
+void SmoothieView::OnPointerDown(const Engine::PointerEvent&) {
+    if (pointerDown_) return;
+    pointerDown_ = true;
+    OnClick();
+}
+
+void SmoothieView::OnPointerUp(const Engine::PointerEvent&) {
+    pointerDown_ = false;
+    OnUp();
+}
+
+// ---- Ingredient ----
+
+void SmoothieView::UpdateIngredient(const Engine::TexturePtr& texture) {
+    ingredientImage_->Object().SetActive(true);
+    ingredientImage_->texture = texture;
+    ingredientImage_->SetNativeSize();
+    ingredient_->SetWorldPosition(homePosition_);
+}
+
+void SmoothieView::MashIngredient(const std::vector<Engine::TexturePtr>& frames, float delay) {
+    if (frames.empty()) return;
+    isRecovering_ = false;
+    ingredientAnimation_ = StartRoutine(AnimationIngredientsRoutine(frames, delay));
+}
+
+void SmoothieView::StopAnimateIngredient() {
+    if (ingredientAnimation_) StopRoutine(ingredientAnimation_);
+}
+
+bool SmoothieView::IsMashing() const {
+    return ingredientAnimation_ && GetRuntime().Routines().IsRunning(ingredientAnimation_);
+}
+
+Engine::Routine SmoothieView::AnimationIngredientsRoutine(std::vector<Engine::TexturePtr> frames, float delay) {
+    auto parts = Data::CollectionExtensions::Split(frames, 2);
+    // The first part plays while the glass is held, the second after release; the rest is unused.
+    if (!parts.empty()) co_await SetTextures(parts[0], delay);
+    co_await Engine::WaitUntil{[this] { return isRecovering_; }};
+    if (parts.size() > 1) co_await SetTextures(parts[1], delay * 0.5f);
+}
+
+Engine::Routine SmoothieView::SetTextures(std::vector<Engine::TexturePtr> frames, float delay) {
+    for (const auto& frame : frames) {
+        ingredientImage_->texture = frame;
+        co_await Engine::WaitRealSeconds{delay};
+    }
+}
+
+void SmoothieView::StartShacking(float delay) { shackingAnimation_ = StartRoutine(Shake(delay)); }
+
+void SmoothieView::StopShacking() {
+    if (shackingAnimation_) StopRoutine(shackingAnimation_);
+}
+
+bool SmoothieView::IsShaking() const {
+    return shackingAnimation_ && GetRuntime().Routines().IsRunning(shackingAnimation_);
+}
+
+Engine::Routine SmoothieView::Shake(float delay) {
+    const Engine::Vec2 base = ingredient_->WorldPosition();
+    for (;;) {
+        Data::ViewExtensions::SetX(*ingredient_, base.x + Engine::Random::Range(xShake_.min, xShake_.max));
+        Data::ViewExtensions::SetY(*ingredient_, base.y + Engine::Random::Range(yShake_.min, yShake_.max));
+        co_await Engine::WaitRealSeconds{delay};
+    }
+}
+
+// ---- Marks, tutorial, decoration ----
+
+void SmoothieView::UpdateMarks(const std::vector<Data::GoalConfig>& goals) {
+    const Engine::Vec2 b = bottom_->rect.anchoredPosition;
+    const Engine::Vec2 t = top_->rect.anchoredPosition;
+    const Engine::Vec2 sb = bottom_->rect.sizeDelta;
+    const Engine::Vec2 st = top_->rect.sizeDelta;
+    for (const auto& goal : goals) {
+        const float p = goal.Persent();
+        Engine::GameObject& copy = GetScene().Instantiate(markPrefab_->Object(), *marksContainer_);
+        copy.rect.anchoredPosition = b + (t - b) * p;
+        copy.rect.sizeDelta = sb + (st - sb) * p;
+        copy.SetActive(true);
+        if (auto* mark = copy.GetComponent<Mark>())
+            mark->UpdateMl(static_cast<int>(p * static_cast<float>(GLASS_CAPACITY)));
+    }
+}
+
+void SmoothieView::SetTutorialState(bool active) { tutorialView_->SetActive(active); }
+
+void SmoothieView::UpdateGlassDecoration(const Engine::SpritePtr& sprite, const std::string& id) {
+    if (!sprite) {
+        Engine::Log::Error("Null decoration");
+        decoration_->Object().SetActive(false);
+        return;
+    }
+    decoration_->sprite = sprite;
+    for (const auto& position : decorationPositions_) {
+        if (position.Id() != id) continue;
+        if (!id.empty()) decoration_->Object().rect.anchoredPosition = position.Position();
+        break;
+    }
+    decoration_->Object().SetActive(true);
+}
+
+// ---- Juice ----
+
+void SmoothieView::ShowJuice(Engine::Color color, float dropSpawnDelay, float speedIncreaseDelay,
+                             Data::IngredientType ingredientType, std::function<bool()> allDropDestroyed) {
+    if (!juiceAttached_) {
+        waterSpawner_->OnSpawned.Connect(this, &SmoothieView::HandleSpawned);
+        juiceAttached_ = true;
+    }
+    waterSpawner_->StartSpawn(dropSpawnDelay, speedIncreaseDelay, size_, color, std::move(allDropDestroyed));
+    waterSpawner_->UpdatePosition(ingredientType);
+}
+
+void SmoothieView::StopJuice() {
+    waterSpawner_->StopSpawn();
+    waterSpawner_->OnSpawned.Disconnect(this, &SmoothieView::HandleSpawned);
+    juiceAttached_ = false;
+}
+
+void SmoothieView::UpdateJuice(const Engine::TexturePtr& texture) { juice_->texture = texture; }
+
+void SmoothieView::UpdateDestroyerPosition(float progress) { colliderDestroyer_->UpdatePosition(progress); }
+
+void SmoothieView::EnableOverflow() { waterSpawner_->EnableOverflow(); }
+
+}  // namespace DefaultNamespace

@@ -1,0 +1,99 @@
+#include "data/LevelSettings.h"
+
+#include <charconv>
+#include <limits>
+
+#include "data/SettingsReader.h"
+
+namespace Data {
+namespace {
+
+constexpr std::int64_t kIntMin = std::numeric_limits<int>::min();
+constexpr std::int64_t kIntMax = std::numeric_limits<int>::max();
+
+// Rows qualify when their level is not above the asked level; the last qualifying row wins.
+template <typename Row>
+const Row* LastQualifying(const std::vector<Row>& rows, std::uint32_t level) {
+    const Row* found = nullptr;
+    for (const Row& row : rows)
+        if (static_cast<std::int64_t>(row.Level()) <= static_cast<std::int64_t>(level)) found = &row;
+    return found;
+}
+
+template <typename Row>
+void RequireFirstLevelRow(const SettingsNode& table, const std::vector<Row>& rows) {
+    for (const Row& row : rows)
+        if (row.Level() <= 1) return;
+    table.Fail("no row for level 1 or lower");
+}
+
+}  // namespace
+
+std::string GoalConfig::ToString() const {
+    const std::string_view name =
+        ingredient_ ? IngredientName(ingredient_->IngredientType()) : IngredientName(IngredientType::None);
+    char number[32];
+    const auto result = std::to_chars(number, number + sizeof number, persent_);
+    return std::string(name) + " - " + std::string(number, result.ptr);
+}
+
+// ---- LevelSettings ----
+
+std::shared_ptr<LevelSettings> LevelSettings::Load(Engine::Assets& assets) {
+    return FromJson(SettingsNode::Open(assets, NAME));
+}
+
+std::shared_ptr<LevelSettings> LevelSettings::FromJson(const SettingsNode& root) {
+    const SettingsNode table = root["_levelSettings"];
+    std::vector<LevelSetting> rows;
+    for (const SettingsNode& e : table.Elements()) {
+        const int level = static_cast<int>(e["_level"].Integer(kIntMin, kIntMax));
+        const SettingsNode probabilityNode = e["_probability"];
+        std::vector<float> probability = probabilityNode.FloatArray(0.f, MAX_LEVEL_PROBABILITY);
+        const auto elements = probabilityNode.Elements();
+        for (std::size_t i = 0; i < probability.size(); ++i) {
+            const float previous = i == 0 ? 0.f : probability[i - 1];
+            if (!(probability[i] > previous))
+                elements[i].Fail("fill levels must rise from layer to layer (and start above 0)");
+        }
+        if (probability.size() > static_cast<std::size_t>(MAX_INGREDIENT_PER_LEVEL))
+            probabilityNode.Fail("a goal has at most " + std::to_string(MAX_INGREDIENT_PER_LEVEL) +
+                                 " layers");
+        const SettingsNode minNode = e["_minIngredientCount"];
+        const int minCount =
+            static_cast<int>(minNode.Integer(MIN_INGREDIENT_PER_LEVEL, MAX_INGREDIENT_PER_LEVEL));
+        const auto maxCount = static_cast<std::uint8_t>(
+            e["_maxIngredientCount"].Integer(MIN_INGREDIENT_PER_LEVEL, MAX_INGREDIENT_PER_LEVEL));
+        if (minCount > maxCount) minNode.Fail("is above _maxIngredientCount");
+        rows.emplace_back(level, std::move(probability), minCount, maxCount);
+    }
+    RequireFirstLevelRow(table, rows);
+    return std::make_shared<LevelSettings>(std::move(rows));
+}
+
+const LevelSetting* LevelSettings::operator[](std::uint32_t level) const {
+    return LastQualifying(rows_, level);
+}
+
+// ---- MatchSettings ----
+
+std::shared_ptr<MatchSettings> MatchSettings::Load(Engine::Assets& assets) {
+    return FromJson(SettingsNode::Open(assets, NAME));
+}
+
+std::shared_ptr<MatchSettings> MatchSettings::FromJson(const SettingsNode& root) {
+    const SettingsNode table = root["_levelSettings"];
+    std::vector<LevelSetting> rows;
+    for (const SettingsNode& e : table.Elements())
+        rows.emplace_back(static_cast<int>(e["_level"].Integer(kIntMin, kIntMax)),
+                          e["_match"].Float(0.f, 1.f));
+    RequireFirstLevelRow(table, rows);
+    return std::make_shared<MatchSettings>(std::move(rows));
+}
+
+std::optional<float> MatchSettings::operator[](std::uint32_t level) const {
+    if (const LevelSetting* row = LastQualifying(rows_, level)) return row->Match();
+    return std::nullopt;
+}
+
+}  // namespace Data

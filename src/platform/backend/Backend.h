@@ -1,0 +1,29 @@
+#pragma once
+#include <memory>
+#include <string>
+
+#include "platform/sdk/HapticDevice.h"
+
+namespace Engine {
+
+class Runtime;
+
+// What the frame loop needs from the machine: input, a clock, a picture and the devices.
+class Backend {
+public:
+    virtual ~Backend() = default;
+
+    // False (with the reason in `error`) when the backend cannot run here.
+    virtual bool Init(std::string& error) = 0;
+    // Hands pending input to the runtime. False when the user closed the window or asked to quit.
+    virtual bool PumpEvents(Runtime& runtime) = 0;
+    // Real seconds the last frame took.
+    virtual double FrameSeconds() = 0;
+    // Shows the current frame.
+    virtual void Present(Runtime& runtime) = 0;
+    // Renders the current frame into a PNG file; false when it could not be written.
+    virtual bool Screenshot(Runtime& runtime, const std::string& pngPath) = 0;
+    virtual std::unique_ptr<Sdk::HapticDevice> MakeHapticDevice() = 0;
+};
+
+}  // namespace Engine

@@ -1,0 +1,24 @@
+#include "platform/backend/Loop.h"
+
+#include "platform/backend/Backend.h"
+#include "platform/engine/Log.h"
+#include "platform/engine/Runtime.h"
+
+namespace Engine {
+
+int RunFrames(Backend& backend, Runtime& runtime, int frames, const std::string& screenshotPath) {
+    for (int frame = 0; (frames <= 0 || frame < frames) && !runtime.QuitRequested(); ++frame) {
+        if (!backend.PumpEvents(runtime)) break;
+        runtime.Tick(backend.FrameSeconds());
+        if (runtime.QuitRequested()) break;
+        backend.Present(runtime);
+    }
+    int code = runtime.QuitRequested() ? runtime.ExitCode() : 0;
+    if (!screenshotPath.empty() && !backend.Screenshot(runtime, screenshotPath)) {
+        Log::Error("Could not write the screenshot " + screenshotPath);
+        if (code == 0) code = 1;
+    }
+    return code;
+}
+
+}  // namespace Engine

@@ -1,0 +1,55 @@
+#pragma once
+#include <cstdint>
+#include <map>
+#include <memory>
+
+#include "platform/backend/Backend.h"
+#include "platform/engine/Math.h"
+
+struct SDL_Window;
+struct SDL_Renderer;
+union SDL_Event;
+
+namespace Engine {
+
+class Renderer;
+
+// The desktop (and phone) backend: a resizable portrait window, a GPU renderer with vsync (or
+// SDL's software renderer), mouse and touch input mapped onto the canvas, game controller rumble.
+class SdlBackend : public Backend {
+public:
+    SdlBackend();
+    ~SdlBackend() override;
+    SdlBackend(const SdlBackend&) = delete;
+    SdlBackend& operator=(const SdlBackend&) = delete;
+
+    bool Init(std::string& error) override;
+    bool PumpEvents(Runtime& runtime) override;
+    double FrameSeconds() override;
+    void Present(Runtime& runtime) override;
+    bool Screenshot(Runtime& runtime, const std::string& pngPath) override;
+    std::unique_ptr<Sdk::HapticDevice> MakeHapticDevice() override;
+
+    // Longest frame time handed to the game (a stalled window must not make time jump).
+    static constexpr double MAX_FRAME_SECONDS = 0.1;
+
+    SDL_Window* Window() const { return window_; }
+    // A point in window coordinates on the canvas.
+    Vec2 WindowToCanvas(float x, float y) const;
+    // Handles one event; false when it asks to quit.
+    bool HandleEvent(const SDL_Event& event, Runtime& runtime);
+
+private:
+    void Shutdown();
+    int PointerIdForFinger(std::int64_t finger, bool release);
+
+    std::uint32_t initFlags_ = 0;
+    SDL_Window* window_ = nullptr;
+    SDL_Renderer* sdlRenderer_ = nullptr;
+    std::unique_ptr<Renderer> renderer_;
+    std::uint64_t lastCounter_ = 0;
+    bool mouseDown_ = false;
+    std::map<std::int64_t, int> fingers_;
+};
+
+}  // namespace Engine

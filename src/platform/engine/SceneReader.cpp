@@ -1,0 +1,211 @@
+#include "platform/engine/SceneReader.h"
+
+#include <cctype>
+
+#include "platform/engine/Assets.h"
+#include "platform/physics/Physics2D.h"
+
+namespace Engine {
+
+ComponentRegistry ComponentRegistry::WithEngineComponents() {
+    ComponentRegistry r;
+    r.Register<Image>("Image");
+    r.Register<Text>("Text");
+    r.Register<Button>("Button");
+    r.Register<Animator>("Animator");
+    r.Register<ParticleEffect>("ParticleEffect");
+    r.Register<CanvasGroup>("CanvasGroup");
+    r.Register<Physics::Rigidbody2D>("Rigidbody2D");
+    r.Register<Physics::BoxCollider2D>("BoxCollider2D");
+    r.Register<Physics::CircleCollider2D>("CircleCollider2D");
+    return r;
+}
+
+std::unique_ptr<Component> ComponentRegistry::Make(const std::string& type) const {
+    auto it = factories_.find(type);
+    return it == factories_.end() ? nullptr : it->second();
+}
+
+SceneReader::SceneReader(Scene& scene, Assets& assets, const ComponentRegistry& registry,
+                         std::string fileName)
+    : scene_(scene), assets_(assets), registry_(registry), fileName_(std::move(fileName)) {}
+
+void SceneReader::Fail(const std::string& field, const std::string& what) {
+    throw SceneError(fileName_ + ": " + (currentObject_.empty() ? std::string("(scene)") : currentObject_) +
+                     ": " + field + ": " + what);
+}
+
+void SceneReader::Build(const nlohmann::ordered_json& sceneJson) {
+    currentObject_.clear();
+    pending_.clear();
+    pendingTypes_.clear();
+    if (!sceneJson.is_object()) Fail("(file)", "a scene must be a JSON object");
+    if (sceneJson.contains("values")) {
+        if (!sceneJson.at("values").is_object()) Fail("values", "must be an object");
+        scene_.Values() = sceneJson.at("values");
+    }
+    if (sceneJson.contains("objects")) {
+        const auto& objects = sceneJson.at("objects");
+        if (!objects.is_array()) Fail("objects", "must be a list");
+        for (const auto& o : objects) BuildObject(o, scene_.Root());
+    }
+    // Pass 2: every object exists, so references by path resolve.
+    for (size_t i = 0; i < pending_.size(); ++i) {
+        auto [component, fields] = pending_[i];
+        currentObject_ = component->Object().Path();
+        try {
+            component->Load(*fields, *this);
+        } catch (const SceneError&) {
+            throw;
+        } catch (const std::exception& e) {
+            Fail(pendingTypes_[i], e.what());
+        }
+    }
+    currentObject_.clear();
+    pending_.clear();
+    pendingTypes_.clear();
+    scene_.AwakeAll();
+}
+
+void SceneReader::BuildObject(const nlohmann::ordered_json& j, GameObject& parent) {
+    const std::string parentPath = currentObject_;
+    if (!j.is_object()) Fail("objects", "an object entry must be a JSON object");
+    std::string name = "GameObject";
+    if (j.contains("name")) {
+        if (!j.at("name").is_string()) Fail("name", "must be a string");
+        name = j.at("name").get<std::string>();
+    }
+    if (name.empty() || name.find('/') != std::string::npos)
+        Fail("name", "'" + name + "' is not a valid object name");
+    GameObject& o = parent.CreateChild(name);
+    currentObject_ = o.Path();
+    if (j.contains("active")) {
+        if (!j.at("active").is_boolean()) Fail("active", "must be true or false");
+        o.SetActive(j.at("active").get<bool>());
+    }
+    if (j.contains("rect")) ReadRect(j.at("rect"), o.rect, *this);
+    if (j.contains("components")) {
+        const auto& list = j.at("components");
+        if (!list.is_array()) Fail("components", "must be a list");
+        for (const auto& c : list) {
+            if (!c.is_object() || !c.contains("type") || !c.at("type").is_string())
+                Fail("components", "each component needs a \"type\"");
+            const std::string type = c.at("type").get<std::string>();
+            auto component = registry_.Make(type);
+            if (!component) Fail("type", "unknown component type '" + type + "'");
+            Component* raw = component.get();
+            o.Attach(std::move(component));
+            pending_.emplace_back(raw, &c);
+            pendingTypes_.push_back(type);
+        }
+    }
+    if (j.contains("children")) {
+        const auto& list = j.at("children");
+        if (!list.is_array()) Fail("children", "must be a list");
+        for (const auto& ch : list) {
+            BuildObject(ch, o);
+            currentObject_ = o.Path();
+        }
+    }
+    currentObject_ = parentPath;
+}
+
+void SceneReader::ReadRect(const nlohmann::ordered_json& j, RectTransform& r, SceneReader& reader) {
+    if (!j.is_object()) reader.Fail("rect", "must be an object");
+    if (j.contains("anchorMin")) r.anchorMin = reader.Vec2Value(j.at("anchorMin"), "rect.anchorMin");
+    if (j.contains("anchorMax")) r.anchorMax = reader.Vec2Value(j.at("anchorMax"), "rect.anchorMax");
+    if (j.contains("pivot")) r.pivot = reader.Vec2Value(j.at("pivot"), "rect.pivot");
+    if (j.contains("pos")) r.anchoredPosition = reader.Vec2Value(j.at("pos"), "rect.pos");
+    if (j.contains("size")) r.sizeDelta = reader.Vec2Value(j.at("size"), "rect.size");
+    if (j.contains("rotation")) {
+        if (!j.at("rotation").is_number()) reader.Fail("rect.rotation", "must be a number");
+        r.rotation = j.at("rotation").get<float>();
+    }
+    if (j.contains("scale")) r.scale = reader.Vec2Value(j.at("scale"), "rect.scale");
+}
+
+GameObject& SceneReader::Object(const nlohmann::ordered_json& pathValue, const char* field) {
+    if (!pathValue.is_string()) Fail(field, "must be an object path");
+    const auto path = pathValue.get<std::string>();
+    GameObject* o = path.empty() ? nullptr : scene_.Find(path);
+    if (!o) Fail(field, "no object at '" + path + "'");
+    return *o;
+}
+
+GameObject* SceneReader::OptionalObject(const nlohmann::ordered_json& fields, const char* field) {
+    if (!fields.contains(field) || fields.at(field).is_null()) return nullptr;
+    return &Object(fields.at(field), field);
+}
+
+SpritePtr SceneReader::Sprite(const nlohmann::ordered_json& value, const char* field) {
+    if (!value.is_string()) Fail(field, "must be a sprite name");
+    const auto ref = value.get<std::string>();
+    constexpr std::string_view prefix = "atlas:";
+    if (ref.rfind(prefix, 0) == 0) {
+        const std::string rest = ref.substr(prefix.size());
+        const size_t slash = rest.find('/');
+        if (slash == std::string::npos || slash == 0 || slash + 1 == rest.size())
+            Fail(field, "'" + ref + "' must be atlas:<atlas>/<sprite>");
+        const std::string atlasName = rest.substr(0, slash);
+        const std::string spriteName = rest.substr(slash + 1);
+        auto atlas = assets_.LoadAtlas(atlasName);
+        if (!atlas) Fail(field, "atlas '" + atlasName + "' not found");
+        auto sprite = atlas->GetSprite(spriteName);
+        if (!sprite) Fail(field, "atlas '" + atlasName + "' has no sprite '" + spriteName + "'");
+        sprite->name = spriteName;  // a scene image holds the sprite itself, not a "(Clone)" copy
+        return sprite;
+    }
+    auto sprite = assets_.LoadSprite(ref);
+    if (!sprite) Fail(field, "image '" + ref + "' not found");
+    return sprite;
+}
+
+Color SceneReader::ColorValue(const nlohmann::ordered_json& value, const char* field) {
+    if (value.is_array() && (value.size() == 3 || value.size() == 4)) {
+        float v[4] = {1.f, 1.f, 1.f, 1.f};
+        for (size_t i = 0; i < value.size(); ++i) {
+            if (!value[i].is_number()) Fail(field, "colour components must be numbers");
+            v[i] = value[i].get<float>();
+        }
+        return Color{v[0], v[1], v[2], v[3]};
+    }
+    if (value.is_string()) {
+        const auto s = value.get<std::string>();
+        auto hex = [](char c) -> int {
+            if (c >= '0' && c <= '9') return c - '0';
+            c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+            if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+            return -1;
+        };
+        if ((s.size() == 7 || s.size() == 9) && s[0] == '#') {
+            std::uint8_t bytes[4] = {255, 255, 255, 255};
+            bool ok = true;
+            for (size_t i = 0; i + 1 < s.size(); i += 2) {
+                const int hi = hex(s[i + 1]), lo = hex(s[i + 2]);
+                if (hi < 0 || lo < 0)
+                    ok = false;
+                else
+                    bytes[i / 2] = static_cast<std::uint8_t>(hi * 16 + lo);
+            }
+            if (ok) return Color::FromColor32({bytes[0], bytes[1], bytes[2], bytes[3]});
+        }
+    }
+    Fail(field, "must be [r, g, b, a] or \"#RRGGBB[AA]\"");
+}
+
+Vec2 SceneReader::Vec2Value(const nlohmann::ordered_json& value, const char* field) {
+    if (!value.is_array() || value.size() != 2 || !value[0].is_number() || !value[1].is_number())
+        Fail(field, "must be [x, y]");
+    return {value[0].get<float>(), value[1].get<float>()};
+}
+
+FloatRange SceneReader::RangeValue(const nlohmann::ordered_json& value, const char* field) {
+    if (value.is_array() && value.size() == 2 && value[0].is_number() && value[1].is_number())
+        return {value[0].get<float>(), value[1].get<float>()};
+    if (value.is_object() && value.contains("min") && value.contains("max") && value.at("min").is_number() &&
+        value.at("max").is_number())
+        return {value.at("min").get<float>(), value.at("max").get<float>()};
+    Fail(field, "must be [min, max]");
+}
+
+}  // namespace Engine

@@ -1,0 +1,211 @@
+#include "platform/storage/PreferenceStore.h"
+
+#include <fcntl.h>
+#include <sqlite3.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+
+#include "platform/engine/Log.h"
+
+namespace Storage {
+namespace {
+
+// A prepared statement that finalises itself.
+class Statement {
+  public:
+    Statement(sqlite3* db, const char* sql) { sqlite3_prepare_v2(db, sql, -1, &stmt_, nullptr); }
+    ~Statement() { sqlite3_finalize(stmt_); }
+    Statement(const Statement&) = delete;
+    Statement& operator=(const Statement&) = delete;
+    sqlite3_stmt* get() const { return stmt_; }
+    explicit operator bool() const { return stmt_ != nullptr; }
+
+  private:
+    sqlite3_stmt* stmt_ = nullptr;
+};
+
+}  // namespace
+
+std::unique_ptr<PreferenceStore> PreferenceStore::Open(const std::string& folder) {
+    const std::string path = folder + "/prefs.db";
+    sqlite3* db = nullptr;
+    const int rc = sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+    if (rc != SQLITE_OK) {
+        Engine::Log::Error("Preference store " + path +
+                           " cannot be opened: " + (db ? sqlite3_errmsg(db) : sqlite3_errstr(rc)));
+        sqlite3_close(db);
+        return nullptr;
+    }
+    sqlite3_busy_timeout(db, 1000);
+    char* err = nullptr;
+    if (sqlite3_exec(db, "CREATE TABLE IF NOT EXISTS prefs(key TEXT PRIMARY KEY, value)", nullptr, nullptr,
+                     &err) != SQLITE_OK) {
+        Engine::Log::Error("Preference store " + path +
+                           " cannot be opened: " + (err ? err : sqlite3_errmsg(db)));
+        sqlite3_free(err);
+        sqlite3_close(db);
+        return nullptr;
+    }
+    return std::make_unique<PreferenceStore>(Token{}, db, path);
+}
+
+PreferenceStore::PreferenceStore(Token, sqlite3* db, std::string path) : db_(db), path_(std::move(path)) {}
+
+PreferenceStore::~PreferenceStore() {
+    // Writes that were never flushed are dropped, as when the process ends.
+    if (inTransaction_ && !sqlite3_get_autocommit(db_)) Exec("ROLLBACK");
+    sqlite3_close(db_);
+}
+
+bool PreferenceStore::Exec(const char* sql) {
+    return sqlite3_exec(db_, sql, nullptr, nullptr, nullptr) == SQLITE_OK;
+}
+
+bool PreferenceStore::BeginIfNeeded() {
+    // SQLite may end a transaction by itself after some errors.
+    if (inTransaction_ && sqlite3_get_autocommit(db_)) inTransaction_ = false;
+    if (inTransaction_) return true;
+    if (!Exec("BEGIN IMMEDIATE")) {
+        Engine::Log::Error("Preference store " + path_ + ": cannot start a write: " + sqlite3_errmsg(db_));
+        return false;
+    }
+    inTransaction_ = true;
+    return true;
+}
+
+bool PreferenceStore::HasKey(const std::string& key) const {
+    Statement st(db_, "SELECT 1 FROM prefs WHERE key = ?1");
+    if (!st) return false;
+    sqlite3_bind_text(st.get(), 1, key.c_str(), static_cast<int>(key.size()), SQLITE_TRANSIENT);
+    return sqlite3_step(st.get()) == SQLITE_ROW;
+}
+
+std::string PreferenceStore::GetString(const std::string& key, const std::string& fallback) const {
+    Statement st(db_, "SELECT value FROM prefs WHERE key = ?1");
+    if (!st) return fallback;
+    sqlite3_bind_text(st.get(), 1, key.c_str(), static_cast<int>(key.size()), SQLITE_TRANSIENT);
+    if (sqlite3_step(st.get()) != SQLITE_ROW || sqlite3_column_type(st.get(), 0) != SQLITE_TEXT)
+        return fallback;
+    const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(st.get(), 0));
+    const int bytes = sqlite3_column_bytes(st.get(), 0);
+    return text ? std::string(text, static_cast<size_t>(bytes)) : fallback;
+}
+
+std::int64_t PreferenceStore::GetInt(const std::string& key, std::int64_t fallback) const {
+    Statement st(db_, "SELECT value FROM prefs WHERE key = ?1");
+    if (!st) return fallback;
+    sqlite3_bind_text(st.get(), 1, key.c_str(), static_cast<int>(key.size()), SQLITE_TRANSIENT);
+    if (sqlite3_step(st.get()) != SQLITE_ROW || sqlite3_column_type(st.get(), 0) != SQLITE_INTEGER)
+        return fallback;
+    return sqlite3_column_int64(st.get(), 0);
+}
+
+bool PreferenceStore::SetString(const std::string& key, const std::string& value) {
+    if (!BeginIfNeeded()) return false;
+    Statement st(db_, "INSERT OR REPLACE INTO prefs(key, value) VALUES(?1, ?2)");
+    if (st) {
+        sqlite3_bind_text(st.get(), 1, key.c_str(), static_cast<int>(key.size()), SQLITE_TRANSIENT);
+        sqlite3_bind_text(st.get(), 2, value.c_str(), static_cast<int>(value.size()), SQLITE_TRANSIENT);
+        if (sqlite3_step(st.get()) == SQLITE_DONE) return true;
+    }
+    Engine::Log::Error("Preference store " + path_ + ": cannot write '" + key + "': " + sqlite3_errmsg(db_));
+    return false;
+}
+
+bool PreferenceStore::SetInt(const std::string& key, std::int64_t value) {
+    if (!BeginIfNeeded()) return false;
+    Statement st(db_, "INSERT OR REPLACE INTO prefs(key, value) VALUES(?1, ?2)");
+    if (st) {
+        sqlite3_bind_text(st.get(), 1, key.c_str(), static_cast<int>(key.size()), SQLITE_TRANSIENT);
+        sqlite3_bind_int64(st.get(), 2, value);
+        if (sqlite3_step(st.get()) == SQLITE_DONE) return true;
+    }
+    Engine::Log::Error("Preference store " + path_ + ": cannot write '" + key + "': " + sqlite3_errmsg(db_));
+    return false;
+}
+
+bool PreferenceStore::DeleteKey(const std::string& key) {
+    if (!BeginIfNeeded()) return false;
+    Statement st(db_, "DELETE FROM prefs WHERE key = ?1");
+    if (st) {
+        sqlite3_bind_text(st.get(), 1, key.c_str(), static_cast<int>(key.size()), SQLITE_TRANSIENT);
+        if (sqlite3_step(st.get()) == SQLITE_DONE) return true;
+    }
+    Engine::Log::Error("Preference store " + path_ + ": cannot delete '" + key + "': " + sqlite3_errmsg(db_));
+    return false;
+}
+
+bool PreferenceStore::DeleteAll() {
+    if (!BeginIfNeeded()) return false;
+    if (Exec("DELETE FROM prefs")) return true;
+    Engine::Log::Error("Preference store " + path_ + ": cannot delete all keys: " + sqlite3_errmsg(db_));
+    return false;
+}
+
+bool PreferenceStore::Flush() {
+    if (inTransaction_ && sqlite3_get_autocommit(db_)) {
+        // SQLite already rolled the transaction back after a failed write.
+        inTransaction_ = false;
+        Engine::Log::Error("Preference store " + path_ + ": pending changes were lost after a failed write");
+        return false;
+    }
+    if (!inTransaction_) return true;
+    if (Exec("COMMIT")) {
+        inTransaction_ = false;
+        return true;
+    }
+    const std::string why = sqlite3_errmsg(db_);
+    if (!sqlite3_get_autocommit(db_)) Exec("ROLLBACK");
+    inTransaction_ = false;
+    Engine::Log::Error("Preference store " + path_ + ": cannot save changes: " + why);
+    return false;
+}
+
+// ---- DataFolder ----
+
+bool DataFolder::FileExists(const std::string& name) const {
+    std::error_code ec;
+    return std::filesystem::is_regular_file(File(name), ec);
+}
+
+bool DataFolder::WriteAllBytes(const std::string& name, const std::string& bytes) const {
+    const std::string target = File(name);
+    const std::string temp = target + ".tmp";
+    const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (fd < 0) return false;
+    size_t written = 0;
+    bool ok = true;
+    while (written < bytes.size()) {
+        const ssize_t n = ::write(fd, bytes.data() + written, bytes.size() - written);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            ok = false;
+            break;
+        }
+        written += static_cast<size_t>(n);
+    }
+    if (ok && ::fsync(fd) != 0) ok = false;
+    if (::close(fd) != 0) ok = false;
+    if (ok && std::rename(temp.c_str(), target.c_str()) != 0) ok = false;
+    if (!ok) ::unlink(temp.c_str());
+    return ok;
+}
+
+std::string DataFolder::DefaultPath() {
+    if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg) return std::string(xdg) + "/blendora";
+    if (const char* home = std::getenv("HOME"); home && *home)
+        return std::string(home) + "/.local/share/blendora";
+    return "blendora-data";
+}
+
+bool DataFolder::Ensure(const std::string& path) {
+    std::error_code ec;
+    std::filesystem::create_directories(path, ec);
+    return std::filesystem::is_directory(path, ec);
+}
+
+}  // namespace Storage

@@ -1,0 +1,129 @@
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <nlohmann/json.hpp>
+#include <sstream>
+#include <string>
+
+#include "app/Game.h"
+#include "core/game/GameContext.h"
+#include "core/game/NextLevelCommand.h"
+#include "data/UserData.h"
+#include "platform/engine/Log.h"
+#include "support/TempDir.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// Runs the real program and returns its exit code; standard error goes to `err`.
+int RunBlendora(const std::string& args, std::string& err) {
+    TestSupport::TempDir tmp;
+    const std::string errFile = tmp.File("stderr.txt");
+    const std::string cmd = std::string(BLENDORA_BINARY) + " " + args + " >/dev/null 2>" + errFile;
+    const int status = std::system(cmd.c_str());
+    std::ifstream in(errFile);
+    std::stringstream ss;
+    ss << in.rdbuf();
+    err = ss.str();
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+std::unique_ptr<App::Game> OpenGame(const std::string& dataDir, const std::string& assets = BLENDORA_TEST_ASSETS) {
+    App::GameOptions o;
+    o.assetsDir = assets;
+    o.dataDir = dataDir;
+    o.seed = 7;
+    o.seeded = true;
+    std::string error;
+    auto game = App::Game::Create(o, error);
+    EXPECT_TRUE(game) << error;
+    return game;
+}
+
+}  // namespace
+
+TEST(GameStart, HeadlessRunCreatesTheStoreWithAFreshSavedState) {
+    TestSupport::TempDir data;
+    std::string err;
+    ASSERT_EQ(RunBlendora("--headless --frames 120 --data-dir " + data.Path(), err), 0) << err;
+    ASSERT_TRUE(fs::exists(data.File("prefs.db")));
+
+    auto store = Storage::PreferenceStore::Open(data.Path());
+    ASSERT_TRUE(store);
+    const auto text = store->GetString("PREFS");
+    auto j = nlohmann::ordered_json::parse(text);
+    std::vector<std::string> keys;
+    for (auto& [k, v] : j.items()) keys.push_back(k);
+    EXPECT_EQ(keys, (std::vector<std::string>{"Level", "Hints", "Coins", "Sound", "Haptic", "Ads",
+                                               "DailyRewardClaimCollect", "RouletteRotate", "GlassId",
+                                               "BackgroundId", "boughtIngredients", "boughtItems",
+                                               "unlockedTabs", "history"}));
+    EXPECT_EQ(j["Level"], 1);
+    EXPECT_GT(j["Coins"].get<int>(), 0);  // the first day's reward is paid at the first start
+}
+
+TEST(GameStart, BrokenSettingsAssetStopsStartUpNamingFileAndField) {
+    TestSupport::TempDir assets, data;
+    fs::copy(BLENDORA_TEST_ASSETS, assets.Path(), fs::copy_options::recursive | fs::copy_options::overwrite_existing);
+    const auto file = assets.File("settings/LevelSettings.json");
+    auto j = nlohmann::ordered_json::parse(std::ifstream(file));
+    ASSERT_TRUE(j.is_object());
+    j.erase(j.begin());  // drop the first field
+    std::ofstream(file) << j.dump(1);
+    std::string err;
+    const int code = RunBlendora("--headless --frames 30 --assets " + assets.Path() + " --data-dir " + data.Path(), err);
+    EXPECT_NE(code, 0);
+    EXPECT_NE(err.find("LevelSettings.json"), std::string::npos) << err;
+}
+
+TEST(GameStart, NoDisplayIsReportedInOneLine) {
+    std::string err;
+    const int code = RunBlendora("--frames 1 --data-dir /tmp/blendora-nodisplay-test", err);
+    if (code == 0) GTEST_SKIP() << "a display is available";
+    EXPECT_EQ(code, 1);
+    EXPECT_NE(err.find("display"), std::string::npos) << err;
+}
+
+TEST(GameStart, DamagedSaveIsKeptAsideAndTheGameStartsFresh) {
+    TestSupport::TempDir data;
+    {
+        auto store = Storage::PreferenceStore::Open(data.Path());
+        store->SetString("PREFS", "{\"Level\": 12, \"Coins\": ");
+        store->Flush();
+    }
+    auto game = OpenGame(data.Path());
+    ASSERT_TRUE(game->Open(App::Game::GAME_SCENE));
+    EXPECT_EQ(game->Prefs().GetString("PREFS_DAMAGED"), "{\"Level\": 12, \"Coins\": ");
+    auto state = Data::UserData::Load(game->Prefs());
+    EXPECT_EQ(state->Level, 1);
+}
+
+TEST(GameStart, NextLevelReloadsTheSceneOverTheSavedState) {
+    TestSupport::TempDir data;
+    auto game = OpenGame(data.Path());
+    ASSERT_TRUE(game->Open(App::Game::SPLASH_SCENE));
+    auto& rt = game->Runtime();
+    for (int i = 0; i < 240 && !game->Context(); ++i) rt.Tick(1.0 / 60.0);
+    auto* first = game->Context();
+    ASSERT_NE(first, nullptr) << "the splash leads on to the game scene";
+    EXPECT_TRUE(DefaultNamespace::Commands::NextLevelCommand::IsFirstLevel);
+
+    // A change saved during the level is what the next level's context reads.
+    auto state = first->GetInjector().Get<Data::UserData>();
+    state->AddCoins(5);
+    ASSERT_TRUE(state->Save());
+    const auto coins = state->Coins;
+    first->Dispatcher().Dispatch(Data::GameEvent::NextLevel);
+    rt.Tick(1.0 / 60.0);
+    auto* second = game->Context();
+    ASSERT_NE(second, nullptr);
+    EXPECT_NE(second, first);
+    EXPECT_FALSE(DefaultNamespace::Commands::NextLevelCommand::IsFirstLevel);
+    auto reread = second->GetInjector().Get<Data::UserData>();
+    EXPECT_NE(reread.get(), state.get());
+    EXPECT_EQ(reread->Coins, coins);  // the same day: no second reward
+    EXPECT_EQ(rt.ActiveScene()->BuildIndex(), 0);
+}
