@@ -1,12 +1,12 @@
 // Software rendering of a full 1080 x 1920 frame: the cost of headless screenshots and of the
 // window build on machines without a GPU renderer.
+#include <SDL.h>
+#include <benchmark/benchmark.h>
+
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <string>
-
-#include <SDL.h>
-#include <benchmark/benchmark.h>
 
 #include "platform/backend/Renderer.h"
 #include "platform/engine/Assets.h"
@@ -53,20 +53,27 @@ struct Frame {
         auto sheet = std::make_shared<Engine::Texture>(256, 256);
         for (int y = 0; y < 256; ++y)
             for (int x = 0; x < 256; ++x)
-                sheet->SetPixel32(x, y, {static_cast<std::uint8_t>(x), static_cast<std::uint8_t>(y), 128,
-                                         static_cast<std::uint8_t>((x + y) % 256)});
+                sheet->SetPixel32(x, y,
+                                  {static_cast<std::uint8_t>(x), static_cast<std::uint8_t>(y), 128,
+                                   static_cast<std::uint8_t>((x + y) % 256)});
         live = sheet;
         for (int i = 0; i < 200; ++i) {
             auto& o = root.CreateChild("Image" + std::to_string(i));
             o.rect.sizeDelta = {Engine::Random::Range(40.f, 260.f), Engine::Random::Range(40.f, 260.f)};
-            o.rect.anchoredPosition = {Engine::Random::Range(-500.f, 500.f), Engine::Random::Range(-900.f, 900.f)};
+            o.rect.anchoredPosition = {Engine::Random::Range(-500.f, 500.f),
+                                       Engine::Random::Range(-900.f, 900.f)};
             if (i % 5 == 0) o.rect.rotation = Engine::Random::Range(0.f, 360.f);
             auto& image = o.AddComponent<Engine::Image>();
             image.color = {Engine::Random::Value(), Engine::Random::Value(), Engine::Random::Value(), 0.9f};
             switch (i % 4) {
-                case 0: break;                            // plain
-                case 1: image.cornerRadius = 24.f; break;  // rounded plain
-                case 2: image.sprite = Engine::MakeSprite("sheet", sheet); break;
+                case 0:
+                    break;  // plain
+                case 1:
+                    image.cornerRadius = 24.f;
+                    break;  // rounded plain
+                case 2:
+                    image.sprite = Engine::MakeSprite("sheet", sheet);
+                    break;
                 case 3:
                     image.texture = sheet;
                     image.fillMethod = Engine::Image::FillMethod::Radial;
@@ -129,5 +136,3 @@ void BM_SoftwareFrameWithTextureUpload(benchmark::State& state) {
 BENCHMARK(BM_SoftwareFrameWithTextureUpload)->Unit(benchmark::kMillisecond);
 
 }  // namespace
-
-BENCHMARK_MAIN();

@@ -7,6 +7,7 @@
 #include "blending/WaterSpawner.h"
 #include "core/game/GameRoot.h"
 #include "core/window/WindowView.h"
+#include "data/AtlasImage.h"
 
 namespace App {
 
@@ -14,6 +15,7 @@ void RegisterGameComponents(Engine::ComponentRegistry& registry) {
     registry.Register<DefaultNamespace::GameRoot>("GameRoot");
     registry.Register<DefaultNamespace::SplashView>("SplashView");
     registry.Register<DefaultNamespace::Window::WindowView>("WindowView");
+    registry.Register<Data::AtlasImage>("AtlasImage");
     registry.Register<DefaultNamespace::SmoothieView>("SmoothieView");
     registry.Register<DefaultNamespace::Mark>("Mark");
     registry.Register<DefaultNamespace::WaterSpawner::WaterSpawner>("WaterSpawner");

@@ -108,7 +108,9 @@ Engine::Routine SmoothieView::AnimationIngredientsRoutine(std::vector<Engine::Te
     auto parts = Data::CollectionExtensions::Split(frames, 2);
     // The first part plays while the glass is held, the second after release; the rest is unused.
     if (!parts.empty()) co_await SetTextures(parts[0], delay);
-    co_await Engine::WaitUntil{[this] { return isRecovering_; }};
+    // A named awaiter: g++ 12 destroys a temporary one holding a std::function twice.
+    Engine::WaitUntil untilReleased{[this] { return isRecovering_; }};
+    co_await untilReleased;
     if (parts.size() > 1) co_await SetTextures(parts[1], delay * 0.5f);
 }
 

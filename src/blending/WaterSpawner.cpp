@@ -99,7 +99,9 @@ Engine::Routine WaterSpawner::SpawnRoutine(float dropSpawnDelay, float speedIncr
     float delay = dropSpawnDelay;
     const auto& time = GetRuntime().Time();
     double nextSpeedUp = time.RealtimeSinceStartup() + speedIncreaseDelay;
-    co_await Engine::WaitUntil{allDropDestroyed};
+    // A named awaiter: g++ 12 destroys a temporary one holding a std::function twice.
+    Engine::WaitUntil untilAllDropsGone{allDropDestroyed};
+    co_await untilAllDropsGone;
     for (;;) {
         if (delay > 0.f) {
             for (int i = 0; static_cast<float>(i) < delay; ++i) SpawnDrop(size, dropColor);

@@ -1,11 +1,11 @@
 #pragma once
+#include <SDL.h>
+#include <SDL_image.h>
+
 #include <memory>
 #include <ostream>
 #include <string>
 #include <vector>
-
-#include <SDL.h>
-#include <SDL_image.h>
 
 #include "platform/backend/HeadlessBackend.h"
 #include "platform/backend/Renderer.h"
@@ -68,14 +68,15 @@ inline Engine::GameObject& Place(Engine::GameObject& parent, const std::string& 
 }
 
 // An object placed by its centre.
-inline Engine::GameObject& PlaceCentred(Engine::GameObject& parent, const std::string& name, Engine::Vec2 centre,
-                                        Engine::Vec2 size) {
+inline Engine::GameObject& PlaceCentred(Engine::GameObject& parent, const std::string& name,
+                                        Engine::Vec2 centre, Engine::Vec2 size) {
     auto& o = Place(parent, name, {centre.x, centre.y, size.x, size.y});
     o.rect.pivot = {0.5f, 0.5f};
     return o;
 }
 
-inline Engine::Image& AddRect(Engine::GameObject& parent, const std::string& name, Engine::Rect r, Engine::Color c) {
+inline Engine::Image& AddRect(Engine::GameObject& parent, const std::string& name, Engine::Rect r,
+                              Engine::Color c) {
     auto& image = Place(parent, name, r).AddComponent<Engine::Image>();
     image.color = c;
     return image;
@@ -89,7 +90,7 @@ inline Engine::TexturePtr SolidTexture(int w, int h, Engine::Color32 c) {
 
 // A runtime with one empty live scene and a headless backend to photograph it.
 class SceneShots {
-public:
+  public:
     SceneShots() {
         env.UseScenes({"shot"}, [](Engine::Scene&) {});
         loaded = env.runtime->LoadSceneNow("shot");
@@ -112,7 +113,7 @@ public:
     std::unique_ptr<Engine::HeadlessBackend> backend;
     bool loaded = false;
 
-private:
+  private:
     int width_ = 0;
     int height_ = 0;
 };

@@ -1,6 +1,5 @@
-#include <gtest/gtest.h>
-
 #include <SDL.h>
+#include <gtest/gtest.h>
 
 #include "platform/backend/HeadlessBackend.h"
 #include "platform/sdk/HapticDevice.h"
@@ -15,10 +14,10 @@ TEST(HapticPattern, StoredValuesAndNames) {
         const char* name;
     };
     const Case cases[] = {
-        {0, HapticPattern::Selection, "Selection"},       {1, HapticPattern::Success, "Success"},
-        {2, HapticPattern::Warning, "Warning"},           {3, HapticPattern::Failure, "Failure"},
-        {4, HapticPattern::LightImpact, "LightImpact"},   {5, HapticPattern::MediumImpact, "MediumImpact"},
-        {6, HapticPattern::HeavyImpact, "HeavyImpact"},   {7, HapticPattern::None, "None"},
+        {0, HapticPattern::Selection, "Selection"},     {1, HapticPattern::Success, "Success"},
+        {2, HapticPattern::Warning, "Warning"},         {3, HapticPattern::Failure, "Failure"},
+        {4, HapticPattern::LightImpact, "LightImpact"}, {5, HapticPattern::MediumImpact, "MediumImpact"},
+        {6, HapticPattern::HeavyImpact, "HeavyImpact"}, {7, HapticPattern::None, "None"},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(static_cast<HapticPattern>(c.stored), c.pattern);
@@ -30,10 +29,12 @@ TEST(HapticPattern, StoredValuesAndNames) {
 TEST(HapticDevice, RecordingDeviceKeepsThePatternsInOrder) {
     Sdk::RecordingHapticDevice device;
     Sdk::HapticDevice& asDevice = device;
-    for (auto p : {HapticPattern::Success, HapticPattern::None, HapticPattern::Success, HapticPattern::HeavyImpact})
+    for (auto p :
+         {HapticPattern::Success, HapticPattern::None, HapticPattern::Success, HapticPattern::HeavyImpact})
         asDevice.Play(p);
-    EXPECT_EQ(device.Played(), (std::vector<HapticPattern>{HapticPattern::Success, HapticPattern::None,
-                                                           HapticPattern::Success, HapticPattern::HeavyImpact}));
+    EXPECT_EQ(device.Played(),
+              (std::vector<HapticPattern>{HapticPattern::Success, HapticPattern::None, HapticPattern::Success,
+                                          HapticPattern::HeavyImpact}));
     device.Clear();
     EXPECT_TRUE(device.Played().empty());
 }
@@ -55,7 +56,8 @@ TEST(HapticDevice, RumbleDeviceWithoutControllerRecords) {
     EXPECT_FALSE(device.HasController());
     device.Play(HapticPattern::Selection);
     device.Play(HapticPattern::Failure);
-    EXPECT_EQ(device.Played(), (std::vector<HapticPattern>{HapticPattern::Selection, HapticPattern::Failure}));
+    EXPECT_EQ(device.Played(),
+              (std::vector<HapticPattern>{HapticPattern::Selection, HapticPattern::Failure}));
 }
 
 TEST(HapticDevice, EveryPatternButNoneIsFelt) {

@@ -1,8 +1,8 @@
+#include <gtest/gtest.h>
+
 #include <filesystem>
 #include <string>
 #include <vector>
-
-#include <gtest/gtest.h>
 
 #include "backend/BackendTestSupport.h"
 #include "platform/backend/Loop.h"
@@ -14,31 +14,36 @@ namespace {
 
 // Asks the runtime to quit with `code` in its n-th update.
 class QuitAfter : public Engine::Component {
-public:
+  public:
     QuitAfter(int updates, int code) : updates_(updates), code_(code) {}
     void Update() override {
         if (++seen_ == updates_) GetRuntime().RequestQuit(code_);
     }
 
-private:
+  private:
     int updates_;
     int code_;
     int seen_ = 0;
 };
 
+// Collects the error lines, kept off the console while it lives.
 struct ErrorLines {
     ErrorLines() {
+        Engine::Log::SetEcho(false);
         id = Engine::Log::AddSink([this](Engine::LogLevel level, std::string_view line) {
             if (level == Engine::LogLevel::Error) lines.emplace_back(line);
         });
     }
-    ~ErrorLines() { Engine::Log::RemoveSink(id); }
+    ~ErrorLines() {
+        Engine::Log::RemoveSink(id);
+        Engine::Log::SetEcho(true);
+    }
     std::vector<std::string> lines;
     int id;
 };
 
 class LoopTest : public ::testing::Test, public SceneShots {
-protected:
+  protected:
     void SetUp() override { ASSERT_TRUE(loaded); }
 };
 
@@ -100,23 +105,19 @@ TEST_F(LoopTest, WritesTheLastFrameAsScreenshot) {
 }
 
 TEST_F(LoopTest, UnwritableScreenshotFailsWithOneErrorLine) {
-    Engine::Log::SetEcho(false);
     ErrorLines errors;
     Engine::HeadlessBackend headless;
     const std::string path = env.dir.File("no/such/folder/shot.png");
     EXPECT_EQ(Engine::RunFrames(headless, *env.runtime, 2, path), 1);
-    Engine::Log::SetEcho(true);
     ASSERT_EQ(errors.lines.size(), 1u);
     EXPECT_NE(errors.lines[0].find(path), std::string::npos) << errors.lines[0];
     EXPECT_FALSE(std::filesystem::exists(path));
 }
 
 TEST_F(LoopTest, AFailedRunKeepsItsCodeWhenTheScreenshotFailsToo) {
-    Engine::Log::SetEcho(false);
     ErrorLines errors;
     env.runtime->RequestQuit(4);
     Engine::HeadlessBackend headless;
     EXPECT_EQ(Engine::RunFrames(headless, *env.runtime, 2, env.dir.File("missing/dir/x.png")), 4);
-    Engine::Log::SetEcho(true);
     EXPECT_EQ(errors.lines.size(), 1u);
 }

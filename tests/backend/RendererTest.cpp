@@ -1,7 +1,7 @@
+#include <gtest/gtest.h>
+
 #include <cmath>
 #include <filesystem>
-
-#include <gtest/gtest.h>
 
 #include "backend/BackendTestSupport.h"
 #include "platform/engine/Log.h"
@@ -23,7 +23,8 @@ Color32 CanvasPixel(const Png& png, float x, float y) {
 }
 
 bool Near(Color32 a, Color32 b, int tolerance = 2) {
-    return std::abs(a.r - b.r) <= tolerance && std::abs(a.g - b.g) <= tolerance && std::abs(a.b - b.b) <= tolerance;
+    return std::abs(a.r - b.r) <= tolerance && std::abs(a.g - b.g) <= tolerance &&
+           std::abs(a.b - b.b) <= tolerance;
 }
 
 struct LitStats {
@@ -58,7 +59,7 @@ LitStats Lit(const Png& png) {
 }
 
 class RendererTest : public ::testing::Test, public SceneShots {
-protected:
+  protected:
     void SetUp() override { ASSERT_TRUE(loaded); }
 };
 
@@ -83,10 +84,10 @@ TEST_F(RendererTest, PlainRectLandsWhereTheCanvasPutsIt) {
         Color32 expected;
     };
     const Probe probes[] = {
-        {250, 275, RED},  {101, 201, RED},   {398, 348, RED},  // inside, both corners
-        {98, 275, BLACK}, {402, 275, BLACK},                   // left and right of it
-        {250, 198, BLACK}, {250, 352, BLACK},                  // below and above it
-        {250, 1920 - 275, BLACK},                              // where it would be with y pointing down
+        {250, 275, RED},          {101, 201, RED},   {398, 348, RED},  // inside, both corners
+        {98, 275, BLACK},         {402, 275, BLACK},                   // left and right of it
+        {250, 198, BLACK},        {250, 352, BLACK},                   // below and above it
+        {250, 1920 - 275, BLACK},  // where it would be with y pointing down
     };
     for (const auto& p : probes) EXPECT_EQ(CanvasPixel(png, p.x, p.y), p.expected) << p.x << "," << p.y;
     // Canvas y 200..350 is rows 1570..1719 of the file.
@@ -127,8 +128,8 @@ TEST(CanvasViewport, MapsCanvasCornersAndBack) {
     const Case cases[] = {
         {1080, 1920, 1.f, 0.f, 0.f},
         {540, 960, 0.5f, 0.f, 0.f},
-        {1000, 960, 0.5f, 230.f, 0.f},     // wide: bars left and right
-        {540, 1200, 0.5f, 0.f, 120.f},     // tall: bars above and below
+        {1000, 960, 0.5f, 230.f, 0.f},  // wide: bars left and right
+        {540, 1200, 0.5f, 0.f, 120.f},  // tall: bars above and below
     };
     for (const auto& c : cases) {
         const auto v = Engine::CanvasViewport::Fit(c.w, c.h);
@@ -188,9 +189,12 @@ TEST_F(RendererTest, CanvasGroupAlphaMultipliesDownTheTree) {
     AddRect(zero, "Gone", {700, 100, 100, 100}, {1, 1, 1, 1});
 
     const Png png = Shot();
-    EXPECT_TRUE(Near(CanvasPixel(png, 150, 150), {128, 128, 128, 255})) << ::testing::PrintToString(CanvasPixel(png, 150, 150));
-    EXPECT_TRUE(Near(CanvasPixel(png, 350, 150), {64, 64, 64, 255})) << ::testing::PrintToString(CanvasPixel(png, 350, 150));
-    EXPECT_TRUE(Near(CanvasPixel(png, 550, 150), {64, 0, 0, 255})) << ::testing::PrintToString(CanvasPixel(png, 550, 150));
+    EXPECT_TRUE(Near(CanvasPixel(png, 150, 150), {128, 128, 128, 255}))
+        << ::testing::PrintToString(CanvasPixel(png, 150, 150));
+    EXPECT_TRUE(Near(CanvasPixel(png, 350, 150), {64, 64, 64, 255}))
+        << ::testing::PrintToString(CanvasPixel(png, 350, 150));
+    EXPECT_TRUE(Near(CanvasPixel(png, 550, 150), {64, 0, 0, 255}))
+        << ::testing::PrintToString(CanvasPixel(png, 550, 150));
     EXPECT_EQ(CanvasPixel(png, 750, 150), BLACK);
 }
 
@@ -244,6 +248,25 @@ TEST_F(RendererTest, TextureRowsAndSpriteRegions) {
     EXPECT_EQ(CanvasPixel(png, 700, 700), GREEN);
 }
 
+TEST_F(RendererTest, RotatedTinyTextureKeepsItsTexels) {
+    // Tiny textures take the triangle path of the software renderer once rotated.
+    auto quad = std::make_shared<Engine::Texture>(2, 2);
+    quad->SetPixel32(0, 0, RED);
+    quad->SetPixel32(1, 0, GREEN);
+    quad->SetPixel32(0, 1, BLUE);
+    quad->SetPixel32(1, 1, WHITE);
+    quad->filterMode = Engine::FilterMode::Point;
+    auto& o = PlaceCentred(Root(), "Diamond", {540, 960}, {400, 400});
+    o.rect.rotation = 45.f;
+    o.AddComponent<Image>().texture = quad;
+    const Png png = Shot();
+    EXPECT_EQ(CanvasPixel(png, 540, 960 - 141), RED);
+    EXPECT_EQ(CanvasPixel(png, 540 + 141, 960), GREEN);
+    EXPECT_EQ(CanvasPixel(png, 540 - 141, 960), BLUE);
+    EXPECT_EQ(CanvasPixel(png, 540, 960 + 141), WHITE);
+    EXPECT_EQ(CanvasPixel(png, 540 + 180, 960 + 180), BLACK);  // the corner of the unrotated square
+}
+
 TEST_F(RendererTest, ColourTintsTheTexture) {
     auto& image = AddRect(Root(), "Tinted", {100, 100, 200, 200}, {1, 0, 0, 1});
     image.texture = SolidTexture(2, 2, WHITE);
@@ -274,7 +297,7 @@ TEST_F(RendererTest, FilledImagesDrawOnlyTheFilledPart) {
     struct Case {
         Image::FillMethod method;
         float amount;
-        std::vector<Vec2> lit;   // offsets from the centre of a 400 x 400 image
+        std::vector<Vec2> lit;  // offsets from the centre of a 400 x 400 image
         std::vector<Vec2> dark;
     };
     using M = Image::FillMethod;
@@ -372,7 +395,8 @@ TEST_F(RendererTest, CacheLetsGoOfTexturesThatDied) {
     Shot();
     image.texture.reset();
     EXPECT_EQ(renderer.CachedTextureCount(), 1u);
-    for (std::uint64_t i = 0; i <= Engine::Renderer::UNUSED_FRAMES; ++i) renderer.Draw(*env.runtime, 108, 192);
+    for (std::uint64_t i = 0; i <= Engine::Renderer::UNUSED_FRAMES; ++i)
+        renderer.Draw(*env.runtime, 108, 192);
     EXPECT_EQ(renderer.CachedTextureCount(), 0u);
 }
 
@@ -476,7 +500,8 @@ TEST_F(RendererTest, GameFontFromTheAssetFolderIsUsed) {
     namespace fs = std::filesystem;
     Engine::Assets assets(env.dir.File("assets"));
     fs::create_directories(env.dir.File("assets/fonts"));
-    fs::copy_file("/usr/share/fonts/truetype/dejavu/DejaVuSansMono.ttf", env.dir.File("assets/fonts/game.ttf"));
+    fs::copy_file("/usr/share/fonts/truetype/dejavu/DejaVuSansMono.ttf",
+                  env.dir.File("assets/fonts/game.ttf"));
     Storage::DataFolder folder(env.dir.Path());
     Engine::Runtime runtime(assets, *env.prefs, folder);
     runtime.SetBuildScenes({"shot"});

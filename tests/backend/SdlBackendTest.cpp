@@ -1,10 +1,9 @@
+#include <SDL.h>
+#include <gtest/gtest.h>
+
 #include <cmath>
 #include <string>
 #include <vector>
-
-#include <gtest/gtest.h>
-
-#include <SDL.h>
 
 #include "backend/BackendTestSupport.h"
 #include "platform/backend/Loop.h"
@@ -18,7 +17,7 @@ using Engine::Vec2;
 namespace {
 
 class PointerLog : public Engine::Component {
-public:
+  public:
     struct Entry {
         char kind;  // d(own), u(p), c(lick), m(ove)
         int id;
@@ -26,14 +25,22 @@ public:
     };
     std::vector<Entry> entries;
     bool HandlesPointer() const override { return true; }
-    void OnPointerDown(const Engine::PointerEvent& e) override { entries.push_back({'d', e.pointerId, e.position}); }
-    void OnPointerUp(const Engine::PointerEvent& e) override { entries.push_back({'u', e.pointerId, e.position}); }
-    void OnPointerClick(const Engine::PointerEvent& e) override { entries.push_back({'c', e.pointerId, e.position}); }
-    void OnPointerDrag(const Engine::PointerEvent& e) override { entries.push_back({'m', e.pointerId, e.position}); }
+    void OnPointerDown(const Engine::PointerEvent& e) override {
+        entries.push_back({'d', e.pointerId, e.position});
+    }
+    void OnPointerUp(const Engine::PointerEvent& e) override {
+        entries.push_back({'u', e.pointerId, e.position});
+    }
+    void OnPointerClick(const Engine::PointerEvent& e) override {
+        entries.push_back({'c', e.pointerId, e.position});
+    }
+    void OnPointerDrag(const Engine::PointerEvent& e) override {
+        entries.push_back({'m', e.pointerId, e.position});
+    }
 };
 
 class SdlBackendTest : public ::testing::Test, public SceneShots {
-protected:
+  protected:
     void SetUp() override {
         ASSERT_TRUE(loaded);
         std::string error;
@@ -52,7 +59,8 @@ protected:
         int ww = 0, wh = 0;
         SDL_GetWindowSize(sdl.Window(), &ww, &wh);
         const Vec2 out = OutputSize();
-        const Vec2 o = Engine::CanvasViewport::Fit(static_cast<int>(out.x), static_cast<int>(out.y)).ToOutput(canvas);
+        const Vec2 o =
+            Engine::CanvasViewport::Fit(static_cast<int>(out.x), static_cast<int>(out.y)).ToOutput(canvas);
         return {o.x * ww / out.x, o.y * wh / out.y};
     }
     static void Push(SDL_Event e) { ASSERT_EQ(SDL_PushEvent(&e), 1) << SDL_GetError(); }
@@ -72,12 +80,12 @@ protected:
         }
         return e;
     }
-    SDL_Event Finger(Uint32 type, Vec2 at, SDL_FingerID finger) const {
+    SDL_Event Finger(Uint32 type, Vec2 at, SDL_FingerID finger, SDL_TouchID touch = 1) const {
         int ww = 0, wh = 0;
         SDL_GetWindowSize(sdl.Window(), &ww, &wh);
         SDL_Event e{};
         e.type = type;
-        e.tfinger.touchId = 1;
+        e.tfinger.touchId = touch;
         e.tfinger.fingerId = finger;
         e.tfinger.x = at.x / static_cast<float>(ww);
         e.tfinger.y = at.y / static_cast<float>(wh);
@@ -133,6 +141,8 @@ TEST_F(SdlBackendTest, MouseAndFingersArriveInCanvasCoordinates) {
     Push(Mouse(SDL_MOUSEBUTTONUP, WindowPoint(b)));
     // Touch-made mouse events are not taken twice.
     Push(Mouse(SDL_MOUSEBUTTONDOWN, WindowPoint(a), SDL_TOUCH_MOUSEID));
+    // And mouse-made touches are not taken twice either.
+    Push(Finger(SDL_FINGERDOWN, WindowPoint(a), 5, SDL_MOUSE_TOUCHID));
     Push(Finger(SDL_FINGERDOWN, WindowPoint(b), 77));
     Push(Finger(SDL_FINGERMOTION, WindowPoint(a), 77));
     Push(Finger(SDL_FINGERUP, WindowPoint(a), 77));
@@ -176,7 +186,9 @@ TEST_F(SdlBackendTest, CloseEscapeAndQuitEndThePump) {
         SDL_Event event;
         bool keepsRunning;
     };
-    const Case cases[] = {{"quit", quit, false}, {"close", close, false}, {"escape", key(SDLK_ESCAPE), false},
+    const Case cases[] = {{"quit", quit, false},
+                          {"close", close, false},
+                          {"escape", key(SDLK_ESCAPE), false},
                           {"other key", key(SDLK_a), true}};
     for (const auto& c : cases) {
         Push(c.event);

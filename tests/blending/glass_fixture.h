@@ -28,6 +28,7 @@
 #include "data/VisualSettings.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/SceneReader.h"
+#include "platform/physics/Physics2D.h"
 #include "selection/TutorialController.h"
 #include "support/EngineFixture.h"
 

@@ -55,9 +55,12 @@ TEST_P(IngredientClicks, SelectBuyOrRefuse) {
 
     EXPECT_EQ(GlassAnswers(events), c.answers);
     for (const auto& r : events) {
-        if (r.type == GameEvent::IngredientChange)
+        if (r.type == GameEvent::IngredientChange) {
             EXPECT_EQ(std::any_cast<Data::IngredientPtr>(r.data), catalogue->GetIngredient(c.type));
-        if (r.type == GameEvent::IngredientBought) EXPECT_EQ(std::any_cast<IngredientType>(r.data), c.type);
+        }
+        if (r.type == GameEvent::IngredientBought) {
+            EXPECT_EQ(std::any_cast<IngredientType>(r.data), c.type);
+        }
     }
     // What was bought is on disk before it is announced.
     auto reloaded = Data::UserData::Load(*engine.prefs);
@@ -335,7 +338,9 @@ TEST_P(GlassDecoration, FromTheSavedGlass) {
     auto* decoration = glass->Decoration();
     EXPECT_EQ(decoration->Object().ActiveSelf(), c.shown);
     EXPECT_EQ(Logged("Null decoration"), !c.shown);
-    if (c.shown) EXPECT_EQ(decoration->sprite, strawSprite);
+    if (c.shown) {
+        EXPECT_EQ(decoration->sprite, strawSprite);
+    }
     EXPECT_EQ(decoration->Object().rect.anchoredPosition, c.position);
 }
 

@@ -637,8 +637,8 @@ void Gooseberry(Ctx& x) {
 }
 
 void Strawberry(Ctx& x) {
-    Shape body = SmoothUnion(Circle(P(-36, -16), 52), Circle(P(36, -16), 52), 30);
-    body = SmoothUnion(body, Circle(P(0, 70), 14), 76);
+    Shape body = SmoothUnion(Circle(P(-34, -20), 50), Circle(P(34, -20), 50), 30);
+    body = SmoothUnion(body, Circle(P(0, 84), 12), 90);
     Body(x.c, body, x.col);
     Shape inner = Expand(body, -9);
     for (int row = 0; row < 9; ++row) {
@@ -932,6 +932,7 @@ std::vector<Canvas> MashFrames(const IngredientArt& art, int count, int size) {
     const float dripX[] = {-0.3f, 0.28f};
     const float dripLen[] = {0.8f, 1.0f};
 
+    std::vector<V2> jitter;
     std::vector<Canvas> frames;
     for (int i = 0; i < count; ++i) {
         Canvas out(size, size);
@@ -972,6 +973,15 @@ std::vector<Canvas> MashFrames(const IngredientArt& art, int count, int size) {
         std::vector<V2> seedsS;
         for (const Fragment& f : frags) seedsS.push_back(squash(f.seed));
         const float jag = 5.0f * u;
+        // Crack jitter per source pixel, so the cracks stay put on the ingredient as it moves.
+        if (jitter.empty()) {
+            jitter.resize(static_cast<size_t>(size) * size);
+            for (int y = 0; y < size; ++y)
+                for (int xx = 0; xx < size; ++xx) {
+                    V2 q{static_cast<float>(xx) + 0.5f, static_cast<float>(y) + 0.5f};
+                    jitter[static_cast<size_t>(y) * size + xx] = V2{Noise(q * (0.09f / u), 11), Noise(q * (0.09f / u), 23)} * jag;
+                }
+        }
         const float crackW = (1.0f + 1.6f * st.crack) * u;
         const float fleshW = (2.0f + 9.0f * st.spread) * u;
         for (int y = 0; y < size; ++y) {
@@ -987,7 +997,8 @@ std::vector<Canvas> MashFrames(const IngredientArt& art, int count, int size) {
                     if (q.x < cb.x0 - 2 || q.x > cb.x1 + 2 || q.y < cb.y0 - 2 || q.y > cb.y1 + 2) continue;
                     float margin = 1e9f;
                     if (st.crack > 0 || st.spread > 0) {
-                        V2 qn = q + V2{Noise(q * (0.09f / u), 11), Noise(q * (0.09f / u), 23)} * jag;
+                        int jx = std::clamp(static_cast<int>(q.x), 0, size - 1), jy = std::clamp(static_cast<int>(q.y), 0, size - 1);
+                        V2 qn = q + jitter[static_cast<size_t>(jy) * size + jx];
                         float dk = Dot(qn - f.seed, qn - f.seed);
                         for (size_t j = 0; j < frags.size(); ++j) {
                             if (j == k) continue;

@@ -514,9 +514,9 @@ std::vector<uint8_t> Canvas::ToRgba8() const {
         float a = Clamp01(p[3]);
         for (int c = 0; c < 3; ++c) {
             float v = a > 0 ? Clamp01(p[c] / a) : 0;
-            out[i * 4 + c] = static_cast<uint8_t>(std::lround(v * 255.0f));
+            out[i * 4 + c] = static_cast<uint8_t>(v * 255.0f + 0.5f);
         }
-        out[i * 4 + 3] = static_cast<uint8_t>(std::lround(a * 255.0f));
+        out[i * 4 + 3] = static_cast<uint8_t>(a * 255.0f + 0.5f);
     }
     return out;
 }
@@ -528,7 +528,13 @@ void Canvas::ToGrey() {
     }
 }
 
+namespace {
+// A good size for a fraction of the default's time; set once before any thread encodes.
+const bool kPngLevelSet = (stbi_write_png_compression_level = 5, true);
+}  // namespace
+
 std::vector<uint8_t> EncodePng(const Canvas& c) {
+    (void)kPngLevelSet;
     std::vector<uint8_t> rgba = c.ToRgba8();
     std::vector<uint8_t> png;
     auto sink = [](void* ctx, void* data, int size) {

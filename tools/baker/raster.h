@@ -99,6 +99,8 @@ Shape Sector(V2 c, float r, float a0, float a1);
 Shape Stripes(V2 origin, float angle, float spacing, float halfWidth);
 // The half plane on the left of the directed line a->b (screen coordinates, y down) (infinite).
 Shape HalfPlane(V2 a, V2 b);
+inline Shape AboveY(float y) { return HalfPlane({0, y}, {1, y}); }  // points with p.y < y
+inline Shape BelowY(float y) { return HalfPlane({1, y}, {0, y}); }  // points with p.y > y
 
 // Combinators.
 Shape Union(const Shape& a, const Shape& b);

@@ -12,9 +12,7 @@ constexpr float kRimY = 96;
 const V2 kRimC{300, kRimY};
 constexpr float kRimRx = 222, kRimRy = 20;
 
-Shape BelowRim() { return HalfPlane({600, kRimY}, {0, kRimY}); }
-Shape AboveY(float y) { return HalfPlane({0, y}, {600, y}); }
-Shape BelowY(float y) { return HalfPlane({600, y}, {0, y}); }
+Shape BelowRim() { return BelowY(kRimY); }
 
 void Sparkle(Canvas& c, V2 p, float r, Rgba col, float alpha = 1) {
     c.Fill(Star(p, r, r * 0.22f, 4, -kPi / 2), col, 0, alpha);
@@ -97,9 +95,9 @@ void Umbrella(Canvas& c) {
     c.Fill(Capsule({386, 360}, {446, 96}, 5), Hex("#E8B877"));
     V2 cc{440, 118};
     float ang = Deg(14);
-    Shape dome = Intersect(Ellipse(cc, 136, 86), HalfPlane({cc.x + 200, cc.y}, {cc.x - 200, cc.y}));
-    dome = Subtract(dome, Union({Circle({cc.x - 102, cc.y + 8}, 36), Circle({cc.x - 34, cc.y + 12}, 36),
-                                 Circle({cc.x + 34, cc.y + 12}, 36), Circle({cc.x + 102, cc.y + 8}, 36)}));
+    Shape dome = Intersect(Ellipse(cc, 136, 86), AboveY(cc.y));
+    dome = Subtract(dome, Union({Circle({cc.x - 102, cc.y + 14}, 30), Circle({cc.x - 34, cc.y + 18}, 30),
+                                 Circle({cc.x + 34, cc.y + 18}, 30), Circle({cc.x + 102, cc.y + 14}, 30)}));
     dome = Rotate(dome, cc, ang);
     Rgba pink = Hex("#FF5FA2"), yellow = Hex("#FFD84D");
     c.Fill(Expand(dome, 4), OutlineOf(pink));
@@ -253,15 +251,14 @@ void Tiles(Canvas& c, Rgba line, float y1, float size) {
     c.Fill(Intersect(grid, AboveY(y1)), line);
 }
 
+// Rolling ground below a sine-shaped horizon (a height field, cheaper than a polygon).
 void Hills(Canvas& c, float baseY, float amp, float wave, float phase, Paint p) {
-    std::vector<V2> pts;
-    for (int i = 0; i <= 40; ++i) {
-        float x = -20 + (kBgW + 40) * static_cast<float>(i) / 40.0f;
-        pts.push_back({x, baseY - amp * (0.5f + 0.5f * std::sin(x / wave + phase))});
-    }
-    pts.push_back({kBgW + 20, kBgH + 20});
-    pts.push_back({-20, kBgH + 20});
-    c.Fill(Polygon(pts), p);
+    auto f = [baseY, amp, wave, phase](V2 q) {
+        float y = baseY - amp * (0.5f + 0.5f * std::sin(q.x / wave + phase));
+        float slope = amp * 0.5f * std::cos(q.x / wave + phase) / wave;
+        return (y - q.y) / std::sqrt(1 + slope * slope);
+    };
+    c.Fill(Shape{f, {-100, baseY - amp - 10, kBgW + 100, kBgH + 100}}, p);
 }
 
 void Flower(Canvas& c, V2 p, float r, Rgba petal) {

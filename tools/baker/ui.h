@@ -14,8 +14,12 @@ struct UiSprite {
 
 // The interface sprite `name` ("button_green", "coin", ...), or an empty sprite (draw == nullptr).
 UiSprite FindUiSprite(const std::string& name);
-// The wheel sprite `name` ("sector_0" .. "sector_7", "wheel_rim", "wheel_arrow", "wheel_hub").
+// The wheel sprite `name` ("wheel_rim", "wheel_arrow", "wheel_hub").
 UiSprite FindWheelSprite(const std::string& name);
+// A wheel sector is named "<colour> sector" ("red sector"); true (and the colour) for a known colour.
+bool WheelSectorColour(const std::string& name, Rgba* out);
+// One 45-degree sector at the top of a 512 x 512 wheel.
+Canvas WheelSector(Rgba colour);
 // Edge shadows of the carousel ("shadow_left_on", ...).
 UiSprite FindShadowSprite(const std::string& name);
 

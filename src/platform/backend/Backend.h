@@ -10,7 +10,7 @@ class Runtime;
 
 // What the frame loop needs from the machine: input, a clock, a picture and the devices.
 class Backend {
-public:
+  public:
     virtual ~Backend() = default;
 
     // False (with the reason in `error`) when the backend cannot run here.
@@ -27,3 +27,7 @@ public:
 };
 
 }  // namespace Engine
+
+// The two implementations come with the interface.
+#include "platform/backend/HeadlessBackend.h"  // IWYU pragma: export
+#include "platform/backend/SdlBackend.h"       // IWYU pragma: export

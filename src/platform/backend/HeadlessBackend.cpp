@@ -18,9 +18,13 @@ HeadlessBackend::~HeadlessBackend() {
     if (surface_) SDL_FreeSurface(surface_);
 }
 
-bool HeadlessBackend::Init(std::string& /*error*/) { return true; }
+bool HeadlessBackend::Init(std::string& /*error*/) {
+    return true;
+}
 
-bool HeadlessBackend::PumpEvents(Runtime& /*runtime*/) { return true; }
+bool HeadlessBackend::PumpEvents(Runtime& /*runtime*/) {
+    return true;
+}
 
 void HeadlessBackend::Present(Runtime& /*runtime*/) {}
 
@@ -43,7 +47,9 @@ bool HeadlessBackend::EnsureRenderer() {
     return true;
 }
 
-Renderer* HeadlessBackend::GetRenderer() { return EnsureRenderer() ? renderer_.get() : nullptr; }
+Renderer* HeadlessBackend::GetRenderer() {
+    return EnsureRenderer() ? renderer_.get() : nullptr;
+}
 
 bool HeadlessBackend::Screenshot(Runtime& runtime, const std::string& pngPath) {
     if (!EnsureRenderer()) return false;

@@ -13,7 +13,7 @@ class Renderer;
 // No window: a virtual clock that advances by a fixed frame time, no input of its own, devices
 // that record what they were asked. Screenshots are drawn by SDL's software renderer.
 class HeadlessBackend : public Backend {
-public:
+  public:
     static constexpr double DEFAULT_FRAME_SECONDS = 1.0 / 60.0;
 
     explicit HeadlessBackend(double frameSeconds = DEFAULT_FRAME_SECONDS, int screenshotWidth = 1080,
@@ -32,7 +32,7 @@ public:
     // The software renderer behind the screenshots (made on first use); nullptr if it cannot be made.
     Renderer* GetRenderer();
 
-private:
+  private:
     bool EnsureRenderer();
 
     double frameSeconds_;

@@ -1,13 +1,13 @@
 #include "platform/backend/Renderer.h"
 
+#include <SDL.h>
+#include <SDL_image.h>
+#include <SDL_ttf.h>
+
 #include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <filesystem>
-
-#include <SDL.h>
-#include <SDL_image.h>
-#include <SDL_ttf.h>
 
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Log.h"
@@ -61,7 +61,8 @@ std::vector<Vec2> RoundedRectPolygon(const Rect& r, float radius, float pixelsPe
     out.reserve(4 * (segments + 1));
     for (int corner = 0; corner < 4; ++corner) {
         for (int i = 0; i <= segments; ++i) {
-            const float deg = startAngles[corner] + 90.f * static_cast<float>(i) / static_cast<float>(segments);
+            const float deg =
+                startAngles[corner] + 90.f * static_cast<float>(i) / static_cast<float>(segments);
             const float rad = deg * PI / 180.f;
             out.push_back(centres[corner] + Vec2{std::cos(rad), std::sin(rad)} * rr);
         }
@@ -336,8 +337,8 @@ void Renderer::EmitPolygon(const std::vector<Vec2>& polygon, const Affine& world
 
 void Renderer::Flush(SDL_Texture* texture) {
     if (!indices_.empty())
-        SDL_RenderGeometry(target_, texture, vertices_.data(), static_cast<int>(vertices_.size()), indices_.data(),
-                           static_cast<int>(indices_.size()));
+        SDL_RenderGeometry(target_, texture, vertices_.data(), static_cast<int>(vertices_.size()),
+                           indices_.data(), static_cast<int>(indices_.size()));
     vertices_.clear();
     indices_.clear();
 }
@@ -359,7 +360,8 @@ void Renderer::DrawText(const GameObject& object, const Text& text, const Affine
     if (text.align == Text::Align::Left) x = r.x;
     if (text.align == Text::Align::Right) x = r.x + r.w - w;
     const Rect quad{x, r.y + (r.h - h) * 0.5f, w, h};
-    EmitPolygon(RectPolygon(quad), world, color.ToColor32(), entry->sdl.get(), quad, Rect{0.f, 1.f, 1.f, -1.f});
+    EmitPolygon(RectPolygon(quad), world, color.ToColor32(), entry->sdl.get(), quad,
+                Rect{0.f, 1.f, 1.f, -1.f});
     Flush(entry->sdl.get());
 }
 
@@ -434,8 +436,8 @@ SDL_Texture* Renderer::Upload(const TexturePtr& texture) {
         ++uploads_;
     }
     if (e.filter != texture->filterMode) {
-        SDL_SetTextureScaleMode(e.sdl.get(),
-                                texture->filterMode == FilterMode::Point ? SDL_ScaleModeNearest : SDL_ScaleModeLinear);
+        SDL_SetTextureScaleMode(e.sdl.get(), texture->filterMode == FilterMode::Point ? SDL_ScaleModeNearest
+                                                                                      : SDL_ScaleModeLinear);
         e.filter = texture->filterMode;
     }
     return e.sdl.get();
@@ -495,7 +497,7 @@ const Renderer::TextEntry* Renderer::RenderText(const Text& text, int pixelSize,
         TTF_SetFontWrappedAlign(font, align);
         const SDL_Color white{255, 255, 255, 255};
         if (SDL_Surface* surface = TTF_RenderUTF8_Blended_Wrapped(font, text.text.c_str(), white,
-                                                                   static_cast<Uint32>(lineWrap))) {
+                                                                  static_cast<Uint32>(lineWrap))) {
             entry.sdl.reset(SDL_CreateTextureFromSurface(target_, surface));
             entry.width = surface->w;
             entry.height = surface->h;

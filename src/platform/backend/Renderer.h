@@ -44,7 +44,7 @@ struct CanvasViewport {
 // Draws the scene trees of a Runtime into an SDL_Renderer (window or software surface).
 // Uploaded textures, fonts and rendered texts are cached per renderer.
 class Renderer {
-public:
+  public:
     explicit Renderer(SDL_Renderer* target);
     ~Renderer();
     Renderer(const Renderer&) = delete;
@@ -69,7 +69,7 @@ public:
     // Cache entries not drawn for this many frames are released.
     static constexpr std::uint64_t UNUSED_FRAMES = 300;
 
-private:
+  private:
     struct SdlTextureDeleter {
         void operator()(SDL_Texture* t) const;
     };
@@ -110,8 +110,8 @@ private:
     void DrawText(const GameObject& object, const Text& text, const Affine& world, float alpha);
     void DrawParticles(const ParticleEffect& effect, float alpha);
     // Fills a convex polygon given in the object's local space.
-    void EmitPolygon(const std::vector<Vec2>& polygon, const Affine& world, Color32 color, SDL_Texture* texture,
-                     const Rect& localRect, const Rect& uv);
+    void EmitPolygon(const std::vector<Vec2>& polygon, const Affine& world, Color32 color,
+                     SDL_Texture* texture, const Rect& localRect, const Rect& uv);
     void Flush(SDL_Texture* texture);
 
     SDL_Texture* Upload(const TexturePtr& texture);

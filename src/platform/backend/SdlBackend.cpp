@@ -1,9 +1,9 @@
 #include "platform/backend/SdlBackend.h"
 
+#include <SDL.h>
+
 #include <algorithm>
 #include <string>
-
-#include <SDL.h>
 
 #include "platform/backend/Renderer.h"
 #include "platform/engine/Log.h"
@@ -13,7 +13,9 @@ namespace Engine {
 
 SdlBackend::SdlBackend() = default;
 
-SdlBackend::~SdlBackend() { Shutdown(); }
+SdlBackend::~SdlBackend() {
+    Shutdown();
+}
 
 void SdlBackend::Shutdown() {
     renderer_.reset();
@@ -98,7 +100,8 @@ int SdlBackend::PointerIdForFinger(std::int64_t finger, bool release) {
     if (release) return -1;
     // The mouse is pointer 0; fingers take the smallest free id from 1.
     int id = 1;
-    while (std::any_of(fingers_.begin(), fingers_.end(), [id](const auto& f) { return f.second == id; })) ++id;
+    while (std::any_of(fingers_.begin(), fingers_.end(), [id](const auto& f) { return f.second == id; }))
+        ++id;
     fingers_[finger] = id;
     return id;
 }
@@ -119,36 +122,41 @@ bool SdlBackend::HandleEvent(const SDL_Event& event, Runtime& runtime) {
             // Touches also arrive as mouse events; they are handled as fingers.
             if (event.button.which == SDL_TOUCH_MOUSEID || event.button.button != SDL_BUTTON_LEFT) break;
             mouseDown_ = true;
-            runtime.QueuePointer(Action::Down,
-                                 WindowToCanvas(static_cast<float>(event.button.x), static_cast<float>(event.button.y)),
-                                 0);
+            runtime.QueuePointer(
+                Action::Down,
+                WindowToCanvas(static_cast<float>(event.button.x), static_cast<float>(event.button.y)), 0);
             break;
         case SDL_MOUSEBUTTONUP:
-            if (event.button.which == SDL_TOUCH_MOUSEID || event.button.button != SDL_BUTTON_LEFT || !mouseDown_)
+            if (event.button.which == SDL_TOUCH_MOUSEID || event.button.button != SDL_BUTTON_LEFT ||
+                !mouseDown_)
                 break;
             mouseDown_ = false;
-            runtime.QueuePointer(Action::Up,
-                                 WindowToCanvas(static_cast<float>(event.button.x), static_cast<float>(event.button.y)),
-                                 0);
+            runtime.QueuePointer(
+                Action::Up,
+                WindowToCanvas(static_cast<float>(event.button.x), static_cast<float>(event.button.y)), 0);
             break;
         case SDL_MOUSEMOTION:
             if (event.motion.which == SDL_TOUCH_MOUSEID || !mouseDown_) break;
-            runtime.QueuePointer(Action::Move,
-                                 WindowToCanvas(static_cast<float>(event.motion.x), static_cast<float>(event.motion.y)),
-                                 0);
+            runtime.QueuePointer(
+                Action::Move,
+                WindowToCanvas(static_cast<float>(event.motion.x), static_cast<float>(event.motion.y)), 0);
             break;
         case SDL_FINGERDOWN:
         case SDL_FINGERMOTION:
         case SDL_FINGERUP: {
+            // Mouse-made touches (phones) are taken as the mouse already.
+            if (event.tfinger.touchId == SDL_MOUSE_TOUCHID) break;
             const bool up = event.type == SDL_FINGERUP;
             if (event.type == SDL_FINGERMOTION && fingers_.count(event.tfinger.fingerId) == 0) break;
             const int id = PointerIdForFinger(event.tfinger.fingerId, up);
             if (id < 0) break;
             int ww = 0, wh = 0;
             SDL_GetWindowSize(window_, &ww, &wh);
-            const Vec2 canvas =
-                WindowToCanvas(event.tfinger.x * static_cast<float>(ww), event.tfinger.y * static_cast<float>(wh));
-            const Action action = event.type == SDL_FINGERDOWN ? Action::Down : up ? Action::Up : Action::Move;
+            const Vec2 canvas = WindowToCanvas(event.tfinger.x * static_cast<float>(ww),
+                                               event.tfinger.y * static_cast<float>(wh));
+            const Action action = event.type == SDL_FINGERDOWN ? Action::Down
+                                  : up                         ? Action::Up
+                                                               : Action::Move;
             runtime.QueuePointer(action, canvas, id);
             break;
         }

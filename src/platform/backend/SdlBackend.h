@@ -17,7 +17,7 @@ class Renderer;
 // The desktop (and phone) backend: a resizable portrait window, a GPU renderer with vsync (or
 // SDL's software renderer), mouse and touch input mapped onto the canvas, game controller rumble.
 class SdlBackend : public Backend {
-public:
+  public:
     SdlBackend();
     ~SdlBackend() override;
     SdlBackend(const SdlBackend&) = delete;
@@ -39,7 +39,7 @@ public:
     // Handles one event; false when it asks to quit.
     bool HandleEvent(const SDL_Event& event, Runtime& runtime);
 
-private:
+  private:
     void Shutdown();
     int PointerIdForFinger(std::int64_t finger, bool release);
 

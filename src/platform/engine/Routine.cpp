@@ -69,6 +69,9 @@ void RoutineRunner::Advance(Task& task) {
     while (!task.stopped) {
         auto leaf = Leaf(task.root);
         if (!Ready(leaf)) break;
+        // A parent whose child has ended frees the child's frame as it resumes: drop the link first,
+        // so the next Leaf() never looks into the freed frame.
+        if (leaf.promise().wait.kind == RoutineWait::Kind::Child) leaf.promise().child = {};
         // Stamp NextFrame waits with the frame they were set in.
         leaf.resume();
         if (task.stopped) break;

@@ -6,14 +6,22 @@ namespace Sdk {
 
 std::string_view HapticPatternName(HapticPattern pattern) {
     switch (pattern) {
-        case HapticPattern::Selection: return "Selection";
-        case HapticPattern::Success: return "Success";
-        case HapticPattern::Warning: return "Warning";
-        case HapticPattern::Failure: return "Failure";
-        case HapticPattern::LightImpact: return "LightImpact";
-        case HapticPattern::MediumImpact: return "MediumImpact";
-        case HapticPattern::HeavyImpact: return "HeavyImpact";
-        case HapticPattern::None: return "None";
+        case HapticPattern::Selection:
+            return "Selection";
+        case HapticPattern::Success:
+            return "Success";
+        case HapticPattern::Warning:
+            return "Warning";
+        case HapticPattern::Failure:
+            return "Failure";
+        case HapticPattern::LightImpact:
+            return "LightImpact";
+        case HapticPattern::MediumImpact:
+            return "MediumImpact";
+        case HapticPattern::HeavyImpact:
+            return "HeavyImpact";
+        case HapticPattern::None:
+            return "None";
     }
     return "Unknown";
 }
@@ -21,21 +29,33 @@ std::string_view HapticPatternName(HapticPattern pattern) {
 SdlRumbleHapticDevice::Rumble SdlRumbleHapticDevice::RumbleFor(HapticPattern pattern) {
     // Short, light ticks for UI feedback; the notification patterns are longer and use the low motor.
     switch (pattern) {
-        case HapticPattern::Selection: return {0x0000, 0x3000, 25};
-        case HapticPattern::Success: return {0x5000, 0x9000, 120};
-        case HapticPattern::Warning: return {0x7000, 0x7000, 160};
-        case HapticPattern::Failure: return {0xB000, 0x6000, 240};
-        case HapticPattern::LightImpact: return {0x2000, 0x4000, 35};
-        case HapticPattern::MediumImpact: return {0x6000, 0x8000, 50};
-        case HapticPattern::HeavyImpact: return {0xC000, 0xC000, 70};
-        case HapticPattern::None: return {0, 0, 0};
+        case HapticPattern::Selection:
+            return {0x0000, 0x3000, 25};
+        case HapticPattern::Success:
+            return {0x5000, 0x9000, 120};
+        case HapticPattern::Warning:
+            return {0x7000, 0x7000, 160};
+        case HapticPattern::Failure:
+            return {0xB000, 0x6000, 240};
+        case HapticPattern::LightImpact:
+            return {0x2000, 0x4000, 35};
+        case HapticPattern::MediumImpact:
+            return {0x6000, 0x8000, 50};
+        case HapticPattern::HeavyImpact:
+            return {0xC000, 0xC000, 70};
+        case HapticPattern::None:
+            return {0, 0, 0};
     }
     return {0, 0, 0};
 }
 
-SdlRumbleHapticDevice::SdlRumbleHapticDevice() { EnsureController(); }
+SdlRumbleHapticDevice::SdlRumbleHapticDevice() {
+    EnsureController();
+}
 
-SdlRumbleHapticDevice::~SdlRumbleHapticDevice() { CloseController(); }
+SdlRumbleHapticDevice::~SdlRumbleHapticDevice() {
+    CloseController();
+}
 
 SDL_GameController* SdlRumbleHapticDevice::Controller() const {
     if (instance_ < 0 || SDL_WasInit(SDL_INIT_GAMECONTROLLER) == 0) return nullptr;

@@ -24,19 +24,19 @@ std::string_view HapticPatternName(HapticPattern pattern);
 
 // The device haptic service. Devices without haptic hardware fall back to a plain vibration.
 class HapticDevice {
-public:
+  public:
     virtual ~HapticDevice() = default;
     virtual void Play(HapticPattern pattern) = 0;
 };
 
 // Keeps every played pattern in order (headless runs and tests).
 class RecordingHapticDevice : public HapticDevice {
-public:
+  public:
     void Play(HapticPattern pattern) override { played_.push_back(pattern); }
     const std::vector<HapticPattern>& Played() const { return played_; }
     void Clear() { played_.clear(); }
 
-private:
+  private:
     std::vector<HapticPattern> played_;
 };
 
@@ -44,7 +44,7 @@ private:
 // RecordingHapticDevice. Needs SDL's game controller subsystem for the rumble; a controller that
 // is plugged in later is picked up at the next Play.
 class SdlRumbleHapticDevice : public HapticDevice {
-public:
+  public:
     struct Rumble {
         std::uint16_t lowFrequency;   // 0..0xFFFF
         std::uint16_t highFrequency;  // 0..0xFFFF
@@ -63,7 +63,7 @@ public:
     // Patterns played while no controller was connected.
     const std::vector<HapticPattern>& Played() const { return played_; }
 
-private:
+  private:
     bool EnsureController();
     void CloseController();
     _SDL_GameController* Controller() const;

@@ -1,0 +1,210 @@
+// A level played headless through the real game: the goal from the tracker, the carousel's clicks
+// on the dispatcher, presses on the glass through the pointer routing, drops through real physics,
+// and the result in the saved state. A second test looks at the drops in rendered frames.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "app/Game.h"
+#include "blending/ISmoothieGoalController.h"
+#include "blending/SmoothieView.h"
+#include "core/game/GameContext.h"
+#include "data/IngredientSettings.h"
+#include "data/LevelSettings.h"
+#include "data/UserData.h"
+#include "platform/backend/HeadlessBackend.h"
+#include "platform/backend/SdlBackend.h"
+#include "platform/engine/Texture.h"
+#include "support/TempDir.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using Data::GameEvent;
+
+constexpr double FRAME = 1.0 / 60.0;
+
+// Share of the goal that poured layers match: each goal layer in turn takes the thinner of itself
+// and the next poured layer of its ingredient; layers never poured into are left out.
+float MatchedShare(const std::vector<Data::GoalConfig>& poured, const std::vector<Data::GoalConfig>& goals) {
+    float sum = 0.f, pouredBelow = 0.f;
+    size_t k = 0;
+    for (const auto& p : poured) {
+        if (!(p.Persent() > 0.f)) continue;
+        if (k >= goals.size()) break;
+        const float thickness = p.Persent() - pouredBelow;
+        pouredBelow = p.Persent();
+        if (p.Ingredient()->IngredientType() != goals[k].Ingredient()->IngredientType()) continue;
+        const float goalThickness = goals[k].Persent() - (k == 0 ? 0.f : goals[k - 1].Persent());
+        sum += std::min(thickness, goalThickness);
+        ++k;
+    }
+    return sum / goals.back().Persent();
+}
+
+class PlayedLevel : public ::testing::Test {
+protected:
+    void SetUp() override {
+        App::GameOptions options;
+        options.assetsDir = BLENDORA_TEST_ASSETS;
+        options.dataDir = data.Path();
+        options.seed = 11;
+        options.seeded = true;
+        std::string error;
+        game = App::Game::Create(options, error);
+        ASSERT_TRUE(game) << error;
+        ASSERT_TRUE(game->Open(App::Game::GAME_SCENE));
+        context = game->Context();
+        ASSERT_TRUE(context) << "the game scene runs a context";
+        tracker = context->GetInjector().Get<DefaultNamespace::ISmoothieGoalController>();
+        userData = context->GetInjector().Get<Data::UserData>();
+        glass = game->Runtime().ActiveScene()->Root().GetComponentInChildren<DefaultNamespace::SmoothieView>();
+        ASSERT_TRUE(glass) << "the game scene has a glass";
+        context->Dispatcher().AddObserver([this](const Core::EventRecord& r) {
+            if (r.type == GameEvent::SmoothieClick) ++presses;
+            if (r.type == GameEvent::LevelComplete) result = std::any_cast<Data::LevelComplete>(r.data);
+        });
+    }
+
+    void Tick(int frames = 1) {
+        for (int i = 0; i < frames; ++i) game->Runtime().Tick(FRAME);
+    }
+    Engine::Vec2 GlassPoint() const { return glass->Object().WorldPosition(); }
+    void Select(Data::IngredientType type) {
+        context->Dispatcher().Dispatch(GameEvent::IngredientClick, Data::IngredientClick(type, true));
+    }
+    // Puts a finger on the glass. A window that opens over the play area at the start takes the
+    // first taps; the player taps until the glass answers.
+    void Press() {
+        for (int attempt = 0; attempt < 6; ++attempt) {
+            const int before = presses;
+            game->Runtime().QueuePointer(Engine::Runtime::PointerAction::Down, GlassPoint());
+            Tick();
+            if (presses > before) return;
+            game->Runtime().QueuePointer(Engine::Runtime::PointerAction::Up, GlassPoint());
+            Tick(60);
+        }
+        FAIL() << "the glass never took the press";
+    }
+    void Release() {
+        game->Runtime().QueuePointer(Engine::Runtime::PointerAction::Up, GlassPoint());
+        Tick();
+    }
+
+    TestSupport::TempDir data;
+    std::unique_ptr<App::Game> game;
+    DefaultNamespace::GameContext* context = nullptr;
+    std::shared_ptr<DefaultNamespace::ISmoothieGoalController> tracker;
+    std::shared_ptr<Data::UserData> userData;
+    DefaultNamespace::SmoothieView* glass = nullptr;
+    int presses = 0;
+    std::optional<Data::LevelComplete> result;
+};
+
+TEST_F(PlayedLevel, PouringEveryLayerToItsMarkWinsAndIsSaved) {
+    const auto goals = tracker->GoalConfigs();
+    ASSERT_FALSE(goals.empty());
+    const std::uint32_t coinsBefore = userData->Coins;
+    const std::uint16_t levelBefore = userData->Level;
+    const int limit = 60 * 30;
+
+    for (const auto& layer : goals) {
+        if (result) break;
+        Select(layer.Ingredient()->IngredientType());
+        Press();
+        int frames = 0;
+        while (!result && tracker->CurrentPercent() < layer.Persent() && frames++ < limit) Tick();
+        ASSERT_LT(frames, limit) << "layer up to " << layer.Persent() << " never filled";
+        Release();
+    }
+    // Rounding can leave the match just short of complete: then the glass is filled to the brim.
+    if (!result) {
+        Press();
+        int frames = 0;
+        while (!result && frames++ < limit) Tick();
+        Release();
+    }
+    ASSERT_TRUE(result) << "the level ended";
+
+    const float ratio = MatchedShare(tracker->ProgressConfigs(), goals);
+    const int expectedPercent = static_cast<int>(std::min(100.f, ratio * 100.f));
+    EXPECT_TRUE(result->Win());
+    EXPECT_EQ(result->Percent(), expectedPercent);
+    EXPECT_GE(result->Percent(), 95) << "every layer was poured to its mark";
+    EXPECT_EQ(tracker->ProgressConfigs().size(), goals.size()) << "one poured layer per goal layer";
+
+    auto saved = Data::UserData::Load(game->Prefs());
+    EXPECT_EQ(saved->Coins, coinsBefore + result->Percent());
+    EXPECT_EQ(saved->Level, levelBefore + 1);
+}
+
+// Pixels close to a juice colour inside a rectangle of the canvas.
+int JuicePixels(const Engine::Texture& shot, Engine::Color juice, int x0, int y0, int x1, int y1) {
+    const Engine::Color32 c = juice.ToColor32();
+    int n = 0;
+    for (int y = y0; y < y1; ++y)
+        for (int x = x0; x < x1; ++x) {
+            const Engine::Color32 p = shot.GetPixel32(x, y);
+            if (std::abs(p.r - c.r) + std::abs(p.g - c.g) + std::abs(p.b - c.b) < 60) ++n;
+        }
+    return n;
+}
+
+class DropsOnScreen : public PlayedLevel {
+protected:
+    // Screenshots of the glass before and while it is held; the falling drops show between the
+    // spawner and the (still empty) juice.
+    void Check(Engine::Backend& backend, const std::string& name) {
+        const fs::path folder = fs::path(BLENDORA_BINARY).parent_path() / "screenshots";
+        fs::create_directories(folder);
+        const auto& first = tracker->GoalConfigs().front();
+        const Engine::Color juice = first.Ingredient()->IngredientImage().JuiceColor();
+        Select(first.Ingredient()->IngredientType());
+        Tick(30);
+
+        // The inside of the glass above the juice and below the ingredient, in canvas units.
+        const Engine::Vec2 centre = GlassPoint();
+        const int x0 = static_cast<int>(centre.x) - 230, x1 = static_cast<int>(centre.x) + 230;
+        const int y0 = static_cast<int>(centre.y) - 260, y1 = static_cast<int>(centre.y) + 320;
+
+        const std::string before = (folder / (name + "_before.png")).string();
+        ASSERT_TRUE(backend.Screenshot(game->Runtime(), before));
+        Press();
+        Tick(24);  // 0.4 s: a stream in the air, nothing landed yet
+        const std::string held = (folder / (name + "_held.png")).string();
+        ASSERT_TRUE(backend.Screenshot(game->Runtime(), held));
+        Release();
+
+        auto a = Engine::LoadPng(before);
+        auto b = Engine::LoadPng(held);
+        ASSERT_TRUE(a && b);
+        ASSERT_GE(b->Width(), x1);
+        ASSERT_GE(b->Height(), y1);
+        const int idle = JuicePixels(*a, juice, x0, y0, x1, y1);
+        const int pouring = JuicePixels(*b, juice, x0, y0, x1, y1);
+        EXPECT_GT(pouring, idle + 200) << "drops in " << held << ": " << pouring << " juice pixels, " << idle
+                                       << " before the press";
+    }
+};
+
+TEST_F(DropsOnScreen, HeadlessFrameShowsTheStream) {
+    Engine::HeadlessBackend backend;
+    std::string error;
+    ASSERT_TRUE(backend.Init(error)) << error;
+    Check(backend, "glass_headless");
+}
+
+TEST_F(DropsOnScreen, WindowFrameShowsTheStream) {
+    Engine::SdlBackend backend;
+    std::string error;
+    if (!backend.Init(error)) GTEST_SKIP() << "no display: " << error;
+    Check(backend, "glass_window");
+}
+
+}  // namespace
