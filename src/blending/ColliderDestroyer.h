@@ -8,7 +8,7 @@ namespace DefaultNamespace {
 // The juice surface inside the glass: it swallows every drop that touches it, reporting the drop's
 // colour, and rises with the fill level. Its object carries the 2D collider.
 class ColliderDestroyer : public Engine::Component {
-public:
+  public:
     // Raised with the colour of every swallowed drop.
     Engine::Signal<Engine::Color> OnEnter;
 
@@ -23,7 +23,7 @@ public:
     // Scene fields: "_range" [lower, upper] of the surface's travel.
     void Load(const nlohmann::ordered_json& fields, Engine::SceneReader& reader) override;
 
-private:
+  private:
     Engine::FloatRange range_{0.f, 485.f};
     float rangeBound_ = 0.f;
     Engine::RectTransform* rectTransform_ = nullptr;

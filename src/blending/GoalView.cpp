@@ -14,7 +14,9 @@ void GoalView::Load(const nlohmann::ordered_json& fields, Engine::SceneReader& r
     goal_ = &reader.Ref<Engine::Image>(fields, "_goal");
 }
 
-void GoalView::UpdateGoal(const Engine::TexturePtr& goal) { goal_->texture = goal; }
+void GoalView::UpdateGoal(const Engine::TexturePtr& goal) {
+    goal_->texture = goal;
+}
 
 void GoalMediator::OnRegister() {
     dispatcher->AddListener(GameEvent::GameStart, this, &GoalMediator::OnGameStart);

@@ -10,20 +10,20 @@ namespace DefaultNamespace {
 
 // The goal picture: a tall striped image of the goal smoothie.
 class GoalView : public Window::BaseWindowView {
-public:
+  public:
     void UpdateGoal(const Engine::TexturePtr& goal);
     Engine::Image* Goal() const { return goal_; }
 
     // Scene fields: "_goal" (path of the object whose Image shows the texture).
     void Load(const nlohmann::ordered_json& fields, Engine::SceneReader& reader) override;
 
-private:
+  private:
     Engine::Image* goal_ = nullptr;
 };
 
 // Paints the goal when it is generated and shows the picture when the level starts.
 class GoalMediator : public Core::MediatorOf<GoalView> {
-public:
+  public:
     static constexpr int GOAL_WIDTH = 100;
     static constexpr int GOAL_HEIGHT = 300;
 
@@ -31,7 +31,7 @@ public:
     void OnRegister() override;
     void OnRemove() override;
 
-private:
+  private:
     void OnGameStart(const Core::EventRecord& e);
     void OnGoalsGenerated(const Core::EventRecord& e);
 

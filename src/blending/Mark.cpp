@@ -13,6 +13,8 @@ void Mark::Load(const nlohmann::ordered_json& fields, Engine::SceneReader& reade
     ml_ = &reader.Ref<Engine::Text>(fields, "_ml");
 }
 
-void Mark::RemapReferences(const Engine::CloneMap& map) { ml_ = map.Remap(ml_); }
+void Mark::RemapReferences(const Engine::CloneMap& map) {
+    ml_ = map.Remap(ml_);
+}
 
 }  // namespace DefaultNamespace

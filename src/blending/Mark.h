@@ -7,7 +7,7 @@ namespace DefaultNamespace {
 
 // One goal mark on the glass wall: a label "{0} ml".
 class Mark : public Engine::Cloneable<Mark> {
-public:
+  public:
     static constexpr const char* ML_PATTERN = "{0} ml";
 
     void UpdateMl(int ml);
@@ -17,7 +17,7 @@ public:
     void Load(const nlohmann::ordered_json& fields, Engine::SceneReader& reader) override;
     void RemapReferences(const Engine::CloneMap& map) override;
 
-private:
+  private:
     Engine::Text* ml_ = nullptr;
 };
 

@@ -14,9 +14,13 @@ void ProgressView::Load(const nlohmann::ordered_json& fields, Engine::SceneReade
     progressBar_ = &reader.Ref<Engine::Image>(fields, "_progressBar");
 }
 
-void ProgressView::UpdateLevel(int level) { level_->text = FormatPattern(LEVEL_PATTERN, std::to_string(level)); }
+void ProgressView::UpdateLevel(int level) {
+    level_->text = FormatPattern(LEVEL_PATTERN, std::to_string(level));
+}
 
-void ProgressView::UpdateProgressBar(float progress) { progressBar_->fillAmount = progress; }
+void ProgressView::UpdateProgressBar(float progress) {
+    progressBar_->fillAmount = progress;
+}
 
 void ProgressMediator::OnRegister() {
     dispatcher->AddListener(GameEvent::ProgressUpdate, this, &ProgressMediator::OnProgressUpdate);
@@ -28,6 +32,8 @@ void ProgressMediator::OnRemove() {
     dispatcher->RemoveListener(GameEvent::ProgressUpdate, this, &ProgressMediator::OnProgressUpdate);
 }
 
-void ProgressMediator::OnProgressUpdate(const Core::EventRecord& e) { view->UpdateProgressBar(e.Data<float>()); }
+void ProgressMediator::OnProgressUpdate(const Core::EventRecord& e) {
+    view->UpdateProgressBar(e.Data<float>());
+}
 
 }  // namespace DefaultNamespace

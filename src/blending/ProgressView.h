@@ -9,7 +9,7 @@ namespace DefaultNamespace {
 
 // The progress header: "Level {0}" and a bar that fills as the poured smoothie nears the goal.
 class ProgressView : public Core::View {
-public:
+  public:
     static constexpr const char* LEVEL_PATTERN = "Level {0}";
 
     void UpdateLevel(int level);
@@ -21,18 +21,18 @@ public:
     // Scene fields: "_levelText" (path of a Text), "_progressBar" (path of a filled Image).
     void Load(const nlohmann::ordered_json& fields, Engine::SceneReader& reader) override;
 
-private:
+  private:
     Engine::Text* level_ = nullptr;
     Engine::Image* progressBar_ = nullptr;
 };
 
 class ProgressMediator : public Core::MediatorOf<ProgressView> {
-public:
+  public:
     void Inject(Core::Injector& in) { userData_ = in.Get<Data::UserData>(); }
     void OnRegister() override;
     void OnRemove() override;
 
-private:
+  private:
     void OnProgressUpdate(const Core::EventRecord& e);
 
     std::shared_ptr<Data::UserData> userData_;

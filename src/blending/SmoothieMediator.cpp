@@ -36,7 +36,8 @@ void SmoothieMediator::OnRegister() {
     dispatcher->AddListener(GameEvent::LevelComplete, this, &SmoothieMediator::OnLevelComplete);
     dispatcher->AddListener(GameEvent::GlassUpdate, this, &SmoothieMediator::OnGlassUpdate);
     dispatcher->AddListener(GameEvent::GameStart, this, &SmoothieMediator::OnGameStart);
-    dispatcher->AddListener(GameEvent::RightIngredientUpdate, this, &SmoothieMediator::OnRightIngredientUpdate);
+    dispatcher->AddListener(GameEvent::RightIngredientUpdate, this,
+                            &SmoothieMediator::OnRightIngredientUpdate);
 }
 
 void SmoothieMediator::OnRemove() {
@@ -52,7 +53,8 @@ void SmoothieMediator::OnRemove() {
     dispatcher->RemoveListener(GameEvent::LevelComplete, this, &SmoothieMediator::OnLevelComplete);
     dispatcher->RemoveListener(GameEvent::GlassUpdate, this, &SmoothieMediator::OnGlassUpdate);
     dispatcher->RemoveListener(GameEvent::GameStart, this, &SmoothieMediator::OnGameStart);
-    dispatcher->RemoveListener(GameEvent::RightIngredientUpdate, this, &SmoothieMediator::OnRightIngredientUpdate);
+    dispatcher->RemoveListener(GameEvent::RightIngredientUpdate, this,
+                               &SmoothieMediator::OnRightIngredientUpdate);
     // A spawn routine still waiting on the counters finds nobody to ask from now on.
     if (self_) *self_ = nullptr;
     self_.reset();
@@ -114,9 +116,13 @@ void SmoothieMediator::OnGoalsGenerated(const Core::EventRecord& e) {
     if (smoothieGoalController_->IsFreeHintLevel()) view->UpdateMarks(goalConfigs_);
 }
 
-void SmoothieMediator::OnShowGlassMarks() { view->UpdateMarks(goalConfigs_); }
+void SmoothieMediator::OnShowGlassMarks() {
+    view->UpdateMarks(goalConfigs_);
+}
 
-void SmoothieMediator::OnGlassUpdate(const Core::EventRecord& e) { UpdateDecoration(e.Data<std::string>()); }
+void SmoothieMediator::OnGlassUpdate(const Core::EventRecord& e) {
+    UpdateDecoration(e.Data<std::string>());
+}
 
 void SmoothieMediator::UpdateDecoration(const std::string& glassId) {
     const Data::Config* config = (*storeConfig_)[Data::StoreType::Glasses];
@@ -171,7 +177,9 @@ void SmoothieMediator::OnLevelComplete() {
 
 // ---- Drop accounting ----
 
-void SmoothieMediator::OnSpawned() { ++spawned_; }
+void SmoothieMediator::OnSpawned() {
+    ++spawned_;
+}
 
 void SmoothieMediator::OnDropDestroyed(Engine::Color color) {
     if (currentIngredient_ && color == currentIngredient_->IngredientImage().JuiceColor()) {
@@ -179,11 +187,12 @@ void SmoothieMediator::OnDropDestroyed(Engine::Color color) {
         const std::uint32_t every = visualSettings_->BlobDestroyedNotification();
         if (every > 0 && destroyed_ % every == 0 && !levelComplete_)
             dispatcher->Dispatch(GameEvent::BlobDestroyedNotification);
-        currentProgress_ = static_cast<float>(destroyed_) / static_cast<float>(visualSettings_->BlobInGlass()) *
+        currentProgress_ = static_cast<float>(destroyed_) /
+                           static_cast<float>(visualSettings_->BlobInGlass()) *
                            visualSettings_->JuiceMultiplier();
         view->UpdateDestroyerPosition(currentProgress_);
-        Engine::TexturePtr juice =
-            Data::ViewExtensions::Generate(smoothieGoalController_->ProgressConfigs(), JUICE_WIDTH, JUICE_HEIGHT);
+        Engine::TexturePtr juice = Data::ViewExtensions::Generate(smoothieGoalController_->ProgressConfigs(),
+                                                                  JUICE_WIDTH, JUICE_HEIGHT);
         goalTextureStorage_->ProgressTexture = juice;
         view->UpdateJuice(juice);
         dispatcher->Dispatch(GameEvent::JuiceSqueezed, currentProgress_);
@@ -191,7 +200,9 @@ void SmoothieMediator::OnDropDestroyed(Engine::Color color) {
     CountGone();
 }
 
-void SmoothieMediator::OnDropLost() { CountGone(); }
+void SmoothieMediator::OnDropLost() {
+    CountGone();
+}
 
 void SmoothieMediator::CountGone() {
     ++allDestroyed_;

@@ -104,7 +104,8 @@ bool SmoothieView::IsMashing() const {
     return ingredientAnimation_ && GetRuntime().Routines().IsRunning(ingredientAnimation_);
 }
 
-Engine::Routine SmoothieView::AnimationIngredientsRoutine(std::vector<Engine::TexturePtr> frames, float delay) {
+Engine::Routine SmoothieView::AnimationIngredientsRoutine(std::vector<Engine::TexturePtr> frames,
+                                                          float delay) {
     auto parts = Data::CollectionExtensions::Split(frames, 2);
     // The first part plays while the glass is held, the second after release; the rest is unused.
     if (!parts.empty()) co_await SetTextures(parts[0], delay);
@@ -121,7 +122,9 @@ Engine::Routine SmoothieView::SetTextures(std::vector<Engine::TexturePtr> frames
     }
 }
 
-void SmoothieView::StartShacking(float delay) { shackingAnimation_ = StartRoutine(Shake(delay)); }
+void SmoothieView::StartShacking(float delay) {
+    shackingAnimation_ = StartRoutine(Shake(delay));
+}
 
 void SmoothieView::StopShacking() {
     if (shackingAnimation_) StopRoutine(shackingAnimation_);
@@ -158,7 +161,9 @@ void SmoothieView::UpdateMarks(const std::vector<Data::GoalConfig>& goals) {
     }
 }
 
-void SmoothieView::SetTutorialState(bool active) { tutorialView_->SetActive(active); }
+void SmoothieView::SetTutorialState(bool active) {
+    tutorialView_->SetActive(active);
+}
 
 void SmoothieView::UpdateGlassDecoration(const Engine::SpritePtr& sprite, const std::string& id) {
     if (!sprite) {
@@ -193,10 +198,16 @@ void SmoothieView::StopJuice() {
     juiceAttached_ = false;
 }
 
-void SmoothieView::UpdateJuice(const Engine::TexturePtr& texture) { juice_->texture = texture; }
+void SmoothieView::UpdateJuice(const Engine::TexturePtr& texture) {
+    juice_->texture = texture;
+}
 
-void SmoothieView::UpdateDestroyerPosition(float progress) { colliderDestroyer_->UpdatePosition(progress); }
+void SmoothieView::UpdateDestroyerPosition(float progress) {
+    colliderDestroyer_->UpdatePosition(progress);
+}
 
-void SmoothieView::EnableOverflow() { waterSpawner_->EnableOverflow(); }
+void SmoothieView::EnableOverflow() {
+    waterSpawner_->EnableOverflow();
+}
 
 }  // namespace DefaultNamespace

@@ -37,7 +37,7 @@ struct DecorationPosition {
 // the juice stream and the juice in the glass, the goal marks, the tutorial pointer and the
 // decoration of the selected glass.
 class SmoothieView : public Window::BaseWindowView {
-public:
+  public:
     static constexpr int GLASS_CAPACITY = 400;
 
     // Pointer went down on the glass (a second finger is ignored).
@@ -94,7 +94,7 @@ public:
     // ([{"_position": path, "_id": lot id}]).
     void Load(const nlohmann::ordered_json& fields, Engine::SceneReader& reader) override;
 
-private:
+  private:
     Engine::Routine AnimationIngredientsRoutine(std::vector<Engine::TexturePtr> frames, float delay);
     Engine::Routine SetTextures(std::vector<Engine::TexturePtr> frames, float delay);
     Engine::Routine Shake(float delay);
@@ -128,7 +128,7 @@ private:
 // The glass's logic: selecting and buying ingredients, presses and releases, goal marks, the
 // glass decoration and the accounting of the juice drops.
 class SmoothieMediator : public Core::MediatorOf<SmoothieView> {
-public:
+  public:
     static constexpr int JUICE_WIDTH = 100;
     static constexpr int JUICE_HEIGHT = 100;
 
@@ -145,7 +145,7 @@ public:
     bool LevelIsComplete() const { return levelComplete_; }
     const Data::IngredientPtr& CurrentIngredient() const { return currentIngredient_; }
 
-private:
+  private:
     void OnIngredientClick(const Core::EventRecord& e);
     void OnRightIngredientUpdate(const Core::EventRecord& e);
     void OnGoalsGenerated(const Core::EventRecord& e);

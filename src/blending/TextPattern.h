@@ -7,7 +7,8 @@ namespace DefaultNamespace {
 inline std::string FormatPattern(const std::string& pattern, const std::string& value) {
     static const std::string placeholder = "{0}";
     std::string out = pattern;
-    for (size_t at = out.find(placeholder); at != std::string::npos; at = out.find(placeholder, at + value.size()))
+    for (size_t at = out.find(placeholder); at != std::string::npos;
+         at = out.find(placeholder, at + value.size()))
         out.replace(at, placeholder.size(), value);
     return out;
 }

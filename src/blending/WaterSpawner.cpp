@@ -45,7 +45,8 @@ void WaterSpawner::Awake() {
 
 void WaterSpawner::Load(const nlohmann::ordered_json& fields, Engine::SceneReader& reader) {
     dropPrefab_ = &RequiredObject(reader, fields, "_dropPrefab");
-    if (!dropPrefab_->GetComponent<Engine::Image>()) reader.Fail("_dropPrefab", "the drop template needs an Image");
+    if (!dropPrefab_->GetComponent<Engine::Image>())
+        reader.Fail("_dropPrefab", "the drop template needs an Image");
     if (fields.contains("_xOffset")) xOffset_ = reader.RangeValue(fields.at("_xOffset"), "_xOffset");
     leftOverflow_ = &RequiredObject(reader, fields, "_leftOverflow");
     rightOverflow_ = &RequiredObject(reader, fields, "_rightOverflow");
@@ -73,8 +74,8 @@ void WaterSpawner::Load(const nlohmann::ordered_json& fields, Engine::SceneReade
 
 void WaterSpawner::StartSpawn(float dropSpawnDelay, float speedIncreaseDelay, Engine::FloatRange size,
                               Engine::Color dropColor, std::function<bool()> allDropDestroyed) {
-    currentSpawner_ =
-        StartRoutine(SpawnRoutine(dropSpawnDelay, speedIncreaseDelay, size, dropColor, std::move(allDropDestroyed)));
+    currentSpawner_ = StartRoutine(
+        SpawnRoutine(dropSpawnDelay, speedIncreaseDelay, size, dropColor, std::move(allDropDestroyed)));
 }
 
 void WaterSpawner::StopSpawn() {
@@ -94,8 +95,9 @@ void WaterSpawner::UpdatePosition(Data::IngredientType ingredientType) {
     rectTransform_->anchoredPosition = homePosition_;
 }
 
-Engine::Routine WaterSpawner::SpawnRoutine(float dropSpawnDelay, float speedIncreaseDelay, Engine::FloatRange size,
-                                           Engine::Color dropColor, std::function<bool()> allDropDestroyed) {
+Engine::Routine WaterSpawner::SpawnRoutine(float dropSpawnDelay, float speedIncreaseDelay,
+                                           Engine::FloatRange size, Engine::Color dropColor,
+                                           std::function<bool()> allDropDestroyed) {
     float delay = dropSpawnDelay;
     const auto& time = GetRuntime().Time();
     double nextSpeedUp = time.RealtimeSinceStartup() + speedIncreaseDelay;
@@ -121,8 +123,8 @@ void WaterSpawner::SpawnDrop(Engine::FloatRange size, Engine::Color dropColor) {
         const Engine::GameObject* point = Engine::Random::Value() > 0.5f ? leftOverflow_ : rightOverflow_;
         drop.rect.anchoredPosition = point->rect.anchoredPosition;
     } else {
-        Data::ViewExtensions::SetXAnchored(drop, rectTransform_->anchoredPosition.x +
-                                                     Engine::Random::Range(xOffset_.min, xOffset_.max));
+        Data::ViewExtensions::SetXAnchored(
+            drop, rectTransform_->anchoredPosition.x + Engine::Random::Range(xOffset_.min, xOffset_.max));
     }
     const float factor = Engine::Random::Range(size.min, size.max);
     drop.rect.sizeDelta = drop.rect.sizeDelta * factor;
@@ -136,6 +138,8 @@ void WaterSpawner::SpawnDrop(Engine::FloatRange size, Engine::Color dropColor) {
     OnSpawned();
 }
 
-void WaterSpawner::OnLost() { OnDropLost(); }
+void WaterSpawner::OnLost() {
+    OnDropLost();
+}
 
 }  // namespace DefaultNamespace::WaterSpawner

@@ -19,7 +19,7 @@ struct SpawnerPosition {
 // Limits of one drop in the air: a drop that outlives them is taken away and reported as lost,
 // so no drop can hold up the stream of the next ingredient for ever.
 class DropLifetime : public Engine::Component {
-public:
+  public:
     // Seconds of game time a drop may live; 0 or less: no limit.
     float maxSeconds = 4.f;
     // The rectangle a drop must stay inside; none: no limit.
@@ -32,7 +32,7 @@ public:
 
     void Update() override;
 
-private:
+  private:
     float age_ = 0.f;
     bool lost_ = false;
 };
@@ -40,14 +40,14 @@ private:
 // The juice stream above the glass: while a press lasts it copies the drop template, faster and
 // faster, in the colour of the ingredient.
 class WaterSpawner : public Engine::Component {
-public:
+  public:
     // Raised after each drop.
     Engine::Signal<> OnSpawned;
     // Raised for every drop that was taken away without reaching the juice.
     Engine::Signal<> OnDropLost;
 
-    void StartSpawn(float dropSpawnDelay, float speedIncreaseDelay, Engine::FloatRange size, Engine::Color dropColor,
-                    std::function<bool()> allDropDestroyed);
+    void StartSpawn(float dropSpawnDelay, float speedIncreaseDelay, Engine::FloatRange size,
+                    Engine::Color dropColor, std::function<bool()> allDropDestroyed);
     void StopSpawn();
     void UpdatePosition(Data::IngredientType ingredientType);
     void EnableOverflow() { isOverflow_ = true; }
@@ -64,7 +64,7 @@ public:
     // "Position": path}], "_isOverflow", "_dropLifetime" (seconds of game time), "_dropRegion" (path).
     void Load(const nlohmann::ordered_json& fields, Engine::SceneReader& reader) override;
 
-private:
+  private:
     Engine::Routine SpawnRoutine(float dropSpawnDelay, float speedIncreaseDelay, Engine::FloatRange size,
                                  Engine::Color dropColor, std::function<bool()> allDropDestroyed);
     void SpawnDrop(Engine::FloatRange size, Engine::Color dropColor);

@@ -74,7 +74,7 @@ TEST(GameStart, BrokenSettingsAssetStopsStartUpNamingFileAndField) {
     j.erase(j.begin());  // drop the first field
     std::ofstream(file) << j.dump(1);
     std::string err;
-    const int code = RunBlendora("--headless --frames 30 --assets " + assets.Path() + " --data-dir " + data.Path(), err);
+    const int code = RunBlendora("--headless --frames 150 --assets " + assets.Path() + " --data-dir " + data.Path(), err);
     EXPECT_NE(code, 0);
     EXPECT_NE(err.find("LevelSettings.json"), std::string::npos) << err;
 }

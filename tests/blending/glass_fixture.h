@@ -8,10 +8,9 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
-
-#include <nlohmann/json.hpp>
 
 #include "app/Game.h"
 #include "blending/GoalView.h"
@@ -41,7 +40,7 @@ using Data::IngredientType;
 inline constexpr double FRAME = 1.0 / 64.0;
 inline constexpr int FRAMES_PER_INGREDIENT = 6;
 
-// The glass, the goal picture and the progress header, laid out like the game's scene.
+// A small glass, goal picture and progress header, built like the game scene's.
 inline nlohmann::ordered_json LevelSceneJson() {
     return nlohmann::ordered_json::parse(R"JSON({
   "name": "level",
@@ -141,7 +140,7 @@ inline nlohmann::ordered_json LevelSceneJson() {
 
 // The level's context with the bindings the three views need.
 class LevelContext : public Core::Context {
-public:
+  public:
     struct Bindings {
         std::shared_ptr<Data::UserData> userData;
         std::shared_ptr<::VisualSettings> visualSettings;
@@ -149,9 +148,10 @@ public:
         std::shared_ptr<Data::MatchSettings> matchSettings;
         std::shared_ptr<Data::StoreConfig> storeConfig;
     };
-    LevelContext(Engine::GameObject& root, Bindings bindings) : Core::Context(root), bindings_(std::move(bindings)) {}
+    LevelContext(Engine::GameObject& root, Bindings bindings)
+        : Core::Context(root), bindings_(std::move(bindings)) {}
 
-protected:
+  protected:
     void MapBindings() override {
         auto& in = GetInjector();
         in.BindValue(bindings_.userData);
@@ -159,7 +159,8 @@ protected:
         in.BindValue(bindings_.ingredientSettings);
         in.BindValue(bindings_.matchSettings);
         in.BindValue(bindings_.storeConfig);
-        in.BindSingleton<DefaultNamespace::ISmoothieGoalController, DefaultNamespace::SmoothieGoalController>();
+        in.BindSingleton<DefaultNamespace::ISmoothieGoalController,
+                         DefaultNamespace::SmoothieGoalController>();
         in.BindSingleton<DefaultNamespace::ITutorialController, DefaultNamespace::TutorialController>();
         in.BindSingleton<Data::GoalTextureStorage>();
         MapView<DefaultNamespace::SmoothieView, DefaultNamespace::SmoothieMediator>();
@@ -168,7 +169,7 @@ protected:
     }
     void Launch() override {}
 
-private:
+  private:
     Bindings bindings_;
 };
 
@@ -179,7 +180,7 @@ inline const Engine::Color KIWI_JUICE{0.42f, 0.56f, 0.14f, 1.f};
 inline constexpr std::uint16_t KIWI_PRICE = 30;
 
 class GlassLevel : public ::testing::Test {
-protected:
+  protected:
     GlassLevel() {
         Engine::Log::SetEcho(false);
         logSink_ = Engine::Log::AddSink([this](Engine::LogLevel level, std::string_view line) {
@@ -215,12 +216,13 @@ protected:
         registry = Engine::ComponentRegistry::WithEngineComponents();
         App::RegisterGameComponents(registry);
         engine.runtime->SetBuildScenes({"level"});
-        engine.runtime->SetSceneFactory([this, json](Engine::Runtime& rt, const std::string& name, int index) {
-            auto scene = std::make_unique<Engine::Scene>(rt, name, index);
-            Engine::SceneReader reader(*scene, engine.assets, registry, "level.json");
-            reader.Build(json);
-            return scene;
-        });
+        engine.runtime->SetSceneFactory(
+            [this, json](Engine::Runtime& rt, const std::string& name, int index) {
+                auto scene = std::make_unique<Engine::Scene>(rt, name, index);
+                Engine::SceneReader reader(*scene, engine.assets, registry, "level.json");
+                reader.Build(json);
+                return scene;
+            });
         ASSERT_TRUE(engine.runtime->LoadSceneNow("level"));
         scene = engine.runtime->ActiveScene();
         context = std::make_unique<LevelContext>(
@@ -239,7 +241,9 @@ protected:
         tracker->Init(goals);
         context->Dispatcher().Dispatch(GameEvent::GoalsGenerated, goals);
     }
-    Data::GoalConfig Layer(IngredientType type, float persent) { return {catalogue->GetIngredient(type), persent}; }
+    Data::GoalConfig Layer(IngredientType type, float persent) {
+        return {catalogue->GetIngredient(type), persent};
+    }
 
     void Click(IngredientType type, bool available) {
         context->Dispatcher().Dispatch(GameEvent::IngredientClick, Data::IngredientClick(type, available));
@@ -247,8 +251,12 @@ protected:
     void Select(IngredientType type) { Click(type, true); }
 
     Engine::Vec2 GlassPoint() const { return glass->Object().WorldPosition(); }
-    void Press(int pointer = 0) { engine.runtime->QueuePointer(Engine::Runtime::PointerAction::Down, GlassPoint(), pointer); }
-    void Release(int pointer = 0) { engine.runtime->QueuePointer(Engine::Runtime::PointerAction::Up, GlassPoint(), pointer); }
+    void Press(int pointer = 0) {
+        engine.runtime->QueuePointer(Engine::Runtime::PointerAction::Down, GlassPoint(), pointer);
+    }
+    void Release(int pointer = 0) {
+        engine.runtime->QueuePointer(Engine::Runtime::PointerAction::Up, GlassPoint(), pointer);
+    }
 
     void Frames(int n) { engine.Frames(n, FRAME); }
     // Runs frames until `done` holds or `limit` frames have passed; returns the frames run.
@@ -281,7 +289,8 @@ protected:
     size_t DropsInGlass() const {
         size_t n = 0;
         for (const auto& child : glass->Spawner()->Object().Children())
-            if (child->GetComponent<Physics::Rigidbody2D>() && child->ActiveSelf() && !child->IsDestroyed()) ++n;
+            if (child->GetComponent<Physics::Rigidbody2D>() && child->ActiveSelf() && !child->IsDestroyed())
+                ++n;
         return n;
     }
     bool Logged(const std::string& line) const {
@@ -306,7 +315,7 @@ protected:
     std::vector<Core::EventRecord> events;
     std::vector<std::string> errors;
 
-private:
+  private:
     // Apple and Banana are free, Kiwi costs coins; each has six mashing frames on disk, frame k of
     // a 4 x 4 picture filled with grey level 10 k.
     void MakeCatalogue() {
@@ -316,7 +325,8 @@ private:
         auto make = [&](IngredientType type, std::uint16_t price, Engine::Color juice) {
             auto ingredient = std::make_shared<Data::Ingredient>(type, price, Data::IngredientImage(juice));
             ingredient->SetStreamingAssetsPath(engine.assets.StreamingAssetsPath());
-            const fs::path folder = fs::path(engine.assets.StreamingAssetsPath()) / platform / ingredient->FrameSetName();
+            const fs::path folder =
+                fs::path(engine.assets.StreamingAssetsPath()) / platform / ingredient->FrameSetName();
             fs::create_directories(folder);
             for (int k = 0; k < FRAMES_PER_INGREDIENT; ++k) {
                 Engine::Texture frame(4, 4);
@@ -342,7 +352,8 @@ private:
         auto sprites = std::make_shared<Data::SpriteStorage>(std::vector<Engine::SpriteAtlasPtr>{atlas});
         strawSprite = (*sprites)["glass_straw"];
         Data::Config glasses(Data::StoreType::Glasses,
-                             {Data::StoreLot("glass_straw", 100), Data::StoreLot("glass_lemon", 150)}, sprites, sprites);
+                             {Data::StoreLot("glass_straw", 100), Data::StoreLot("glass_lemon", 150)},
+                             sprites, sprites);
         store = std::make_shared<Data::StoreConfig>(std::vector<Data::Config>{glasses}, 4);
     }
 

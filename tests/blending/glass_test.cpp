@@ -1,6 +1,7 @@
 // The glass: selecting and buying ingredients, presses and releases, the mash and shake
 // animations, goal marks, the tutorial pointer, the decoration and the end of the level.
 #include <any>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -23,7 +24,8 @@ int ShownFrame(DefaultNamespace::SmoothieView& glass, Data::Ingredient& ingredie
 std::vector<GameEvent> GlassAnswers(const std::vector<Core::EventRecord>& events) {
     std::vector<GameEvent> out;
     for (const auto& r : events)
-        if (r.type == GameEvent::Click || r.type == GameEvent::IngredientChange || r.type == GameEvent::IngredientBought)
+        if (r.type == GameEvent::Click || r.type == GameEvent::IngredientChange ||
+            r.type == GameEvent::IngredientBought)
             out.push_back(r.type);
     return out;
 }
@@ -40,6 +42,9 @@ struct ClickCase {
     bool bought;
     bool selected;
 };
+void PrintTo(const ClickCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class IngredientClicks : public GlassLevel, public ::testing::WithParamInterface<ClickCase> {};
 
@@ -79,18 +84,40 @@ TEST_P(IngredientClicks, SelectBuyOrRefuse) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Glass, IngredientClicks,
-    ::testing::Values(
-        ClickCase{"available_is_selected", IngredientType::Apple, true, 0,
-                  {GameEvent::Click, GameEvent::IngredientChange}, 0, false, true},
-        ClickCase{"locked_and_affordable_is_bought", IngredientType::Kiwi, false, 50, {GameEvent::IngredientBought},
-                  50 - KIWI_PRICE, true, false},
-        ClickCase{"locked_for_exactly_its_price_is_bought", IngredientType::Kiwi, false, KIWI_PRICE,
-                  {GameEvent::IngredientBought}, 0, true, false},
-        ClickCase{"locked_and_too_dear_only_clicks", IngredientType::Kiwi, false, KIWI_PRICE - 1, {GameEvent::Click},
-                  KIWI_PRICE - 1, false, false}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Glass, IngredientClicks,
+                         ::testing::Values(ClickCase{"available_is_selected",
+                                                     IngredientType::Apple,
+                                                     true,
+                                                     0,
+                                                     {GameEvent::Click, GameEvent::IngredientChange},
+                                                     0,
+                                                     false,
+                                                     true},
+                                           ClickCase{"locked_and_affordable_is_bought",
+                                                     IngredientType::Kiwi,
+                                                     false,
+                                                     50,
+                                                     {GameEvent::IngredientBought},
+                                                     50 - KIWI_PRICE,
+                                                     true,
+                                                     false},
+                                           ClickCase{"locked_for_exactly_its_price_is_bought",
+                                                     IngredientType::Kiwi,
+                                                     false,
+                                                     KIWI_PRICE,
+                                                     {GameEvent::IngredientBought},
+                                                     0,
+                                                     true,
+                                                     false},
+                                           ClickCase{"locked_and_too_dear_only_clicks",
+                                                     IngredientType::Kiwi,
+                                                     false,
+                                                     KIWI_PRICE - 1,
+                                                     {GameEvent::Click},
+                                                     KIWI_PRICE - 1,
+                                                     false,
+                                                     false}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(GlassLevel, BoughtIngredientIsSelectedByTheNextClick) {
     Saved().Coins = 100;
@@ -166,6 +193,9 @@ struct MashCase {
     int releaseFrame;           // frames after the press
     std::vector<int> expected;  // the frame shown in each frame from the press on
 };
+void PrintTo(const MashCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 std::vector<int> Shown(std::initializer_list<std::pair<int, int>> runs) {
     std::vector<int> out;
@@ -192,13 +222,14 @@ TEST_P(MashTiming, FramesFollowTheRealClock) {
     EXPECT_FALSE(glass->IsMashing()) << "the routine ends after the second part";
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Glass, MashTiming,
-    ::testing::Values(MashCase{"held_past_the_first_part", 12, Shown({{0, 4}, {1, 8}, {2, 2}, {3, 2}, {4, 6}})},
-                      MashCase{"released_during_the_first_part", 2, Shown({{0, 4}, {1, 4}, {2, 2}, {3, 2}, {4, 6}})},
-                      MashCase{"released_as_the_first_part_ends", 8,
-                               Shown({{0, 4}, {1, 4}, {2, 2}, {3, 2}, {4, 6}})}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Glass, MashTiming,
+                         ::testing::Values(MashCase{"held_past_the_first_part", 12,
+                                                    Shown({{0, 4}, {1, 8}, {2, 2}, {3, 2}, {4, 6}})},
+                                           MashCase{"released_during_the_first_part", 2,
+                                                    Shown({{0, 4}, {1, 4}, {2, 2}, {3, 2}, {4, 6}})},
+                                           MashCase{"released_as_the_first_part_ends", 8,
+                                                    Shown({{0, 4}, {1, 4}, {2, 2}, {3, 2}, {4, 6}})}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(GlassLevel, NewPressRestartsTheMashFromTheFirstFrame) {
     Open();
@@ -278,9 +309,12 @@ struct MarksCase {
     size_t marksAtGoal;
     size_t marksAtEnd;
 };
+void PrintTo(const MarksCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class GoalMarks : public GlassLevel, public ::testing::WithParamInterface<MarksCase> {
-protected:
+  protected:
     std::vector<Mark*> Marks() {
         std::vector<Mark*> out;
         for (const auto& child : glass->MarksContainer()->Children())
@@ -328,6 +362,9 @@ struct DecorationCase {
     bool shown;
     Engine::Vec2 position;
 };
+void PrintTo(const DecorationCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class GlassDecoration : public GlassLevel, public ::testing::WithParamInterface<DecorationCase> {};
 
@@ -344,12 +381,13 @@ TEST_P(GlassDecoration, FromTheSavedGlass) {
     EXPECT_EQ(decoration->Object().rect.anchoredPosition, c.position);
 }
 
-INSTANTIATE_TEST_SUITE_P(Glass, GlassDecoration,
-                         ::testing::Values(DecorationCase{"lot_with_picture", "glass_straw", true, {120, 300}},
-                                           DecorationCase{"lot_without_picture", "glass_lemon", false, {10, 20}},
-                                           DecorationCase{"unknown_lot", "glass_gold", false, {10, 20}},
-                                           DecorationCase{"no_glass", "", false, {10, 20}}),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Glass, GlassDecoration,
+    ::testing::Values(DecorationCase{"lot_with_picture", "glass_straw", true, {120, 300}},
+                      DecorationCase{"lot_without_picture", "glass_lemon", false, {10, 20}},
+                      DecorationCase{"unknown_lot", "glass_gold", false, {10, 20}},
+                      DecorationCase{"no_glass", "", false, {10, 20}}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(GlassLevel, GlassUpdateRedressesTheGlass) {
     Open();
@@ -369,6 +407,9 @@ struct TutorialCase {
     IngredientType selected;
     bool pointer;
 };
+void PrintTo(const TutorialCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class TutorialPointer : public GlassLevel, public ::testing::WithParamInterface<TutorialCase> {};
 
@@ -389,11 +430,12 @@ TEST_P(TutorialPointer, ShownForTheNextRightIngredientOnTutorialLevels) {
     EXPECT_FALSE(glass->TutorialView()->ActiveSelf()) << "a press hides it";
 }
 
-INSTANTIATE_TEST_SUITE_P(Glass, TutorialPointer,
-                         ::testing::Values(TutorialCase{"right_ingredient_on_tutorial_level", 1, IngredientType::Apple, true},
-                                           TutorialCase{"other_ingredient_on_tutorial_level", 3, IngredientType::Banana, false},
-                                           TutorialCase{"right_ingredient_after_the_tutorial", 4, IngredientType::Apple, false}),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Glass, TutorialPointer,
+    ::testing::Values(TutorialCase{"right_ingredient_on_tutorial_level", 1, IngredientType::Apple, true},
+                      TutorialCase{"other_ingredient_on_tutorial_level", 3, IngredientType::Banana, false},
+                      TutorialCase{"right_ingredient_after_the_tutorial", 4, IngredientType::Apple, false}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 // ---- End of the level ----
 

@@ -1,4 +1,5 @@
 // The goal picture and the progress header, and how the glass and the goal show at the start.
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -12,6 +13,9 @@ struct HeaderCase {
     int level;
     const char* text;
 };
+void PrintTo(const HeaderCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class ProgressHeader : public GlassLevel, public ::testing::WithParamInterface<HeaderCase> {};
 
@@ -26,7 +30,8 @@ TEST_P(ProgressHeader, LevelTextAndAnEmptyBar) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Goal, ProgressHeader,
-                         ::testing::Values(HeaderCase{"first", 1, "Level 1"}, HeaderCase{"seventh", 7, "Level 7"},
+                         ::testing::Values(HeaderCase{"first", 1, "Level 1"},
+                                           HeaderCase{"seventh", 7, "Level 7"},
                                            HeaderCase{"three_digits", 120, "Level 120"}),
                          [](const auto& info) { return std::string(info.param.name); });
 
@@ -61,6 +66,9 @@ struct GoalCase {
     std::vector<std::pair<IngredientType, float>> layers;
     std::vector<std::pair<int, IngredientType>> rows;  // (row, ingredient or None)
 };
+void PrintTo(const GoalCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class GoalPicture : public GlassLevel, public ::testing::WithParamInterface<GoalCase> {};
 
@@ -79,10 +87,12 @@ TEST_P(GoalPicture, StripesOfTheGoal) {
     ASSERT_EQ(picture.Width(), 100);
     ASSERT_EQ(picture.Height(), 300);
     for (auto [row, type] : c.rows) {
-        const Engine::Color32 expected = type == IngredientType::None
-                                             ? Engine::Color32{0, 0, 0, 0}
-                                             : catalogue->GetIngredient(type)->IngredientImage().JuiceColor().ToColor32();
-        for (int x : {0, 50, 99}) EXPECT_EQ(picture.GetPixel32(x, row), expected) << "row " << row << " column " << x;
+        const Engine::Color32 expected =
+            type == IngredientType::None
+                ? Engine::Color32{0, 0, 0, 0}
+                : catalogue->GetIngredient(type)->IngredientImage().JuiceColor().ToColor32();
+        for (int x : {0, 50, 99})
+            EXPECT_EQ(picture.GetPixel32(x, row), expected) << "row " << row << " column " << x;
     }
 }
 
@@ -115,6 +125,9 @@ struct StartCase {
     bool payload;
     float stateTime;
 };
+void PrintTo(const StartCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class ShowOnStart : public GlassLevel, public ::testing::WithParamInterface<StartCase> {};
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <any>
 #include <map>
+#include <ostream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -37,6 +38,9 @@ struct ScheduleCase {
     int frames;
     std::vector<Step> expected;  // frame 0 is the start of the press
 };
+void PrintTo(const ScheduleCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class SpawnSchedule : public GlassLevel, public ::testing::WithParamInterface<ScheduleCase> {};
 
@@ -71,7 +75,12 @@ INSTANTIATE_TEST_SUITE_P(
         ScheduleCase{"waiting_counts_towards_the_speed_up", 1.f / 16.f, 0.5f, 1.f, 40, 100,
                      Join({Every(40, 66, 2), Every(67, 100, 1)})},
         // Several drops per step for delays above a second: 2.5 s gives three, 1.25 s two.
-        ScheduleCase{"long_delay_spawns_several_drops", 2.5f, 1.f, 1.f, 0, 312,
+        ScheduleCase{"long_delay_spawns_several_drops",
+                     2.5f,
+                     1.f,
+                     1.f,
+                     0,
+                     312,
                      {{0, 3}, {160, 3}, {240, 2}, {280, 1}, {300, 1}, {310, 1}}},
         ScheduleCase{"no_delay_spawns_nothing", 0.f, 0.5f, 1.f, 0, 64, {}}),
     [](const auto& info) { return std::string(info.param.name); });
@@ -108,12 +117,14 @@ struct SpawnedDrop {
 };
 
 class DropPlacement : public GlassLevel {
-protected:
+  protected:
     void Watch() {
-        glass->Spawner()->OnSpawned.Connect(this, std::function<void()>([this] {
-            const auto& drop = *glass->Spawner()->Object().Children().back();
-            spawned.push_back({drop.rect.anchoredPosition, drop.rect.sizeDelta, drop.GetComponent<Engine::Image>()->color});
-        }));
+        glass->Spawner()->OnSpawned.Connect(
+            this, std::function<void()>([this] {
+                const auto& drop = *glass->Spawner()->Object().Children().back();
+                spawned.push_back({drop.rect.anchoredPosition, drop.rect.sizeDelta,
+                                   drop.GetComponent<Engine::Image>()->color});
+            }));
     }
     std::vector<SpawnedDrop> spawned;
 };
@@ -139,7 +150,8 @@ TEST_F(DropPlacement, IngredientSpawnPointsColoursAndSizes) {
         FramesUntil([this] { return spawned.size() >= 12; }, 64 * 6);
         Release();
         Frames(1);
-        EXPECT_EQ(glass->Spawner()->Object().rect.anchoredPosition, pour.spawnerAt) << Data::IngredientName(pour.type);
+        EXPECT_EQ(glass->Spawner()->Object().rect.anchoredPosition, pour.spawnerAt)
+            << Data::IngredientName(pour.type);
         ASSERT_GE(spawned.size(), 12u);
         // The first drop of a press leaves before the spawner moves to the ingredient's point.
         for (size_t i = 1; i < spawned.size(); ++i) {
@@ -160,7 +172,8 @@ TEST_F(DropPlacement, OverflowDropsStartBesideTheGlassAndAreLostBelowIt) {
     Watch();
     int lost = 0, swallowed = 0;
     glass->Spawner()->OnDropLost.Connect(this, std::function<void()>([&] { ++lost; }));
-    glass->Destroyer()->OnEnter.Connect(this, std::function<void(Engine::Color)>([&](Engine::Color) { ++swallowed; }));
+    glass->Destroyer()->OnEnter.Connect(
+        this, std::function<void(Engine::Color)>([&](Engine::Color) { ++swallowed; }));
     glass->EnableOverflow();
     // A quarter of a second apart, so the drops do not push each other about.
     glass->Spawner()->StartSpawn(0.25f, 100.f, {1.f, 1.f}, APPLE_JUICE, [] { return true; });
@@ -190,6 +203,9 @@ struct SurfaceCase {
     float lower, upper, percent;
     float y;
 };
+void PrintTo(const SurfaceCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class JuiceSurface : public GlassLevel, public ::testing::WithParamInterface<SurfaceCase> {};
 
@@ -205,12 +221,12 @@ TEST_P(JuiceSurface, RisesWithTheFillLevel) {
     EXPECT_EQ(destroyer->Object().rect.anchoredPosition.x, 0.f);
 }
 
-INSTANTIATE_TEST_SUITE_P(Juice, JuiceSurface,
-                         ::testing::Values(SurfaceCase{"empty", 0, 485, 0.f, 0.f},
-                                           SurfaceCase{"half", 0, 485, 0.5f, 242.5f},
-                                           SurfaceCase{"above_full_is_not_capped", 0, 485, 1.2f, 582.f},
-                                           SurfaceCase{"lower_bound_only_shortens_the_travel", 100, 485, 0.5f, 192.5f}),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Juice, JuiceSurface,
+    ::testing::Values(SurfaceCase{"empty", 0, 485, 0.f, 0.f}, SurfaceCase{"half", 0, 485, 0.5f, 242.5f},
+                      SurfaceCase{"above_full_is_not_capped", 0, 485, 1.2f, 582.f},
+                      SurfaceCase{"lower_bound_only_shortens_the_travel", 100, 485, 0.5f, 192.5f}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 // ---- Accounting ----
 
@@ -275,9 +291,13 @@ TEST_F(GlassLevel, JuiceTextureShowsThePouredLayers) {
     FramesUntil([this] { return Squeezes().size() >= 5; }, 64 * 4);
     Release();
     FramesUntil([this] { return DropsInGlass() == 0; }, 64 * 5);
-    const auto poured = Squeezes().back();
+    // The picture is painted before the tracker hears of the drop, so it shows the level as it
+    // stood one drop earlier.
+    const auto squeezes = Squeezes();
+    ASSERT_GE(squeezes.size(), 5u);
+    const float painted = squeezes[squeezes.size() - 2];
     const auto& juice = glass->Juice()->texture;
-    const int top = static_cast<int>(poured * 100.f);
+    const int top = static_cast<int>(painted * 100.f);
     EXPECT_EQ(juice->GetPixel32(10, 0), APPLE_JUICE.ToColor32());
     EXPECT_EQ(juice->GetPixel32(10, top), APPLE_JUICE.ToColor32());
     EXPECT_EQ(juice->GetPixel32(10, top + 1).a, 0);

@@ -19,8 +19,10 @@
 #include "data/LevelSettings.h"
 #include "data/UserData.h"
 #include "platform/backend/HeadlessBackend.h"
+#include "platform/backend/Renderer.h"
 #include "platform/backend/SdlBackend.h"
 #include "platform/engine/Texture.h"
+#include "platform/storage/PreferenceStore.h"
 #include "support/TempDir.h"
 
 namespace {
@@ -49,8 +51,17 @@ float MatchedShare(const std::vector<Data::GoalConfig>& poured, const std::vecto
 }
 
 class PlayedLevel : public ::testing::Test {
-protected:
-    void SetUp() override {
+  protected:
+    // Opens the game scene on a saved state at `level` (a fresh state for level 1).
+    void Start(std::uint16_t level) {
+        if (level > 1) {
+            auto store = Storage::PreferenceStore::Open(data.Path());
+            ASSERT_TRUE(store);
+            auto saved = std::make_shared<Data::UserData>(Data::UserData::CreateFresh());
+            saved->Level = level;
+            saved->SetStore(store.get());
+            ASSERT_TRUE(saved->Save());
+        }
         App::GameOptions options;
         options.assetsDir = BLENDORA_TEST_ASSETS;
         options.dataDir = data.Path();
@@ -64,7 +75,9 @@ protected:
         ASSERT_TRUE(context) << "the game scene runs a context";
         tracker = context->GetInjector().Get<DefaultNamespace::ISmoothieGoalController>();
         userData = context->GetInjector().Get<Data::UserData>();
-        glass = game->Runtime().ActiveScene()->Root().GetComponentInChildren<DefaultNamespace::SmoothieView>();
+        ASSERT_EQ(userData->Level, level);
+        glass =
+            game->Runtime().ActiveScene()->Root().GetComponentInChildren<DefaultNamespace::SmoothieView>();
         ASSERT_TRUE(glass) << "the game scene has a glass";
         context->Dispatcher().AddObserver([this](const Core::EventRecord& r) {
             if (r.type == GameEvent::SmoothieClick) ++presses;
@@ -107,7 +120,10 @@ protected:
     std::optional<Data::LevelComplete> result;
 };
 
-TEST_F(PlayedLevel, PouringEveryLayerToItsMarkWinsAndIsSaved) {
+class PlayedLevels : public PlayedLevel, public ::testing::WithParamInterface<int> {};
+
+TEST_P(PlayedLevels, PouringEveryLayerToItsMarkWinsAndIsSaved) {
+    ASSERT_NO_FATAL_FAILURE(Start(static_cast<std::uint16_t>(GetParam())));
     const auto goals = tracker->GoalConfigs();
     ASSERT_FALSE(goals.empty());
     const std::uint32_t coinsBefore = userData->Coins;
@@ -144,23 +160,33 @@ TEST_F(PlayedLevel, PouringEveryLayerToItsMarkWinsAndIsSaved) {
     EXPECT_EQ(saved->Level, levelBefore + 1);
 }
 
-// Pixels close to a juice colour inside a rectangle of the canvas.
-int JuicePixels(const Engine::Texture& shot, Engine::Color juice, int x0, int y0, int x1, int y1) {
+// Level 1 has one layer, 3 a fixed goal of three, 20 a random goal of three or four.
+INSTANTIATE_TEST_SUITE_P(Game, PlayedLevels, ::testing::Values(1, 3, 20),
+                         [](const auto& info) { return "level_" + std::to_string(info.param); });
+
+// Pixels close to a juice colour inside a rectangle of the canvas (x0..x1, y0..y1, y up), in a
+// screenshot of any size: the canvas is fitted into it as the renderer fits it.
+int JuicePixels(const Engine::Texture& shot, Engine::Color juice, float x0, float y0, float x1, float y1) {
+    const auto viewport = Engine::CanvasViewport::Fit(shot.Width(), shot.Height());
+    const Engine::Vec2 topLeft = viewport.ToOutput({x0, y1});
+    const Engine::Vec2 bottomRight = viewport.ToOutput({x1, y0});
     const Engine::Color32 c = juice.ToColor32();
     int n = 0;
-    for (int y = y0; y < y1; ++y)
-        for (int x = x0; x < x1; ++x) {
-            const Engine::Color32 p = shot.GetPixel32(x, y);
+    for (int oy = static_cast<int>(topLeft.y); oy < static_cast<int>(bottomRight.y); ++oy)
+        for (int ox = static_cast<int>(topLeft.x); ox < static_cast<int>(bottomRight.x); ++ox) {
+            // Texture rows count from the bottom, output rows from the top.
+            const Engine::Color32 p = shot.GetPixel32(ox, shot.Height() - 1 - oy);
             if (std::abs(p.r - c.r) + std::abs(p.g - c.g) + std::abs(p.b - c.b) < 60) ++n;
         }
     return n;
 }
 
 class DropsOnScreen : public PlayedLevel {
-protected:
+  protected:
     // Screenshots of the glass before and while it is held; the falling drops show between the
     // spawner and the (still empty) juice.
     void Check(Engine::Backend& backend, const std::string& name) {
+        ASSERT_NO_FATAL_FAILURE(Start(1));
         const fs::path folder = fs::path(BLENDORA_BINARY).parent_path() / "screenshots";
         fs::create_directories(folder);
         const auto& first = tracker->GoalConfigs().front();
@@ -170,8 +196,8 @@ protected:
 
         // The inside of the glass above the juice and below the ingredient, in canvas units.
         const Engine::Vec2 centre = GlassPoint();
-        const int x0 = static_cast<int>(centre.x) - 230, x1 = static_cast<int>(centre.x) + 230;
-        const int y0 = static_cast<int>(centre.y) - 260, y1 = static_cast<int>(centre.y) + 320;
+        const float x0 = centre.x - 230.f, x1 = centre.x + 230.f;
+        const float y0 = centre.y - 200.f, y1 = centre.y + 300.f;
 
         const std::string before = (folder / (name + "_before.png")).string();
         ASSERT_TRUE(backend.Screenshot(game->Runtime(), before));
@@ -179,17 +205,32 @@ protected:
         Tick(24);  // 0.4 s: a stream in the air, nothing landed yet
         const std::string held = (folder / (name + "_held.png")).string();
         ASSERT_TRUE(backend.Screenshot(game->Runtime(), held));
+        // Two seconds more: the juice stands in the bottom of the glass.
+        Tick(120);
+        const std::string poured = (folder / (name + "_poured.png")).string();
+        ASSERT_TRUE(backend.Screenshot(game->Runtime(), poured));
         Release();
 
         auto a = Engine::LoadPng(before);
         auto b = Engine::LoadPng(held);
-        ASSERT_TRUE(a && b);
-        ASSERT_GE(b->Width(), x1);
-        ASSERT_GE(b->Height(), y1);
+        auto c = Engine::LoadPng(poured);
+        ASSERT_TRUE(a && b && c);
+        ASSERT_EQ(a->Width(), b->Width());
+        // Pixels per canvas unit squared: counts below are in canvas units.
+        const float scale = Engine::CanvasViewport::Fit(b->Width(), b->Height()).scale;
+        const int minimum = static_cast<int>(200.f * scale * scale);
         const int idle = JuicePixels(*a, juice, x0, y0, x1, y1);
         const int pouring = JuicePixels(*b, juice, x0, y0, x1, y1);
-        EXPECT_GT(pouring, idle + 200) << "drops in " << held << ": " << pouring << " juice pixels, " << idle
-                                       << " before the press";
+        EXPECT_GT(pouring, idle + minimum)
+            << "drops in " << held << ": " << pouring << " juice pixels, " << idle << " before the press";
+        // A band across the bottom of the glass, just above its floor.
+        const float floor = centre.y - 250.f;
+        const int juiceBefore =
+            JuicePixels(*a, juice, centre.x - 100.f, floor, centre.x + 100.f, floor + 40.f);
+        const int juiceAfter =
+            JuicePixels(*c, juice, centre.x - 100.f, floor, centre.x + 100.f, floor + 40.f);
+        EXPECT_GT(juiceAfter, juiceBefore + static_cast<int>(200.f * 30.f * scale * scale))
+            << "juice in " << poured;
     }
 };
 

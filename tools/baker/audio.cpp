@@ -17,20 +17,26 @@ using Partials = std::vector<std::pair<float, float>>;
 
 // Timbres: (frequency multiple, amplitude) pairs.
 const Partials kSine = {{1, 1}};
-const Partials kClickT = kClickT;
-const Partials kKa = kKa;
+const Partials kClickT = {{1, 1}, {2.7f, 0.3f}};
+const Partials kKa = {{1, 1}, {2.2f, 0.4f}};
 const Partials kBell = {{1, 1}, {2.01f, 0.5f}, {3.02f, 0.25f}, {4.2f, 0.12f}};
 const Partials kSoft = {{1, 1}, {2, 0.3f}, {3, 0.12f}};
 const Partials kFailT = {{1, 1}, {2, 0.35f}, {3, 0.2f}};
 const Partials kChime = {{1, 1}, {2.76f, 0.35f}, {5.4f, 0.15f}};
 const Partials kBrass = {{1, 1}, {2, 0.6f}, {3, 0.45f}, {4, 0.3f}, {5, 0.2f}, {6, 0.12f}};
 const Partials kSquare = {{1, 1}, {3, 0.3f}, {5, 0.15f}};
-const Partials kPing = kPing;
+const Partials kPing = {{1, 1}, {2.01f, 0.2f}};
 
-Buf Make(float seconds) { return Buf(static_cast<size_t>(seconds * kSr), 0.0f); }
-float T(size_t i) { return static_cast<float>(i) / kSr; }
+Buf Make(float seconds) {
+    return Buf(static_cast<size_t>(seconds * kSr), 0.0f);
+}
+float T(size_t i) {
+    return static_cast<float>(i) / kSr;
+}
 
-float NoteHz(int semitonesFromA4) { return 440.0f * std::pow(2.0f, static_cast<float>(semitonesFromA4) / 12.0f); }
+float NoteHz(int semitonesFromA4) {
+    return 440.0f * std::pow(2.0f, static_cast<float>(semitonesFromA4) / 12.0f);
+}
 
 // Adds a tone starting at `start` seconds: `partials` are (frequency multiple, amplitude) pairs, the
 // envelope has a short attack and an exponential decay.
@@ -102,7 +108,8 @@ void Normalise(Buf& b, float peak) {
 void Fades(Buf& b, float in, float out) {
     size_t ni = static_cast<size_t>(in * kSr), no = static_cast<size_t>(out * kSr);
     for (size_t i = 0; i < ni && i < b.size(); ++i) b[i] *= static_cast<float>(i) / static_cast<float>(ni);
-    for (size_t i = 0; i < no && i < b.size(); ++i) b[b.size() - 1 - i] *= static_cast<float>(i) / static_cast<float>(no);
+    for (size_t i = 0; i < no && i < b.size(); ++i)
+        b[b.size() - 1 - i] *= static_cast<float>(i) / static_cast<float>(no);
 }
 
 Buf Click() {
@@ -110,6 +117,7 @@ Buf Click() {
     Tone(b, 0, 0.06f, 2400, 0.8f, 110, 0.0005f, kClickT);
     NoiseBurst(b, 0, 0.012f, 0.5f, 400, 6000, 1);
     Fades(b, 0.0005f, 0.005f);
+    Normalise(b, 0.8f);
     return b;
 }
 
@@ -154,8 +162,8 @@ Buf Pour() {
     }
     for (int k = 0; k < 14; ++k) {
         float f0 = rng.Range(140, 320);
-        Bubble(b, static_cast<size_t>(rng.Range(0, 0.82f) * kSr), rng.Range(0.04f, 0.09f), f0, f0 * rng.Range(1.6f, 2.4f),
-               rng.Range(0.4f, 0.8f), false);
+        Bubble(b, static_cast<size_t>(rng.Range(0, 0.82f) * kSr), rng.Range(0.04f, 0.09f), f0,
+               f0 * rng.Range(1.6f, 2.4f), rng.Range(0.4f, 0.8f), false);
     }
     Fades(b, 0.03f, 0.12f);
     Normalise(b, 0.75f);
@@ -166,8 +174,9 @@ Buf Buy() {
     Buf b = Make(0.7f);
     NoiseBurst(b, 0, 0.05f, 0.7f, 70, 5000, 4);
     Tone(b, 0, 0.07f, 520, 0.5f, 60, 0.001f, kKa);
-    Tone(b, 0.09f, 0.6f, NoteHz(19), 0.5f, 6, 0.002f, kBell);  // E6
+    Tone(b, 0.09f, 0.6f, NoteHz(19), 0.5f, 6, 0.002f, kBell);    // E6
     Tone(b, 0.16f, 0.54f, NoteHz(26), 0.45f, 6, 0.002f, kBell);  // B6
+    Fades(b, 0.001f, 0.01f);
     Normalise(b, 0.8f);
     return b;
 }
@@ -188,8 +197,8 @@ Buf Win() {
 
 Buf Fail() {
     Buf b = Make(1.0f);
-    Tone(b, 0.0f, 0.26f, NoteHz(-2), 0.5f, 5, 0.006f, kFailT);   // G4
-    Tone(b, 0.24f, 0.26f, NoteHz(-5), 0.5f, 5, 0.006f, kFailT);  // E4
+    Tone(b, 0.0f, 0.26f, NoteHz(-2), 0.5f, 5, 0.006f, kFailT);                // G4
+    Tone(b, 0.24f, 0.26f, NoteHz(-5), 0.5f, 5, 0.006f, kFailT);               // E4
     Tone(b, 0.48f, 0.52f, NoteHz(-9), 0.5f, 3, 0.006f, kFailT, NoteHz(-12));  // C4 sliding down
     Normalise(b, 0.75f);
     return b;
@@ -207,7 +216,8 @@ Buf Complete() {
 Buf RouletteWin() {
     Buf b = Make(1.2f);
     const int run[] = {3, 7, 10};
-    for (int i = 0; i < 3; ++i) Tone(b, 0.1f * static_cast<float>(i), 0.12f, NoteHz(run[i]), 0.35f, 6, 0.01f, kBrass);
+    for (int i = 0; i < 3; ++i)
+        Tone(b, 0.1f * static_cast<float>(i), 0.12f, NoteHz(run[i]), 0.35f, 6, 0.01f, kBrass);
     for (int n : {3, 7, 10, 15}) Tone(b, 0.32f, 0.88f, NoteHz(n), 0.22f, 1.8f, 0.02f, kBrass);
     NoiseBurst(b, 0.32f, 0.3f, 0.15f, 12, 7000, 5);
     Fades(b, 0.001f, 0.08f);
@@ -226,7 +236,7 @@ Buf RouletteTick() {
 
 Buf CoinBlip() {
     Buf b = Make(0.3f);
-    Tone(b, 0, 0.08f, NoteHz(14), 0.5f, 8, 0.002f, kSquare);      // B5
+    Tone(b, 0, 0.08f, NoteHz(14), 0.5f, 8, 0.002f, kSquare);       // B5
     Tone(b, 0.07f, 0.23f, NoteHz(19), 0.5f, 12, 0.002f, kSquare);  // E6
     Normalise(b, 0.75f);
     return b;
@@ -256,9 +266,18 @@ Buf AllDrops() {
 using SynthFn = Buf (*)();
 const std::map<std::string, SynthFn>& Synths() {
     static const std::map<std::string, SynthFn> m = {
-        {"click", Click},       {"squeeze", Squeeze},   {"pour", Pour},           {"buy", Buy},
-        {"win", Win},           {"fail", Fail},         {"complete", Complete},   {"roulette_win", RouletteWin},
-        {"roulette_tick", RouletteTick}, {"coin", CoinBlip}, {"unlock", Unlock}, {"all_drops", AllDrops},
+        {"click", Click},
+        {"squeeze", Squeeze},
+        {"pour", Pour},
+        {"buy", Buy},
+        {"win", Win},
+        {"fail", Fail},
+        {"complete", Complete},
+        {"roulette_win", RouletteWin},
+        {"roulette_tick", RouletteTick},
+        {"coin", CoinBlip},
+        {"unlock", Unlock},
+        {"all_drops", AllDrops},
     };
     return m;
 }
@@ -276,7 +295,9 @@ void PutTag(std::vector<uint8_t>& v, const char* tag) {
 
 }  // namespace
 
-bool KnownSound(const std::string& name) { return Synths().count(name) > 0; }
+bool KnownSound(const std::string& name) {
+    return Synths().count(name) > 0;
+}
 
 std::vector<float> SynthSound(const std::string& name) {
     auto it = Synths().find(name);

@@ -19,7 +19,9 @@ struct Ctx {
 };
 using Drawer = void (*)(Ctx&);
 
-V2 P(float dx, float dy) { return {C.x + dx, C.y + dy}; }
+V2 P(float dx, float dy) {
+    return {C.x + dx, C.y + dy};
+}
 
 // ---------------- fruits ----------------
 
@@ -44,7 +46,8 @@ void Apple(Ctx& x) {
     Body(x.c, body, x.col);
     x.c.Fill(Intersect(Ellipse(P(0, -50), 20, 9), body), Darker(x.col, 0.6f), 6, 0.5f);
     // A lighter streaked patch on one cheek.
-    x.c.Fill(Intersect(Ellipse(P(40, 10), 22, 40, Deg(15)), Expand(body, -6)), Lighter(x.col, 0.35f), 14, 0.35f);
+    x.c.Fill(Intersect(Ellipse(P(40, 10), 22, 40, Deg(15)), Expand(body, -6)), Lighter(x.col, 0.35f), 14,
+             0.35f);
     DrawStem(x.c, P(0, -50), P(-3, -80), P(10, -98), 6, 4.5f);
     DrawLeaf(x.c, P(6, -74), P(64, -96), 17);
     Highlight(x.c, body, P(-40, -26), 24, 13, Deg(-35));
@@ -55,7 +58,8 @@ void Peach(Ctx& x) {
     Body(x.c, body, x.col);
     Rgba blush = Mix(x.col, Rgba{0.93f, 0.25f, 0.25f, 1}, 0.55f);
     x.c.Fill(Intersect(Circle(P(42, 16), 62), Expand(body, -2)), blush, 30, 0.65f);
-    x.c.Fill(Intersect(Curve(P(12, -70), P(-22, -14), P(-4, 52), 3.2f, 0.8f), body), Darker(x.col, 0.55f), 3, 0.55f);
+    x.c.Fill(Intersect(Curve(P(12, -70), P(-22, -14), P(-4, 52), 3.2f, 0.8f), body), Darker(x.col, 0.55f), 3,
+             0.55f);
     DrawStem(x.c, P(10, -66), P(8, -82), P(16, -92), 5, 4);
     DrawLeaf(x.c, P(10, -76), P(-44, -110), 17);
     Highlight(x.c, body, P(-40, -28), 22, 12, Deg(-35), 0.45f);
@@ -134,7 +138,8 @@ void Pear(Ctx& x) {
     Shape body = SmoothUnion(Circle(P(0, 40), 64), Circle(P(4, -38), 38), 50);
     body = Rotate(body, C, Deg(8));
     Body(x.c, body, x.col);
-    x.c.Fill(Intersect(Circle(P(44, 40), 50), Expand(body, -2)), Mix(x.col, Hex("#F08A3C"), 0.45f), 26, 0.45f);
+    x.c.Fill(Intersect(Circle(P(44, 40), 50), Expand(body, -2)), Mix(x.col, Hex("#F08A3C"), 0.45f), 26,
+             0.45f);
     Dots(x.c, Expand(body, -8), 26, 1.8f, Alpha(Hex("#8A6A2A"), 0.4f), x.seed);
     DrawStem(x.c, P(-6, -72), P(-6, -94), P(6, -108), 5, 4);
     DrawLeaf(x.c, P(-6, -90), P(-56, -108), 15);
@@ -168,7 +173,8 @@ void Kiwi(Ctx& x) {
 
 void Papaya(Ctx& x) {
     float ang = Deg(-28);
-    Shape body = SmoothUnion(Ellipse(P(-8, 4), 104, 58, ang), Circle(C + Rot({-86, 0}, ang) + V2{-8, 4}, 34), 30);
+    Shape body =
+        SmoothUnion(Ellipse(P(-8, 4), 104, 58, ang), Circle(C + Rot({-86, 0}, ang) + V2{-8, 4}, 34), 30);
     Rgba skin = Hex("#9DBB38");
     Paint skinP = Linear(P(-90, 50), skin, P(90, -50), Mix(skin, x.col, 0.55f));
     Body(x.c, body, skin, {OW, 0.2f, 16, 10, true, &skinP});
@@ -200,8 +206,9 @@ void Pineapple(Ctx& x) {
     Body(x.c, body, x.col);
     Shape inner = Expand(body, -3);
     float s = 24;
-    x.c.Fill(Intersect(Union(Stripes(P(0, 38), Deg(45), s, 1.7f), Stripes(P(0, 38), Deg(-45), s, 1.7f)), inner),
-             Darker(x.col, 0.55f), 0, 0.8f);
+    x.c.Fill(
+        Intersect(Union(Stripes(P(0, 38), Deg(45), s, 1.7f), Stripes(P(0, 38), Deg(-45), s, 1.7f)), inner),
+        Darker(x.col, 0.55f), 0, 0.8f);
     V2 n1 = Polar({0, 0}, 1, Deg(45)), n2 = Polar({0, 0}, 1, Deg(-45));
     for (int a = -6; a <= 6; ++a) {
         for (int b = -6; b <= 6; ++b) {
@@ -226,7 +233,8 @@ void Pomegranate(Ctx& x) {
     x.c.Fill(Intersect(Ellipse(P(0, -82), 16, 5), cr), Darker(x.col, 0.45f), 2);
     Shape body = SmoothUnion(Circle(P(0, 18), 78), Circle(P(0, -36), 30), 30);
     Body(x.c, body, x.col);
-    x.c.Fill(Intersect(Curve(P(-50, -20), P(-60, 40), P(-20, 86), 2.4f, 1), body), Darker(x.col, 0.7f), 4, 0.4f);
+    x.c.Fill(Intersect(Curve(P(-50, -20), P(-60, 40), P(-20, 86), 2.4f, 1), body), Darker(x.col, 0.7f), 4,
+             0.4f);
     x.c.Fill(Intersect(Curve(P(52, -16), P(62, 44), P(24, 88), 2.4f, 1), body), Darker(x.col, 0.7f), 4, 0.4f);
     Dots(x.c, Expand(body, -10), 14, 1.8f, Alpha(Lighter(x.col, 0.5f), 0.5f), x.seed);
     Highlight(x.c, body, P(-36, -16), 26, 13, Deg(-38), 0.6f);
@@ -240,8 +248,8 @@ void Petaya(Ctx& x) {
         Shape leaf = Leaf(b, tip, hw);
         x.c.Fill(Expand(leaf, 3.5f), OutlineOf(x.col));
         x.c.Fill(leaf, Linear(b, Lighter(x.col, 0.1f), tip, green));
-        x.c.Fill(Intersect(Curve(b, Lerp(b, tip, 0.5f), Lerp(b, tip, 0.85f), 1.4f, 0.5f, 8), leaf), Darker(green, 0.7f), 0,
-                 0.6f);
+        x.c.Fill(Intersect(Curve(b, Lerp(b, tip, 0.5f), Lerp(b, tip, 0.85f), 1.4f, 0.5f, 8), leaf),
+                 Darker(green, 0.7f), 0, 0.6f);
     };
     // Scales behind the body poke out of the silhouette.
     scale(P(-50, -30), {-1, -0.9f}, 52, 12);
@@ -260,8 +268,9 @@ void Petaya(Ctx& x) {
 void Mango(Ctx& x) {
     Shape body = SmoothUnion(Circle(P(-22, 18), 70), Circle(P(36, -32), 50), 56);
     body = SmoothSubtract(body, Circle(P(96, 64), 52), 30);
-    Paint p = Linear(P(-80, 80), P(70, -70),
-                     {{0.0f, Mix(x.col, Hex("#FFD43B"), 0.3f)}, {0.6f, x.col}, {1.0f, Mix(x.col, Hex("#E0452B"), 0.55f)}});
+    Paint p = Linear(
+        P(-80, 80), P(70, -70),
+        {{0.0f, Mix(x.col, Hex("#FFD43B"), 0.3f)}, {0.6f, x.col}, {1.0f, Mix(x.col, Hex("#E0452B"), 0.55f)}});
     Body(x.c, body, x.col, {OW, 0.3f, 16, 10, true, &p});
     x.c.Fill(Intersect(Circle(P(60, -66), 40), body), Hex("#7FB23A"), 26, 0.55f);
     Dots(x.c, Expand(body, -10), 18, 1.4f, Alpha(Lighter(x.col, 0.6f), 0.6f), x.seed);
@@ -324,8 +333,8 @@ void BellPepper(Ctx& x) {
     body = SmoothSubtract(body, Circle(P(0, -72), 22), 14);
     Body(x.c, body, x.col);
     for (float dx : {-22.0f, 22.0f})
-        x.c.Fill(Intersect(Curve(P(dx * 0.7f, -50), P(dx * 1.3f, 20), P(dx, 90), 3, 1), body), Darker(x.col, 0.62f), 5,
-                 0.45f);
+        x.c.Fill(Intersect(Curve(P(dx * 0.7f, -50), P(dx * 1.3f, 20), P(dx, 90), 3, 1), body),
+                 Darker(x.col, 0.62f), 5, 0.45f);
     for (float dx : {-50.0f, 0.0f, 48.0f})
         x.c.Fill(Intersect(Ellipse(P(dx - 8, -4), 6, 30, Deg(8)), Expand(body, -4)), kWhite, 4, 0.45f);
     Rgba g = Hex("#4A9A34");
@@ -379,7 +388,8 @@ void Carrot(Ctx& x) {
         float t = static_cast<float>(i) / 8.5f;
         V2 p = Lerp(top, P(-62, 96), t) + nrm * (((i % 2) ? 1.0f : -1.0f) * 14 * (1 - t));
         float w = 12 * (1 - t) + 3;
-        x.c.Fill(Intersect(Capsule(p - nrm * w, p + nrm * w, 1.8f), Expand(body, -3)), Darker(x.col, 0.7f), 1, 0.7f);
+        x.c.Fill(Intersect(Capsule(p - nrm * w, p + nrm * w, 1.8f), Expand(body, -3)), Darker(x.col, 0.7f), 1,
+                 0.7f);
     }
     Highlight(x.c, body, top + axis * 36 + nrm * 18, 24, 6, std::atan2(axis.y, axis.x), 0.45f);
 }
@@ -416,8 +426,8 @@ void Corn(Ctx& x) {
     Rgba silk = Hex("#C99A4A");
     for (int i = -2; i <= 2; ++i) {
         V2 top = cc + Rot({static_cast<float>(i) * 6, -90}, ang);
-        DrawStem(x.c, top, top + Rot({static_cast<float>(i) * 12, -20}, ang), top + Rot({static_cast<float>(i) * 20, -36}, ang),
-                 2.2f, 1.2f, silk, 1.8f);
+        DrawStem(x.c, top, top + Rot({static_cast<float>(i) * 12, -20}, ang),
+                 top + Rot({static_cast<float>(i) * 20, -36}, ang), 2.2f, 1.2f, silk, 1.8f);
     }
     Body(x.c, cob, Darker(x.col, 0.78f), {OW, 0, 16, 10, false});
     for (float v = -88; v <= 88; v += 12) {
@@ -451,8 +461,8 @@ void Ginger(Ctx& x) {
     const V2 ring[][2] = {{P(-66, -14), P(-40, -12)}, {P(-8, -16), P(20, -20)}, {P(52, 6), P(74, 18)},
                           {P(-90, 22), P(-80, 50)},   {P(-10, 20), P(-4, 58)},  {P(30, 26), P(34, 62)}};
     for (auto& r : ring)
-        x.c.Fill(Intersect(Curve(r[0], (r[0] + r[1]) * 0.5f + V2{0, 6}, r[1], 1.8f, 1.8f, 8), body), Darker(x.col, 0.6f),
-                 1, 0.6f);
+        x.c.Fill(Intersect(Curve(r[0], (r[0] + r[1]) * 0.5f + V2{0, 6}, r[1], 1.8f, 1.8f, 8), body),
+                 Darker(x.col, 0.6f), 1, 0.6f);
     Dots(x.c, Expand(body, -6), 40, 1.3f, Alpha(Darker(x.col, 0.7f), 0.45f), x.seed);
     Highlight(x.c, body, P(-30, 4), 28, 7, Deg(-6), 0.4f);
 }
@@ -497,7 +507,8 @@ void Blueberry(Ctx& x) {
         V2 cr = pos[i] + V2{4, -rad[i] * 0.22f};
         x.c.Fill(Expand(Star(cr, rad[i] * 0.3f, rad[i] * 0.12f, 5), 1.5f), Darker(x.col, 0.4f));
         x.c.Fill(Circle(cr, rad[i] * 0.08f), Darker(x.col, 0.25f));
-        Highlight(x.c, b, pos[i] + V2{-rad[i] * 0.45f, -rad[i] * 0.1f}, rad[i] * 0.12f, rad[i] * 0.26f, Deg(20), 0.5f);
+        Highlight(x.c, b, pos[i] + V2{-rad[i] * 0.45f, -rad[i] * 0.1f}, rad[i] * 0.12f, rad[i] * 0.26f,
+                  Deg(20), 0.5f);
     }
 }
 
@@ -518,7 +529,8 @@ void Drupelets(Ctx& x, const Shape& region, float spacing, float r) {
     for (V2 p : pts) {
         Shape d = Circle(p, r);
         x.c.Fill(Expand(d, 2.5f), line);
-        x.c.Fill(d, Radial(p + V2{-r * 0.35f, -r * 0.4f}, r * 1.3f, Lighter(x.col, 0.3f), Darker(x.col, 0.85f)));
+        x.c.Fill(d,
+                 Radial(p + V2{-r * 0.35f, -r * 0.4f}, r * 1.3f, Lighter(x.col, 0.3f), Darker(x.col, 0.85f)));
         x.c.Fill(Circle(p + V2{-r * 0.35f, -r * 0.38f}, r * 0.24f), kWhite, 0, 0.75f);
     }
 }
@@ -550,10 +562,11 @@ void Grape(Ctx& x) {
     Rgba g = Hex("#5FA83D");
     Shape vine = Expand(Star(P(-46, -74), 40, 24, 5, Deg(-60)), 6);
     Body(x.c, vine, g, {4, 0.2f, 8, 6});
-    x.c.Fill(Intersect(Union({Capsule(P(-46, -74), P(-70, -104), 1.5f), Capsule(P(-46, -74), P(-12, -96), 1.5f),
-                              Capsule(P(-46, -74), P(-80, -60), 1.5f)}),
-                       vine),
-             Darker(g, 0.6f));
+    x.c.Fill(
+        Intersect(Union({Capsule(P(-46, -74), P(-70, -104), 1.5f), Capsule(P(-46, -74), P(-12, -96), 1.5f),
+                         Capsule(P(-46, -74), P(-80, -60), 1.5f)}),
+                  vine),
+        Darker(g, 0.6f));
     DrawStem(x.c, P(2, -52), P(0, -86), P(14, -106), 5.5f, 4.5f);
     const int counts[] = {4, 3, 3, 2, 1};
     float r = 24, sp = 40;
@@ -602,7 +615,8 @@ void Feijoa(Ctx& x) {
     Body(x.c, body, x.col);
     Dots(x.c, Expand(body, -8), 34, 1.8f, Alpha(Lighter(x.col, 0.45f), 0.55f), x.seed);
     for (float k : {-0.5f, 0.0f, 0.5f})
-        x.c.Fill(Intersect(Outline(Ellipse(P(-18, -6), 54 * std::fabs(k) + 0.1f, 84, ang), 1.2f), Expand(body, -4)),
+        x.c.Fill(Intersect(Outline(Ellipse(P(-18, -6), 54 * std::fabs(k) + 0.1f, 84, ang), 1.2f),
+                           Expand(body, -4)),
                  Darker(x.col, 0.72f), 2, 0.35f);
     V2 top = P(-18, -6) + Rot({0, -86}, ang);
     OutlinedShape(x.c, Expand(Star(top, 16, 6, 5), 1), Hex("#5A5426"), Hex("#2C2810"), 2.5f);
@@ -614,7 +628,8 @@ void Feijoa(Ctx& x) {
     Shape flesh = Expand(half, -6);
     x.c.Fill(flesh, Radial(hc, 44, Hex("#FBF6DA"), Hex("#E9E2B2")));
     std::vector<Shape> lobes;
-    for (int i = 0; i < 4; ++i) lobes.push_back(Circle(Polar(hc, 11, Deg(45 + 90 * static_cast<float>(i))), 11));
+    for (int i = 0; i < 4; ++i)
+        lobes.push_back(Circle(Polar(hc, 11, Deg(45 + 90 * static_cast<float>(i))), 11));
     Shape jelly = Union(lobes);
     x.c.Fill(jelly, Hex("#D8D49A"), 2);
     Dots(x.c, jelly, 10, 1.4f, Hex("#6E6A3A"), x.seed + 2);
@@ -637,8 +652,8 @@ void Gooseberry(Ctx& x) {
 }
 
 void Strawberry(Ctx& x) {
-    Shape body = SmoothUnion(Circle(P(-34, -20), 50), Circle(P(34, -20), 50), 30);
-    body = SmoothUnion(body, Circle(P(0, 84), 12), 90);
+    Shape body = SmoothUnion(Circle(P(-34, -18), 50), Circle(P(34, -18), 50), 30);
+    body = SmoothUnion(body, Expand(Polygon({P(-52, -8), P(52, -8), P(0, 62)}), 20), 24);
     Body(x.c, body, x.col);
     Shape inner = Expand(body, -9);
     for (int row = 0; row < 9; ++row) {
@@ -703,7 +718,8 @@ void Cucumber(Ctx& x) {
     Shape body = Curve(a, (a + b) * 0.5f - nrm * 6, b, 33, 30, 16);
     Body(x.c, body, skin);
     for (float off : {-16.0f, 0.0f, 16.0f})
-        x.c.Fill(Intersect(Curve(a + nrm * off, (a + b) * 0.5f + nrm * (off * 1.1f - 6), b + nrm * off, 3.5f, 2.5f, 12),
+        x.c.Fill(Intersect(Curve(a + nrm * off, (a + b) * 0.5f + nrm * (off * 1.1f - 6), b + nrm * off, 3.5f,
+                                 2.5f, 12),
                            Expand(body, -4)),
                  x.col, 3, 0.55f);
     Dots(x.c, Expand(body, -6), 22, 1.8f, Alpha(Darker(skin, 0.6f), 0.6f), x.seed);
@@ -742,12 +758,14 @@ void Melon(Ctx& x) {
     Body(x.c, body, x.col);
     for (float f : {0.35f, 0.7f})
         for (float sgn : {-1.0f, 1.0f})
-            x.c.Fill(Intersect(Outline(Ellipse(cc + V2{sgn * 94 * f * 0.15f, 0}, 94 * f, 74), 2), Expand(body, -4)),
+            x.c.Fill(Intersect(Outline(Ellipse(cc + V2{sgn * 94 * f * 0.15f, 0}, 94 * f, 74), 2),
+                               Expand(body, -4)),
                      Darker(x.col, 0.78f), 4, 0.3f);
-    x.c.Fill(Intersect(Cells(22, 1.4f, static_cast<uint32_t>(x.seed)), Expand(body, -5)), Lighter(x.col, 0.75f), 0.6f,
-             0.85f);
-    x.c.Fill(Intersect(Translate(Cells(22, 1.2f, static_cast<uint32_t>(x.seed)), {1.5f, 1.5f}), Expand(body, -5)),
-             Darker(x.col, 0.7f), 0.6f, 0.35f);
+    x.c.Fill(Intersect(Cells(22, 1.4f, static_cast<uint32_t>(x.seed)), Expand(body, -5)),
+             Lighter(x.col, 0.75f), 0.6f, 0.85f);
+    x.c.Fill(
+        Intersect(Translate(Cells(22, 1.2f, static_cast<uint32_t>(x.seed)), {1.5f, 1.5f}), Expand(body, -5)),
+        Darker(x.col, 0.7f), 0.6f, 0.35f);
     Rgba stem = Hex("#8A7A3A");
     DrawStem(x.c, P(-2, -62), P(-4, -80), P(10, -90), 6, 5, stem);
     DrawLeaf(x.c, P(4, -74), P(58, -94), 15);
@@ -763,24 +781,42 @@ struct Entry {
 // Every drawing, by name, with the silhouette kind it draws. The first entry of a kind is that kind's
 // stand-in for ingredients without a drawing of their own.
 const Entry kEntries[] = {
-    {"orange", "round", Orange},        {"lime", "round", Lime},
-    {"apple", "round", Apple},          {"peach", "round", Peach},
-    {"tomato", "round", Tomato},        {"blueberry", "round", Blueberry},
-    {"banana", "long", Banana},         {"cucumber", "long", Cucumber},
-    {"pear", "pear", Pear},             {"eggplant", "pear", Eggplant},
-    {"kiwi", "oval", Kiwi},             {"papaya", "oval", Papaya},
-    {"cranberry", "oval", Cranberry},   {"feijoa", "oval", Feijoa},
-    {"pineapple", "tall", Pineapple},   {"pomegranate", "crown", Pomegranate},
-    {"petaya", "spiky", Petaya},        {"mango", "kidney", Mango},
-    {"beet", "root", Beet},             {"radish", "root", Radish},
-    {"bolgpepper", "pepper", BellPepper}, {"broccoli", "tree", Broccoli},
-    {"carrot", "cone", Carrot},         {"chilipepper", "thin", Chili},
-    {"corn", "cob", Corn},              {"ginger", "knobby", Ginger},
-    {"pumpkin", "wide", Pumpkin},       {"melon", "wide", Melon},
-    {"blackberry", "cluster", Blackberry}, {"cloudberry", "cluster", Cloudberry},
-    {"grape", "cluster", Grape},        {"raspberry", "cluster", Raspberry},
-    {"gooseberry", "striped", Gooseberry}, {"strawberry", "heart", Strawberry},
-    {"watermelon", "slice", Watermelon}, {"cherry", "twin", Cherry},
+    {"orange", "round", Orange},
+    {"lime", "round", Lime},
+    {"apple", "round", Apple},
+    {"peach", "round", Peach},
+    {"tomato", "round", Tomato},
+    {"blueberry", "round", Blueberry},
+    {"banana", "long", Banana},
+    {"cucumber", "long", Cucumber},
+    {"pear", "pear", Pear},
+    {"eggplant", "pear", Eggplant},
+    {"kiwi", "oval", Kiwi},
+    {"papaya", "oval", Papaya},
+    {"cranberry", "oval", Cranberry},
+    {"feijoa", "oval", Feijoa},
+    {"pineapple", "tall", Pineapple},
+    {"pomegranate", "crown", Pomegranate},
+    {"petaya", "spiky", Petaya},
+    {"mango", "kidney", Mango},
+    {"beet", "root", Beet},
+    {"radish", "root", Radish},
+    {"bolgpepper", "pepper", BellPepper},
+    {"broccoli", "tree", Broccoli},
+    {"carrot", "cone", Carrot},
+    {"chilipepper", "thin", Chili},
+    {"corn", "cob", Corn},
+    {"ginger", "knobby", Ginger},
+    {"pumpkin", "wide", Pumpkin},
+    {"melon", "wide", Melon},
+    {"blackberry", "cluster", Blackberry},
+    {"cloudberry", "cluster", Cloudberry},
+    {"grape", "cluster", Grape},
+    {"raspberry", "cluster", Raspberry},
+    {"gooseberry", "striped", Gooseberry},
+    {"strawberry", "heart", Strawberry},
+    {"watermelon", "slice", Watermelon},
+    {"cherry", "twin", Cherry},
 };
 
 Drawer Find(const IngredientArt& art) {
@@ -899,7 +935,8 @@ std::vector<Canvas> MashFrames(const IngredientArt& art, int count, int size) {
 
     Rng rng(seed ^ 0xF7A6ull);
     std::vector<Fragment> frags;
-    frags.push_back({mid + V2{rng.Range(-0.05f, 0.05f) * cw, rng.Range(-0.05f, 0.05f) * ch}, {0, -0.35f},
+    frags.push_back({mid + V2{rng.Range(-0.05f, 0.05f) * cw, rng.Range(-0.05f, 0.05f) * ch},
+                     {0, -0.35f},
                      rng.Range(-0.3f, 0.3f)});
     float a0 = rng.Range(0, 2 * kPi);
     for (int k = 0; k < 5; ++k) {
@@ -915,20 +952,24 @@ std::vector<Canvas> MashFrames(const IngredientArt& art, int count, int size) {
     std::vector<Drop> drops;
     for (int k = 0; k < 14; ++k) {
         float a = Deg(rng.Range(-172, -8));
-        drops.push_back({Polar({0, 0}, 1, a), rng.Range(0.5f, 1.0f), rng.Range(4.5f, 9.5f) * u, rng.Range(0, 0.25f)});
+        drops.push_back(
+            {Polar({0, 0}, 1, a), rng.Range(0.5f, 1.0f), rng.Range(4.5f, 9.5f) * u, rng.Range(0, 0.25f)});
     }
     std::vector<Drop> spray;
     for (int k = 0; k < 18; ++k) {
         float a = Deg(rng.Range(-185, 5));
-        spray.push_back({Polar({0, 0}, 1, a), rng.Range(0.45f, 1.1f), rng.Range(1.6f, 3.2f) * u, rng.Range(0, 0.3f)});
+        spray.push_back(
+            {Polar({0, 0}, 1, a), rng.Range(0.45f, 1.1f), rng.Range(1.6f, 3.2f) * u, rng.Range(0, 0.3f)});
     }
     struct Blob {
         V2 rel;
         float r;
     };
     std::vector<Blob> pulpBack, pulpFront;
-    for (int k = 0; k < 6; ++k) pulpBack.push_back({{rng.Range(-0.42f, 0.42f), rng.Range(0.02f, 0.3f)}, rng.Range(9, 17) * u});
-    for (int k = 0; k < 5; ++k) pulpFront.push_back({{rng.Range(-0.5f, 0.5f), rng.Range(0.0f, 0.22f)}, rng.Range(5, 10) * u});
+    for (int k = 0; k < 6; ++k)
+        pulpBack.push_back({{rng.Range(-0.42f, 0.42f), rng.Range(0.02f, 0.3f)}, rng.Range(9, 17) * u});
+    for (int k = 0; k < 5; ++k)
+        pulpFront.push_back({{rng.Range(-0.5f, 0.5f), rng.Range(0.0f, 0.22f)}, rng.Range(5, 10) * u});
     const float dripX[] = {-0.3f, 0.28f};
     const float dripLen[] = {0.8f, 1.0f};
 
@@ -943,8 +984,10 @@ std::vector<Canvas> MashFrames(const IngredientArt& art, int count, int size) {
         }
         Stage st = StageOf(i, count);
         const float sx = 1 + 0.38f * st.squash, sy = 1 - st.squash;
-        auto squash = [&](V2 q) { return V2{anchor.x + (q.x - anchor.x) * sx, anchor.y + (q.y - anchor.y) * sy}; };
-        const float hS = ch * sy;  // squashed height
+        auto squash = [&](V2 q) {
+            return V2{anchor.x + (q.x - anchor.x) * sx, anchor.y + (q.y - anchor.y) * sy};
+        };
+        const float hS = ch * sy;                          // squashed height
         const V2 origin{anchor.x, anchor.y - hS * 0.78f};  // juice squirts from the top
 
         if (st.puddle > 0) {
@@ -955,14 +998,18 @@ std::vector<Canvas> MashFrames(const IngredientArt& art, int count, int size) {
         }
         auto pulp = [&](const std::vector<Blob>& blobs, float k, bool mound) {
             std::vector<Shape> parts;
-            if (mound) parts.push_back(Ellipse({anchor.x, anchor.y - hS * 0.1f}, cw * sx * 0.44f * k, size * 0.07f * k));
+            if (mound)
+                parts.push_back(
+                    Ellipse({anchor.x, anchor.y - hS * 0.1f}, cw * sx * 0.44f * k, size * 0.07f * k));
             for (const Blob& b : blobs)
-                parts.push_back(Circle({anchor.x + b.rel.x * cw * sx, anchor.y - b.rel.y * hS - b.r * 0.4f}, b.r * k));
+                parts.push_back(
+                    Circle({anchor.x + b.rel.x * cw * sx, anchor.y - b.rel.y * hS - b.r * 0.4f}, b.r * k));
             Shape s = Union(parts);
             out.Fill(Expand(s, 2.2f * u), juiceLine);
             out.Fill(s, Linear({0, s.box.y0}, Lighter(flesh, 0.25f), {0, s.box.y1}, juice));
             for (const Blob& b : blobs) {
-                V2 c{anchor.x + b.rel.x * cw * sx - b.r * 0.3f * k, anchor.y - b.rel.y * hS - b.r * 0.75f * k};
+                V2 c{anchor.x + b.rel.x * cw * sx - b.r * 0.3f * k,
+                     anchor.y - b.rel.y * hS - b.r * 0.75f * k};
                 out.Fill(Circle(c, b.r * 0.22f * k), kWhite, 0, 0.7f);
             }
         };
@@ -979,7 +1026,8 @@ std::vector<Canvas> MashFrames(const IngredientArt& art, int count, int size) {
             for (int y = 0; y < size; ++y)
                 for (int xx = 0; xx < size; ++xx) {
                     V2 q{static_cast<float>(xx) + 0.5f, static_cast<float>(y) + 0.5f};
-                    jitter[static_cast<size_t>(y) * size + xx] = V2{Noise(q * (0.09f / u), 11), Noise(q * (0.09f / u), 23)} * jag;
+                    jitter[static_cast<size_t>(y) * size + xx] =
+                        V2{Noise(q * (0.09f / u), 11), Noise(q * (0.09f / u), 23)} * jag;
                 }
         }
         const float crackW = (1.0f + 1.6f * st.crack) * u;
@@ -991,13 +1039,15 @@ std::vector<Canvas> MashFrames(const IngredientArt& art, int count, int size) {
                 for (size_t k = 0; k < frags.size(); ++k) {
                     const Fragment& f = frags[k];
                     // Pieces burst sideways and up; the ones resting on the bottom stay down.
-                    V2 off = V2{f.dir.x, std::min(f.dir.y, 0.0f) + 0.15f} * (st.spread * 0.075f * static_cast<float>(size));
+                    V2 off = V2{f.dir.x, std::min(f.dir.y, 0.0f) + 0.15f} *
+                             (st.spread * 0.075f * static_cast<float>(size));
                     V2 q2 = seedsS[k] + Rot(o - off - seedsS[k], -f.turn * st.spread);
                     V2 q{anchor.x + (q2.x - anchor.x) / sx, anchor.y + (q2.y - anchor.y) / sy};
                     if (q.x < cb.x0 - 2 || q.x > cb.x1 + 2 || q.y < cb.y0 - 2 || q.y > cb.y1 + 2) continue;
                     float margin = 1e9f;
                     if (st.crack > 0 || st.spread > 0) {
-                        int jx = std::clamp(static_cast<int>(q.x), 0, size - 1), jy = std::clamp(static_cast<int>(q.y), 0, size - 1);
+                        int jx = std::clamp(static_cast<int>(q.x), 0, size - 1),
+                            jy = std::clamp(static_cast<int>(q.y), 0, size - 1);
                         V2 qn = q + jitter[static_cast<size_t>(jy) * size + jx];
                         float dk = Dot(qn - f.seed, qn - f.seed);
                         for (size_t j = 0; j < frags.size(); ++j) {
@@ -1036,12 +1086,18 @@ std::vector<Canvas> MashFrames(const IngredientArt& art, int count, int size) {
         if (st.drips > 0) {
             for (int k = 0; k < 2; ++k) {
                 int col = std::clamp(static_cast<int>(anchor.x + dripX[k] * cw * sx), 0, size - 1);
-                int top = -1;
-                for (int y = 0; y < size; ++y)
-                    if (out.At(col, y)[3] > 0.6f) {
-                        top = y;
-                        break;
-                    }
+                // Start at the top of the ingredient's body (a pixel near its colour), not on a leaf or stem;
+                // fall back to the first opaque pixel of the column.
+                int top = -1, anyTop = -1;
+                for (int y = 0; y < size && top < 0; ++y) {
+                    const float* px = out.At(col, y);
+                    if (px[3] <= 0.6f) continue;
+                    if (anyTop < 0) anyTop = y;
+                    float dr = px[0] / px[3] - juice.r, dg = px[1] / px[3] - juice.g,
+                          db = px[2] / px[3] - juice.b;
+                    if (dr * dr + dg * dg + db * db < 0.12f) top = y;
+                }
+                if (top < 0) top = anyTop;
                 if (top < 0) continue;
                 V2 a{static_cast<float>(col) + 0.5f, static_cast<float>(top) + 8 * u};
                 V2 b = a + V2{0, hS * 0.28f * dripLen[k] * st.drips + 4 * u};
@@ -1071,6 +1127,11 @@ std::vector<Canvas> MashFrames(const IngredientArt& art, int count, int size) {
                 } else {
                     continue;
                 }
+                // A drop the frame edge would cut in half is left out.
+                float reachOut = r * (tails ? 3.0f : 1.5f);
+                if (p.x < reachOut || p.y < reachOut || p.x > static_cast<float>(size) - reachOut ||
+                    p.y > static_cast<float>(size) - reachOut)
+                    continue;
                 Shape s = tails ? Teardrop(p, tailDir, r, 2.0f) : Circle(p, r);
                 out.Fill(Expand(s, (tails ? 2.0f : 1.2f) * u), juiceLine);
                 out.Fill(s, Lighter(juice, 0.1f));

@@ -54,8 +54,8 @@ void DrawLeaf(Canvas& c, V2 base, V2 tip, float hw, Rgba color, float outline) {
     c.Fill(Intersect(leaf, HalfPlane(base, tip)), Alpha(Darker(color, 0.7f), 1), 0, 0.28f);
     V2 end = Lerp(base, tip, 0.86f);
     V2 mid = Lerp(base, tip, 0.5f) + n * (hw * 0.12f);
-    c.Fill(Intersect(Curve(base, mid, end, std::max(1.0f, hw * 0.09f), 0.6f, 10), leaf), Darker(color, 0.6f), 0,
-           0.75f);
+    c.Fill(Intersect(Curve(base, mid, end, std::max(1.0f, hw * 0.09f), 0.6f, 10), leaf), Darker(color, 0.6f),
+           0, 0.75f);
 }
 
 void DrawStem(Canvas& c, V2 a, V2 ctrl, V2 b, float r0, float r1, Rgba color, float outline) {
@@ -96,8 +96,11 @@ Shape Cells(float cellSize, float hw, uint32_t seed) {
         for (int j = -1; j <= 1; ++j) {
             for (int i = -1; i <= 1; ++i) {
                 int cx = gx + i, cy = gy + j;
-                float jx = Noise(V2{static_cast<float>(cx) * 7.31f, static_cast<float>(cy) * 3.17f}, seed) * 0.35f;
-                float jy = Noise(V2{static_cast<float>(cx) * 5.13f, static_cast<float>(cy) * 9.71f}, seed + 7) * 0.35f;
+                float jx =
+                    Noise(V2{static_cast<float>(cx) * 7.31f, static_cast<float>(cy) * 3.17f}, seed) * 0.35f;
+                float jy =
+                    Noise(V2{static_cast<float>(cx) * 5.13f, static_cast<float>(cy) * 9.71f}, seed + 7) *
+                    0.35f;
                 V2 s{static_cast<float>(cx) + 0.5f + jx, static_cast<float>(cy) + 0.5f + jy};
                 float d = Dot(g - s, g - s);
                 if (d < d1) {

@@ -72,12 +72,14 @@ std::string Lower(std::string s) {
 bool SafeName(const std::string& s) {
     if (s.empty() || s.size() > 64 || s.front() == '.' || s.front() == ' ' || s.back() == ' ') return false;
     for (char c : s)
-        if (!(std::isalnum(static_cast<unsigned char>(c)) || c == '_' || c == '-' || c == ' ' || c == '.')) return false;
+        if (!(std::isalnum(static_cast<unsigned char>(c)) || c == '_' || c == '-' || c == ' ' || c == '.'))
+            return false;
     return true;
 }
 
 const json& Field(const json& obj, const std::string& key, const std::string& where) {
-    if (!obj.is_object() || !obj.contains(key)) throw Failure("art_manifest.json: missing field '" + where + key + "'");
+    if (!obj.is_object() || !obj.contains(key))
+        throw Failure("art_manifest.json: missing field '" + where + key + "'");
     return obj.at(key);
 }
 
@@ -89,7 +91,8 @@ std::string Str(const json& obj, const std::string& key, const std::string& wher
 
 std::string Name(const json& v, const std::string& where) {
     if (!v.is_string() || !SafeName(v.get<std::string>()))
-        throw Failure("art_manifest.json: '" + where + "' must be a plain file name (letters, digits, spaces, '_', '-', '.')");
+        throw Failure("art_manifest.json: '" + where +
+                      "' must be a plain file name (letters, digits, spaces, '_', '-', '.')");
     return v.get<std::string>();
 }
 
@@ -107,7 +110,8 @@ std::string Pattern(const json& layout, const std::string& key, const std::vecto
 
 std::string Fill(std::string pattern, const std::map<std::string, std::string>& values) {
     for (const auto& [hole, value] : values) {
-        for (size_t at = pattern.find(hole); at != std::string::npos; at = pattern.find(hole, at + value.size()))
+        for (size_t at = pattern.find(hole); at != std::string::npos;
+             at = pattern.find(hole, at + value.size()))
             pattern.replace(at, hole.size(), value);
     }
     return pattern;
@@ -126,7 +130,8 @@ Manifest ReadManifest(const fs::path& file) {
     Manifest out;
 
     const json& ings = Field(m, "ingredients", "");
-    if (!ings.is_array() || ings.empty()) throw Failure("art_manifest.json: 'ingredients' must be a non-empty array");
+    if (!ings.is_array() || ings.empty())
+        throw Failure("art_manifest.json: 'ingredients' must be a non-empty array");
     std::set<std::string> seen;
     for (size_t i = 0; i < ings.size(); ++i) {
         std::string where = "ingredients[" + std::to_string(i) + "].";
@@ -139,13 +144,15 @@ Manifest ReadManifest(const fs::path& file) {
         try {
             ing.art.color = Hex(color);
         } catch (const std::invalid_argument&) {
-            throw Failure("art_manifest.json: " + where + "color must look like #RRGGBB (got \"" + color + "\")");
+            throw Failure("art_manifest.json: " + where + "color must look like #RRGGBB (got \"" + color +
+                          "\")");
         }
         ing.art.shape = Str(e, "shape", where);
         if (!KnownShape(ing.art.shape)) {
             std::string known;
             for (const std::string& s : KnownShapes()) known += (known.empty() ? "" : ", ") + s;
-            throw Failure("art_manifest.json: " + where + "shape '" + ing.art.shape + "' is not one of " + known);
+            throw Failure("art_manifest.json: " + where + "shape '" + ing.art.shape + "' is not one of " +
+                          known);
         }
         ing.tab = Lower(Str(e, "tab", where));
         out.ingredients.push_back(std::move(ing));
@@ -159,8 +166,10 @@ Manifest ReadManifest(const fs::path& file) {
     const json& atlases = Field(m, "atlases", "");
     if (!atlases.is_object()) throw Failure("art_manifest.json: 'atlases' must be an object");
     for (const auto& [atlas, sprites] : atlases.items()) {
-        if (!SafeName(atlas)) throw Failure("art_manifest.json: atlas name '" + atlas + "' is not a plain name");
-        if (!sprites.is_array()) throw Failure("art_manifest.json: 'atlases." + atlas + "' must be an array of names");
+        if (!SafeName(atlas))
+            throw Failure("art_manifest.json: atlas name '" + atlas + "' is not a plain name");
+        if (!sprites.is_array())
+            throw Failure("art_manifest.json: 'atlases." + atlas + "' must be an array of names");
         std::vector<std::string> names;
         for (size_t i = 0; i < sprites.size(); ++i)
             names.push_back(Name(sprites[i], "atlases." + atlas + "[" + std::to_string(i) + "]"));
@@ -169,7 +178,8 @@ Manifest ReadManifest(const fs::path& file) {
 
     const json& sounds = Field(m, "sounds", "");
     if (!sounds.is_array()) throw Failure("art_manifest.json: 'sounds' must be an array of names");
-    for (size_t i = 0; i < sounds.size(); ++i) out.sounds.push_back(Name(sounds[i], "sounds[" + std::to_string(i) + "]"));
+    for (size_t i = 0; i < sounds.size(); ++i)
+        out.sounds.push_back(Name(sounds[i], "sounds[" + std::to_string(i) + "]"));
 
     const json& layout = Field(m, "layout", "");
     out.atlasPattern = Pattern(layout, "atlas", {"<atlas>", "<sprite>"});
@@ -232,8 +242,10 @@ std::function<Canvas()> SpriteRecipe(const Manifest& m, const std::string& atlas
             {"fruits", "apple"}, {"vegetables", "carrot"}, {"berries", "strawberry"}};
         const Ingredient* pick = nullptr;
         for (const Ingredient& i : m.ingredients)
-            if (i.tab == tab && (!pick || (favourite.count(tab) && i.art.lower == favourite.at(tab)))) pick = &i;
-        if (!pick) throw Failure("art_manifest.json: tab sprite '" + sprite + "' names a tab with no ingredients");
+            if (i.tab == tab && (!pick || (favourite.count(tab) && i.art.lower == favourite.at(tab))))
+                pick = &i;
+        if (!pick)
+            throw Failure("art_manifest.json: tab sprite '" + sprite + "' names a tab with no ingredients");
         IngredientArt art = pick->art;
         return [tab, art, locked] { return TabButton(tab, IngredientIcon(art, kTabIconSize, 4), locked); };
     }
@@ -284,7 +296,9 @@ std::function<Canvas()> SpriteRecipe(const Manifest& m, const std::string& atlas
     if (atlas == "store_backgrounds_main" || atlas == "store_backgrounds_lots") {
         if (!KnownStoreBackground(sprite)) throw none();
         bool lot = atlas == "store_backgrounds_lots";
-        return [sprite, lot] { return lot ? ScaledBackground(sprite, 240, 400) : ScaledBackground(sprite, kBgW, kBgH); };
+        return [sprite, lot] {
+            return lot ? ScaledBackground(sprite, 240, 400) : ScaledBackground(sprite, kBgW, kBgH);
+        };
     }
     throw Failure("art_manifest.json: no art for atlas '" + atlas + "'");
 }
@@ -294,12 +308,16 @@ std::vector<Job> Plan(const Manifest& m, const std::string& platform) {
     std::set<std::string> paths;
     auto add = [&](std::string path, std::function<std::vector<uint8_t>()> make, Job::Kind kind) {
         if (!paths.insert(path).second) return;
-        jobs.push_back({path, [path, make = std::move(make)] { return std::vector<Output>{{path, make()}}; }, kind});
+        jobs.push_back({path,
+                        [path, make = std::move(make)] {
+                            return std::vector<Output>{{path, make()}};
+                        },
+                        kind});
     };
     for (const auto& [atlas, sprites] : m.atlases)
         for (const std::string& sprite : sprites)
-            add(Fill(m.atlasPattern, {{"<atlas>", atlas}, {"<sprite>", sprite}}), Png(SpriteRecipe(m, atlas, sprite)),
-                Job::Kind::Image);
+            add(Fill(m.atlasPattern, {{"<atlas>", atlas}, {"<sprite>", sprite}}),
+                Png(SpriteRecipe(m, atlas, sprite)), Job::Kind::Image);
     // A frame set is drawn in one go, so one job writes all its files.
     for (const Ingredient& ing : m.ingredients) {
         std::vector<std::string> framePaths;
@@ -309,7 +327,8 @@ std::vector<Job> Plan(const Manifest& m, const std::string& platform) {
             framePaths.push_back(
                 Fill(m.framesPattern, {{"<Platform>", platform}, {"<lower>", ing.art.lower}, {"<NN>", nn}}));
             if (!paths.insert(framePaths.back()).second)
-                throw Failure("art_manifest.json: layout.frames gives the same file twice: " + framePaths.back());
+                throw Failure("art_manifest.json: layout.frames gives the same file twice: " +
+                              framePaths.back());
         }
         IngredientArt art = ing.art;
         int count = m.frameCount;
@@ -317,14 +336,17 @@ std::vector<Job> Plan(const Manifest& m, const std::string& platform) {
                         [art, count, framePaths] {
                             std::vector<Canvas> frames = MashFrames(art, count, kFrameSize);
                             std::vector<Output> out;
-                            for (size_t i = 0; i < frames.size(); ++i) out.push_back({framePaths[i], EncodePng(frames[i])});
+                            for (size_t i = 0; i < frames.size(); ++i)
+                                out.push_back({framePaths[i], EncodePng(frames[i])});
                             return out;
                         },
                         Job::Kind::Image});
     }
     for (const std::string& name : m.sounds) {
         if (!KnownSound(name)) throw Failure("art_manifest.json: no synthesiser for sound '" + name + "'");
-        add(Fill(m.soundPattern, {{"<name>", name}}), [name] { return EncodeWav(SynthSound(name)); }, Job::Kind::Sound);
+        add(
+            Fill(m.soundPattern, {{"<name>", name}}), [name] { return EncodeWav(SynthSound(name)); },
+            Job::Kind::Sound);
     }
     return jobs;
 }
@@ -381,15 +403,19 @@ int Run(int argc, char** argv) {
             std::string v = value("--jobs");
             char* end = nullptr;
             long n = std::strtol(v.c_str(), &end, 10);
-            if (v.empty() || *end != '\0' || n < 1 || n > 64) throw Failure("--jobs must be a whole number from 1 to 64");
+            if (v.empty() || *end != '\0' || n < 1 || n > 64)
+                throw Failure("--jobs must be a whole number from 1 to 64");
             workers = static_cast<int>(n);
         } else if (a == "-h" || a == "--help") {
             return Usage(std::cout, 0);
         } else {
-            throw Failure("unknown option '" + a + "' (usage: blendora_baker --assets DIR [--platform NAME] [--jobs N])");
+            throw Failure("unknown option '" + a +
+                          "' (usage: blendora_baker --assets DIR [--platform NAME] [--jobs N])");
         }
     }
-    if (assets.empty()) throw Failure("missing --assets DIR (usage: blendora_baker --assets DIR [--platform NAME] [--jobs N])");
+    if (assets.empty())
+        throw Failure(
+            "missing --assets DIR (usage: blendora_baker --assets DIR [--platform NAME] [--jobs N])");
     if (!SafeName(platform)) throw Failure("--platform must be a plain name such as Linux or Android");
 
     auto start = std::chrono::steady_clock::now();
@@ -427,7 +453,8 @@ int Run(int argc, char** argv) {
         fs::path src = fs::path(kFontDir) / from;
         std::vector<uint8_t> bytes = ReadAll(src);
         if (bytes.empty()) {
-            std::cerr << "blendora_baker: warning: " << src.string() << " not found, " << to << " not written\n";
+            std::cerr << "blendora_baker: warning: " << src.string() << " not found, " << to
+                      << " not written\n";
             continue;
         }
         WriteFile(root / to, bytes);
@@ -435,8 +462,9 @@ int Run(int argc, char** argv) {
     }
     double secs = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     char line[256];
-    std::snprintf(line, sizeof line, "blendora_baker: wrote %d images, %d sounds and %d fonts to %s in %.1f s",
-                  images.load(), sounds.load(), fonts, root.string().c_str(), secs);
+    std::snprintf(line, sizeof line,
+                  "blendora_baker: wrote %d images, %d sounds and %d fonts to %s in %.1f s", images.load(),
+                  sounds.load(), fonts, root.string().c_str(), secs);
     std::cout << line << "\n";
     return 0;
 }

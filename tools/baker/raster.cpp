@@ -35,10 +35,18 @@ Rgba Hex(std::string_view hex, float alpha) {
 Rgba Mix(Rgba a, Rgba b, float t) {
     return {Lerp(a.r, b.r, t), Lerp(a.g, b.g, t), Lerp(a.b, b.b, t), Lerp(a.a, b.a, t)};
 }
-Rgba Darker(Rgba c, float f) { return {c.r * f, c.g * f, c.b * f, c.a}; }
-Rgba Lighter(Rgba c, float t) { return {Lerp(c.r, 1, t), Lerp(c.g, 1, t), Lerp(c.b, 1, t), c.a}; }
-Rgba Alpha(Rgba c, float a) { return {c.r, c.g, c.b, a}; }
-float Luma(Rgba c) { return 0.299f * c.r + 0.587f * c.g + 0.114f * c.b; }
+Rgba Darker(Rgba c, float f) {
+    return {c.r * f, c.g * f, c.b * f, c.a};
+}
+Rgba Lighter(Rgba c, float t) {
+    return {Lerp(c.r, 1, t), Lerp(c.g, 1, t), Lerp(c.b, 1, t), c.a};
+}
+Rgba Alpha(Rgba c, float a) {
+    return {c.r, c.g, c.b, a};
+}
+float Luma(Rgba c) {
+    return 0.299f * c.r + 0.587f * c.g + 0.114f * c.b;
+}
 Rgba Grey(Rgba c) {
     float l = Luma(c);
     return {l, l, l, c.a};
@@ -79,7 +87,7 @@ float PolygonDist(V2 p, const std::vector<V2>& v) {
         V2 e = v[j] - v[i], w = p - v[i];
         V2 b = w - e * Clamp01(Dot(w, e) / Dot(e, e));
         d = std::min(d, Dot(b, b));
-        bool c1 = p.y >= v[i].y, c2 = p.y < v[j].y, c3 = e.x * w.y > e.y * w.x;
+        bool c1 = p.y >= v[i].y, c2 = p.y<v[j].y, c3 = e.x * w.y> e.y * w.x;
         if ((c1 && c2 && c3) || (!c1 && !c2 && !c3)) s = -s;
     }
     return s * std::sqrt(d);
@@ -118,7 +126,9 @@ Shape RoundRect(V2 c, float hw, float hh, float radius, float angle) {
     return {f, RotatedBox({c.x - hw, c.y - hh, c.x + hw, c.y + hh}, c, angle)};
 }
 
-Shape Capsule(V2 a, V2 b, float r) { return Tapered(a, b, r, r); }
+Shape Capsule(V2 a, V2 b, float r) {
+    return Tapered(a, b, r, r);
+}
 
 Shape Tapered(V2 a, V2 b, float ra, float rb) {
     auto f = [a, b, ra, rb](V2 p) {
@@ -185,7 +195,8 @@ Shape Leaf(V2 base, V2 tip, float halfWidth) {
 }
 
 Shape Ring(V2 c, float r, float hw) {
-    return {[c, r, hw](V2 p) { return std::fabs(Len(p - c) - r) - hw; }, Box{c.x - r, c.y - r, c.x + r, c.y + r}.Grow(hw)};
+    return {[c, r, hw](V2 p) { return std::fabs(Len(p - c) - r) - hw; },
+            Box{c.x - r, c.y - r, c.x + r, c.y + r}.Grow(hw)};
 }
 
 Shape Sector(V2 c, float r, float a0, float a1) {
@@ -293,7 +304,8 @@ Shape Rotate(const Shape& a, V2 c, float angle) {
 Shape Scale(const Shape& a, V2 c, float sx, float sy) {
     Box b = a.box;
     if (b.x1 - b.x0 < 1e7f)
-        b = {c.x + (b.x0 - c.x) * sx, c.y + (b.y0 - c.y) * sy, c.x + (b.x1 - c.x) * sx, c.y + (b.y1 - c.y) * sy};
+        b = {c.x + (b.x0 - c.x) * sx, c.y + (b.y0 - c.y) * sy, c.x + (b.x1 - c.x) * sx,
+             c.y + (b.y1 - c.y) * sy};
     float m = std::min(sx, sy);
     return {[a, c, sx, sy, m](V2 p) { return a(V2{c.x + (p.x - c.x) / sx, c.y + (p.y - c.y) / sy}) * m; }, b};
 }
@@ -322,8 +334,12 @@ Rgba Paint::At(V2 p) const {
     return stops.back().second;
 }
 
-Paint Solid(Rgba c) { return Paint{Paint::Kind::Solid, {{0.0f, c}}, {}, {}}; }
-Paint Linear(V2 p0, Rgba c0, V2 p1, Rgba c1) { return Paint{Paint::Kind::Linear, {{0.0f, c0}, {1.0f, c1}}, p0, p1}; }
+Paint Solid(Rgba c) {
+    return Paint{Paint::Kind::Solid, {{0.0f, c}}, {}, {}};
+}
+Paint Linear(V2 p0, Rgba c0, V2 p1, Rgba c1) {
+    return Paint{Paint::Kind::Linear, {{0.0f, c0}, {1.0f, c1}}, p0, p1};
+}
 Paint Linear(V2 p0, V2 p1, std::vector<std::pair<float, Rgba>> stops) {
     return Paint{Paint::Kind::Linear, std::move(stops), p0, p1};
 }
@@ -342,9 +358,15 @@ uint64_t Rng::Next() {
     z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
     return z ^ (z >> 31);
 }
-float Rng::Unit() { return static_cast<float>(Next() >> 40) / static_cast<float>(1ull << 24); }
-float Rng::Range(float lo, float hi) { return lo + (hi - lo) * Unit(); }
-int Rng::Int(int n) { return static_cast<int>(Next() % static_cast<uint64_t>(n)); }
+float Rng::Unit() {
+    return static_cast<float>(Next() >> 40) / static_cast<float>(1ull << 24);
+}
+float Rng::Range(float lo, float hi) {
+    return lo + (hi - lo) * Unit();
+}
+int Rng::Int(int n) {
+    return static_cast<int>(Next() % static_cast<uint64_t>(n));
+}
 
 uint64_t HashName(std::string_view s) {
     uint64_t h = 1469598103934665603ull;
@@ -357,7 +379,8 @@ uint64_t HashName(std::string_view s) {
 
 namespace {
 float Lattice(int x, int y, uint32_t seed) {
-    uint32_t h = static_cast<uint32_t>(x) * 374761393u + static_cast<uint32_t>(y) * 668265263u + seed * 2246822519u;
+    uint32_t h =
+        static_cast<uint32_t>(x) * 374761393u + static_cast<uint32_t>(y) * 668265263u + seed * 2246822519u;
     h = (h ^ (h >> 13)) * 1274126177u;
     h ^= h >> 16;
     return static_cast<float>(h & 0xFFFFu) / 32767.5f - 1.0f;
@@ -389,7 +412,9 @@ void Canvas::BlendPremul(int x, int y, const float c[4]) {
 void Canvas::Fill(const Shape& s, const Paint& p, float soft, float opacity) {
     float featherPx = std::max(1.0f, soft * scale_);
     Box b = s.box.Grow(soft + 1.5f / scale_);
-    auto px = [](float v, int hi) { return static_cast<int>(std::clamp(v, -1.0f, static_cast<float>(hi + 1))); };
+    auto px = [](float v, int hi) {
+        return static_cast<int>(std::clamp(v, -1.0f, static_cast<float>(hi + 1)));
+    };
     int x0 = std::max(0, px(std::floor(b.x0 * scale_ + offset_.x), w_));
     int y0 = std::max(0, px(std::floor(b.y0 * scale_ + offset_.y), h_));
     int x1 = std::min(w_, px(std::ceil(b.x1 * scale_ + offset_.x), w_) + 1);
@@ -398,7 +423,8 @@ void Canvas::Fill(const Shape& s, const Paint& p, float soft, float opacity) {
     Rgba sc = p.stops.front().second;
     for (int y = y0; y < y1; ++y) {
         for (int x = x0; x < x1; ++x) {
-            V2 q{(static_cast<float>(x) + 0.5f - offset_.x) / scale_, (static_cast<float>(y) + 0.5f - offset_.y) / scale_};
+            V2 q{(static_cast<float>(x) + 0.5f - offset_.x) / scale_,
+                 (static_cast<float>(y) + 0.5f - offset_.y) / scale_};
             float d = s(q) * scale_;
             float t = Clamp01(0.5f - d / featherPx);
             if (t <= 0) continue;
@@ -415,7 +441,8 @@ void Canvas::Fill(const Shape& s, const Paint& p, float soft, float opacity) {
 void Canvas::Clear(const Paint& p) {
     for (int y = 0; y < h_; ++y) {
         for (int x = 0; x < w_; ++x) {
-            V2 q{(static_cast<float>(x) + 0.5f - offset_.x) / scale_, (static_cast<float>(y) + 0.5f - offset_.y) / scale_};
+            V2 q{(static_cast<float>(x) + 0.5f - offset_.x) / scale_,
+                 (static_cast<float>(y) + 0.5f - offset_.y) / scale_};
             Rgba c = p.At(q);
             float* d = At(x, y);
             d[0] = c.r * c.a;
@@ -483,12 +510,14 @@ void Canvas::DrawScaled(const Canvas& src, float dx, float dy, float scale, floa
                 float acc[4] = {0, 0, 0, 0};
                 for (int s = 0; s < 4; ++s) {
                     float ox = (s % 2 ? 0.75f : 0.25f), oy = (s / 2 ? 0.75f : 0.25f);
-                    src.Sample((static_cast<float>(x) + ox - dx) / scale, (static_cast<float>(y) + oy - dy) / scale, c);
+                    src.Sample((static_cast<float>(x) + ox - dx) / scale,
+                               (static_cast<float>(y) + oy - dy) / scale, c);
                     for (int i = 0; i < 4; ++i) acc[i] += c[i] * 0.25f;
                 }
                 for (int i = 0; i < 4; ++i) c[i] = acc[i];
             } else {
-                src.Sample((static_cast<float>(x) + 0.5f - dx) / scale, (static_cast<float>(y) + 0.5f - dy) / scale, c);
+                src.Sample((static_cast<float>(x) + 0.5f - dx) / scale,
+                           (static_cast<float>(y) + 0.5f - dy) / scale, c);
             }
             if (c[3] <= 0) continue;
             for (int i = 0; i < 4; ++i) c[i] *= opacity;

@@ -19,15 +19,33 @@ inline constexpr float kPi = 3.14159265358979f;
 struct V2 {
     float x = 0, y = 0;
 };
-inline V2 operator+(V2 a, V2 b) { return {a.x + b.x, a.y + b.y}; }
-inline V2 operator-(V2 a, V2 b) { return {a.x - b.x, a.y - b.y}; }
-inline V2 operator-(V2 a) { return {-a.x, -a.y}; }
-inline V2 operator*(V2 a, float s) { return {a.x * s, a.y * s}; }
-inline V2 operator*(float s, V2 a) { return {a.x * s, a.y * s}; }
-inline V2 operator/(V2 a, float s) { return {a.x / s, a.y / s}; }
-inline float Dot(V2 a, V2 b) { return a.x * b.x + a.y * b.y; }
-inline float Cross(V2 a, V2 b) { return a.x * b.y - a.y * b.x; }
-inline float Len(V2 a) { return std::sqrt(a.x * a.x + a.y * a.y); }
+inline V2 operator+(V2 a, V2 b) {
+    return {a.x + b.x, a.y + b.y};
+}
+inline V2 operator-(V2 a, V2 b) {
+    return {a.x - b.x, a.y - b.y};
+}
+inline V2 operator-(V2 a) {
+    return {-a.x, -a.y};
+}
+inline V2 operator*(V2 a, float s) {
+    return {a.x * s, a.y * s};
+}
+inline V2 operator*(float s, V2 a) {
+    return {a.x * s, a.y * s};
+}
+inline V2 operator/(V2 a, float s) {
+    return {a.x / s, a.y / s};
+}
+inline float Dot(V2 a, V2 b) {
+    return a.x * b.x + a.y * b.y;
+}
+inline float Cross(V2 a, V2 b) {
+    return a.x * b.y - a.y * b.x;
+}
+inline float Len(V2 a) {
+    return std::sqrt(a.x * a.x + a.y * a.y);
+}
 inline V2 Norm(V2 a) {
     float l = Len(a);
     return l > 1e-9f ? a / l : V2{0, 0};
@@ -38,15 +56,25 @@ inline V2 Rot(V2 a, float angle) {
     return {a.x * c - a.y * s, a.x * s + a.y * c};
 }
 // Point on a circle; angle 0 points right, kPi / 2 points down.
-inline V2 Polar(V2 c, float r, float angle) { return {c.x + r * std::cos(angle), c.y + r * std::sin(angle)}; }
-inline V2 Lerp(V2 a, V2 b, float t) { return a + (b - a) * t; }
-inline float Lerp(float a, float b, float t) { return a + (b - a) * t; }
-inline float Clamp01(float v) { return v < 0 ? 0 : (v > 1 ? 1 : v); }
+inline V2 Polar(V2 c, float r, float angle) {
+    return {c.x + r * std::cos(angle), c.y + r * std::sin(angle)};
+}
+inline V2 Lerp(V2 a, V2 b, float t) {
+    return a + (b - a) * t;
+}
+inline float Lerp(float a, float b, float t) {
+    return a + (b - a) * t;
+}
+inline float Clamp01(float v) {
+    return v < 0 ? 0 : (v > 1 ? 1 : v);
+}
 inline float Smooth(float e0, float e1, float v) {
     float t = Clamp01((v - e0) / (e1 - e0));
     return t * t * (3 - 2 * t);
 }
-inline float Deg(float degrees) { return degrees * kPi / 180.0f; }
+inline float Deg(float degrees) {
+    return degrees * kPi / 180.0f;
+}
 
 // Straight (not premultiplied) colour, components 0..1.
 struct Rgba {
@@ -99,8 +127,12 @@ Shape Sector(V2 c, float r, float a0, float a1);
 Shape Stripes(V2 origin, float angle, float spacing, float halfWidth);
 // The half plane on the left of the directed line a->b (screen coordinates, y down) (infinite).
 Shape HalfPlane(V2 a, V2 b);
-inline Shape AboveY(float y) { return HalfPlane({0, y}, {1, y}); }  // points with p.y < y
-inline Shape BelowY(float y) { return HalfPlane({1, y}, {0, y}); }  // points with p.y > y
+inline Shape AboveY(float y) {
+    return HalfPlane({0, y}, {1, y});
+}  // points with p.y < y
+inline Shape BelowY(float y) {
+    return HalfPlane({1, y}, {0, y});
+}  // points with p.y > y
 
 // Combinators.
 Shape Union(const Shape& a, const Shape& b);
@@ -131,13 +163,13 @@ Paint Radial(V2 c, float r, std::vector<std::pair<float, Rgba>> stops);
 
 // Deterministic random numbers (splitmix64).
 class Rng {
-public:
+  public:
     explicit Rng(uint64_t seed) : s_(seed) {}
     uint64_t Next();
     float Unit();                     // [0, 1)
     float Range(float lo, float hi);  // [lo, hi)
     int Int(int n);                   // [0, n)
-private:
+  private:
     uint64_t s_;
 };
 uint64_t HashName(std::string_view s);
@@ -146,7 +178,7 @@ float Noise(V2 p, uint32_t seed);
 
 // Premultiplied RGBA float image with a design-to-pixel view.
 class Canvas {
-public:
+  public:
     Canvas(int w, int h);
     int W() const { return w_; }
     int H() const { return h_; }
@@ -183,7 +215,7 @@ public:
     std::vector<uint8_t> ToRgba8() const;
     void ToGrey();
 
-private:
+  private:
     int w_, h_;
     std::vector<float> px_;
     float scale_ = 1;

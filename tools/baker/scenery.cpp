@@ -12,7 +12,9 @@ constexpr float kRimY = 96;
 const V2 kRimC{300, kRimY};
 constexpr float kRimRx = 222, kRimRy = 20;
 
-Shape BelowRim() { return BelowY(kRimY); }
+Shape BelowRim() {
+    return BelowY(kRimY);
+}
 
 void Sparkle(Canvas& c, V2 p, float r, Rgba col, float alpha = 1) {
     c.Fill(Star(p, r, r * 0.22f, 4, -kPi / 2), col, 0, alpha);
@@ -21,7 +23,9 @@ void Sparkle(Canvas& c, V2 p, float r, Rgba col, float alpha = 1) {
 
 }  // namespace
 
-Shape GlassOuter() { return Expand(Polygon({{104, 122}, {496, 122}, {454, 716}, {146, 716}}), 26); }
+Shape GlassOuter() {
+    return Expand(Polygon({{104, 122}, {496, 122}, {454, 716}, {146, 716}}), 26);
+}
 
 Shape GlassCavity() {
     return Intersect(Expand(Polygon({{116, 112}, {484, 112}, {446, 660}, {154, 660}}), 16), BelowRim());
@@ -56,7 +60,9 @@ void DrawGlassBack(Canvas& c) {
     c.Fill(Intersect(Ellipse({300, 640}, 140, 18), cav), kWhite, 10, 0.18f);
 }
 
-void DrawJuiceMask(Canvas& c) { c.Fill(GlassCavity(), kWhite); }
+void DrawJuiceMask(Canvas& c) {
+    c.Fill(GlassCavity(), kWhite);
+}
 
 namespace {
 
@@ -68,7 +74,8 @@ void Straw(Canvas& c) {
         c.Fill(Intersect(Expand(straw, 3.5f), clip), OutlineOf(red), 0, alpha);
         c.Fill(Intersect(straw, clip), Hex("#FFF8F0"), 0, alpha);
         c.Fill(Intersect(stripes, clip), red, 0, alpha);
-        c.Fill(Intersect(Path({{352, 600}, {414, 84}, {426, 50}, {490, 22}}, {4, 4, 4, 4}), Intersect(straw, clip)),
+        c.Fill(Intersect(Path({{352, 600}, {414, 84}, {426, 50}, {490, 22}}, {4, 4, 4, 4}),
+                         Intersect(straw, clip)),
                kWhite, 2, alpha * 0.7f);
     };
     draw(BelowY(kRimY + 2), 0.55f);  // seen through the glass
@@ -133,8 +140,8 @@ void Mint(Canvas& c) {
         for (int k = 1; k <= 3; ++k) {
             V2 p = Lerp(base, tips[i], 0.25f * static_cast<float>(k));
             for (float s : {-1.0f, 1.0f})
-                c.Fill(Intersect(Capsule(p, p + (dir + n * s) * (hw[i] * 0.7f), 1.2f), leaf), Darker(g, 0.65f), 0,
-                       0.6f);
+                c.Fill(Intersect(Capsule(p, p + (dir + n * s) * (hw[i] * 0.7f), 1.2f), leaf),
+                       Darker(g, 0.65f), 0, 0.6f);
         }
     }
 }
@@ -147,8 +154,10 @@ void Stars(Canvas& c) {
     for (int i = 0; i < 5; ++i) {
         Shape s = Expand(Star(pos[i], rad[i], rad[i] * 0.48f, 5, Deg(-90 + rot[i])), 3);
         c.Fill(Expand(s, 4), kWhite, 0, 0.9f);
-        c.Fill(s, Linear(pos[i] - V2{0, rad[i]}, Lighter(gold, 0.35f), pos[i] + V2{0, rad[i]}, Darker(gold, 0.88f)));
-        Highlight(c, s, pos[i] + V2{-rad[i] * 0.25f, -rad[i] * 0.25f}, rad[i] * 0.18f, rad[i] * 0.08f, Deg(-40), 0.6f);
+        c.Fill(s, Linear(pos[i] - V2{0, rad[i]}, Lighter(gold, 0.35f), pos[i] + V2{0, rad[i]},
+                         Darker(gold, 0.88f)));
+        Highlight(c, s, pos[i] + V2{-rad[i] * 0.25f, -rad[i] * 0.25f}, rad[i] * 0.18f, rad[i] * 0.08f,
+                  Deg(-40), 0.6f);
     }
     Sparkle(c, {470, 140}, 18, Hex("#FFF3B0"));
     Sparkle(c, {120, 420}, 14, Hex("#FFF3B0"));
@@ -163,12 +172,15 @@ void ClassicRim(Canvas& c) {
 }
 
 using DecoFn = void (*)(Canvas&);
-void Lemon(Canvas& c) { LemonSlice(c, {150, 84}, 78, Deg(-12)); }
+void Lemon(Canvas& c) {
+    LemonSlice(c, {150, 84}, 78, Deg(-12));
+}
 
 const std::map<std::string, DecoFn>& Decorations() {
     static const std::map<std::string, DecoFn> m = {
-        {"glass_classic", ClassicRim}, {"glass_straw", Straw}, {"glass_lemon", Lemon}, {"glass_umbrella", Umbrella},
-        {"glass_cherry", CherryOnRim}, {"glass_mint", Mint},  {"glass_star", Stars},
+        {"glass_classic", ClassicRim}, {"glass_straw", Straw},        {"glass_lemon", Lemon},
+        {"glass_umbrella", Umbrella},  {"glass_cherry", CherryOnRim}, {"glass_mint", Mint},
+        {"glass_star", Stars},
     };
     return m;
 }
@@ -188,7 +200,9 @@ void JuiceLayers(Canvas& c, const std::vector<Rgba>& cols, float top) {
 
 }  // namespace
 
-bool KnownGlassDecoration(const std::string& id) { return Decorations().count(id) > 0; }
+bool KnownGlassDecoration(const std::string& id) {
+    return Decorations().count(id) > 0;
+}
 
 bool DrawGlassDecoration(Canvas& c, const std::string& id) {
     auto it = Decorations().find(id);
@@ -200,7 +214,8 @@ bool DrawGlassDecoration(Canvas& c, const std::string& id) {
 Canvas GlassLot(const std::string& id, int w, int h) {
     Canvas c(w, h);
     float s = std::min(static_cast<float>(w) / kGlassW, static_cast<float>(h) / kGlassH) * 0.96f;
-    c.SetView(s, {(static_cast<float>(w) - kGlassW * s) * 0.5f, (static_cast<float>(h) - kGlassH * s) * 0.5f});
+    c.SetView(s,
+              {(static_cast<float>(w) - kGlassW * s) * 0.5f, (static_cast<float>(h) - kGlassH * s) * 0.5f});
     DrawGlassBack(c);
     JuiceLayers(c, {Hex("#FF7AA2"), Hex("#FFB347"), Hex("#FFE066")}, 300);
     DrawGlass(c);
@@ -241,9 +256,11 @@ void Bokeh(Canvas& c, uint64_t seed, int n, float rmin, float rmax, float alpha)
 
 void Counter(Canvas& c, Rgba col, float y) {
     c.Fill(RoundRect({540, y + 40}, 700, 40, 0), Darker(col, 0.6f), 30, 0.25f);
-    c.Fill(RoundRect({540, y + 300}, 700, 300, 0), Linear({0, y}, Lighter(col, 0.1f), {0, kBgH}, Darker(col, 0.8f)));
+    c.Fill(RoundRect({540, y + 300}, 700, 300, 0),
+           Linear({0, y}, Lighter(col, 0.1f), {0, kBgH}, Darker(col, 0.8f)));
     c.Fill(RoundRect({540, y + 14}, 700, 14, 0), Lighter(col, 0.3f));
-    c.Fill(Intersect(Stripes({0, y}, 0, 90, 1.5f), RoundRect({540, y + 330}, 700, 300, 0)), Darker(col, 0.8f), 0, 0.5f);
+    c.Fill(Intersect(Stripes({0, y}, 0, 90, 1.5f), RoundRect({540, y + 330}, 700, 300, 0)), Darker(col, 0.8f),
+           0, 0.5f);
 }
 
 void Tiles(Canvas& c, Rgba line, float y1, float size) {
@@ -280,7 +297,8 @@ void Kitchen(Canvas& c) {
     c.Fill(RoundRect({540, 520}, 8, 236, 0), Hex("#C98B5A"));
     c.Fill(RoundRect({540, 520}, 276, 8, 0), Hex("#C98B5A"));
     for (float sx : {-1.0f, 1.0f}) {
-        Shape cur = Polygon({{540 + sx * 320, 250}, {540 + sx * 200, 250}, {540 + sx * 260, 800}, {540 + sx * 340, 800}});
+        Shape cur = Polygon(
+            {{540 + sx * 320, 250}, {540 + sx * 200, 250}, {540 + sx * 260, 800}, {540 + sx * 340, 800}});
         c.Fill(Expand(cur, 6), Hex("#FF7A8A"));
         c.Fill(Intersect(Stripes({0, 0}, Deg(90), 40, 6), Expand(cur, 6)), Hex("#FF9AA6"));
     }
@@ -307,10 +325,12 @@ void Beach(Canvas& c) {
     Rng rng(7);
     for (int i = 0; i < 4; ++i) {
         V2 p{rng.Range(80, 1000), rng.Range(160, 700)};
-        c.Fill(Union({Circle(p, 50), Circle(p + V2{60, -20}, 64), Circle(p + V2{130, 0}, 46), RoundRect(p + V2{64, 24}, 110, 26, 26)}),
+        c.Fill(Union({Circle(p, 50), Circle(p + V2{60, -20}, 64), Circle(p + V2{130, 0}, 46),
+                      RoundRect(p + V2{64, 24}, 110, 26, 26)}),
                kWhite, 3, 0.92f);
     }
-    c.Fill(Polygon({{-10, 1100}, {1090, 1100}, {1090, 1500}, {-10, 1500}}), Linear({0, 1100}, Hex("#1E9ED8"), {0, 1500}, Hex("#58D0E8")));
+    c.Fill(Polygon({{-10, 1100}, {1090, 1100}, {1090, 1500}, {-10, 1500}}),
+           Linear({0, 1100}, Hex("#1E9ED8"), {0, 1500}, Hex("#58D0E8")));
     for (int i = 0; i < 6; ++i) {
         float y = 1140 + static_cast<float>(i) * 60;
         std::vector<V2> w;
@@ -325,7 +345,8 @@ void Beach(Canvas& c) {
     Hills(c, 1520, 60, 180, 0.5f, Linear({0, 1400}, Hex("#FFE2A6"), {0, kBgH}, Hex("#F2C57C")));
     Rng dots(9);
     for (int i = 0; i < 160; ++i)
-        c.Fill(Circle({dots.Range(0, kBgW), dots.Range(1560, kBgH)}, dots.Range(3, 7)), Hex("#E0AE62"), 0, 0.6f);
+        c.Fill(Circle({dots.Range(0, kBgW), dots.Range(1560, kBgH)}, dots.Range(3, 7)), Hex("#E0AE62"), 0,
+               0.6f);
     // Palm tree.
     Shape trunk = Curve({170, 1640}, {120, 1300}, {250, 980}, 34, 20, 20);
     c.Fill(Expand(trunk, 5), Hex("#7A4E2D"));
@@ -369,7 +390,8 @@ void Garden(Canvas& c) {
     c.Fill(Circle({200, 300}, 220), Hex("#FFF3B0"), 160, 0.5f);
     for (int i = 0; i < 3; ++i) {
         V2 p{280.0f + static_cast<float>(i) * 300, 240.0f + static_cast<float>(i % 2) * 160};
-        c.Fill(Union({Circle(p, 46), Circle(p + V2{56, -18}, 58), Circle(p + V2{116, 0}, 42), RoundRect(p + V2{58, 22}, 100, 24, 24)}),
+        c.Fill(Union({Circle(p, 46), Circle(p + V2{56, -18}, 58), Circle(p + V2{116, 0}, 42),
+                      RoundRect(p + V2{58, 22}, 100, 24, 24)}),
                kWhite, 3, 0.95f);
     }
     Hills(c, 1100, 160, 260, 0.3f, Solid(Hex("#9ED97A")));
@@ -378,7 +400,8 @@ void Garden(Canvas& c) {
     // Fence.
     for (int i = 0; i < 12; ++i) {
         float x = 40 + static_cast<float>(i) * 92;
-        Shape post = Union(RoundRect({x, 1380}, 22, 90, 6), Polygon({{x - 22, 1294}, {x + 22, 1294}, {x, 1262}}));
+        Shape post =
+            Union(RoundRect({x, 1380}, 22, 90, 6), Polygon({{x - 22, 1294}, {x + 22, 1294}, {x, 1262}}));
         c.Fill(Expand(post, 4), Hex("#C9A27A"));
         c.Fill(post, Hex("#FFF4E2"));
     }
@@ -458,16 +481,19 @@ void Snow(Canvas& c) {
     for (int i = 0; i < 70; ++i) {
         V2 p{rng.Range(0, kBgW), rng.Range(0, 1700)};
         float r = rng.Range(8, 22);
-        Shape flake = Union({Capsule(p - V2{r, 0}, p + V2{r, 0}, 2), Capsule(p + Rot({-r, 0}, Deg(60)), p + Rot({r, 0}, Deg(60)), 2),
+        Shape flake = Union({Capsule(p - V2{r, 0}, p + V2{r, 0}, 2),
+                             Capsule(p + Rot({-r, 0}, Deg(60)), p + Rot({r, 0}, Deg(60)), 2),
                              Capsule(p + Rot({-r, 0}, Deg(120)), p + Rot({r, 0}, Deg(120)), 2)});
         c.Fill(flake, kWhite, 0, rng.Range(0.6f, 1));
     }
 }
 
 void Sunset(Canvas& c) {
-    c.Clear(Linear({0, 0}, {0, 1300}, {{0.0f, Hex("#5B2A86")}, {0.45f, Hex("#E0507A")}, {1.0f, Hex("#FFB35C")}}));
+    c.Clear(
+        Linear({0, 0}, {0, 1300}, {{0.0f, Hex("#5B2A86")}, {0.45f, Hex("#E0507A")}, {1.0f, Hex("#FFB35C")}}));
     c.Fill(Circle({540, 1150}, 400), Hex("#FFD37A"), 300, 0.45f);
-    c.Fill(Intersect(Circle({540, 1150}, 230), AboveY(1200)), Linear({0, 920}, Hex("#FFF1A8"), {0, 1200}, Hex("#FF9A4D")));
+    c.Fill(Intersect(Circle({540, 1150}, 230), AboveY(1200)),
+           Linear({0, 920}, Hex("#FFF1A8"), {0, 1200}, Hex("#FF9A4D")));
     c.Fill(Polygon({{-10, 1200}, {1090, 1200}, {1090, kBgH + 10}, {-10, kBgH + 10}}),
            Linear({0, 1200}, Hex("#B04A7A"), {0, kBgH}, Hex("#3A1E5C")));
     for (int i = 0; i < 9; ++i) {
@@ -483,7 +509,8 @@ void Sunset(Canvas& c) {
     Rng rng(66);
     for (int i = 0; i < 5; ++i) {
         V2 p{rng.Range(100, 900), rng.Range(200, 700)};
-        Shape bird = Union(Curve(p, p + V2{18, -16}, p + V2{36, 0}, 3, 3, 8), Curve(p + V2{36, 0}, p + V2{54, -16}, p + V2{72, 0}, 3, 3, 8));
+        Shape bird = Union(Curve(p, p + V2{18, -16}, p + V2{36, 0}, 3, 3, 8),
+                           Curve(p + V2{36, 0}, p + V2{54, -16}, p + V2{72, 0}, 3, 3, 8));
         c.Fill(bird, Hex("#3A1E5C"), 0, 0.8f);
     }
 }
@@ -524,15 +551,17 @@ void DrawPlayBackground(Canvas& c, const std::string& theme, const std::vector<I
                 float x = 40 + static_cast<float>(col) * 230 + ((row % 2) ? 115.0f : 0.0f);
                 float y = 40 + static_cast<float>(row) * 170;
                 V2 px = V2{x, y} * c.ViewScale() + c.ViewOffset();
-                c.Draw(icons[static_cast<size_t>(k++) % icons.size()], static_cast<int>(px.x), static_cast<int>(px.y), 1,
-                       &tint);
+                c.Draw(icons[static_cast<size_t>(k++) % icons.size()], static_cast<int>(px.x),
+                       static_cast<int>(px.y), 1, &tint);
             }
         }
     }
     Counter(c, Hex(th->counter), 1560);
 }
 
-bool KnownStoreBackground(const std::string& id) { return StoreBackgrounds().count(id) > 0; }
+bool KnownStoreBackground(const std::string& id) {
+    return StoreBackgrounds().count(id) > 0;
+}
 
 bool DrawStoreBackground(Canvas& c, const std::string& id) {
     auto it = StoreBackgrounds().find(id);

@@ -16,9 +16,9 @@ inline constexpr int kBgW = 1080, kBgH = 1920;
 Shape GlassOuter();
 Shape GlassCavity();  // the inside that holds juice
 
-void DrawGlass(Canvas& c);       // walls, rim and glossy highlights (transparent inside)
-void DrawGlassBack(Canvas& c);   // faint tint of the back wall behind the juice
-void DrawJuiceMask(Canvas& c);   // opaque white cavity
+void DrawGlass(Canvas& c);      // walls, rim and glossy highlights (transparent inside)
+void DrawGlassBack(Canvas& c);  // faint tint of the back wall behind the juice
+void DrawJuiceMask(Canvas& c);  // opaque white cavity
 // Decoration overlay for a glass lot (glass_classic, glass_straw, ...). False for an unknown id.
 bool DrawGlassDecoration(Canvas& c, const std::string& id);
 bool KnownGlassDecoration(const std::string& id);

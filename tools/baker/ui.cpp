@@ -39,29 +39,46 @@ void Slash(Canvas& c, V2 p, float r) {
 
 // ---- buttons and cards ----
 
-void ButtonGreen(Canvas& c) { BevelPill(c, {6, 6, 354, 134}, kGreen, 50); }
-void ButtonBlue(Canvas& c) { BevelPill(c, {6, 6, 354, 134}, kBlue, 50); }
-void ButtonOrange(Canvas& c) { BevelPill(c, {6, 6, 354, 134}, kOrange, 50); }
-void ButtonGrey(Canvas& c) { BevelPill(c, {6, 6, 354, 134}, kGreyUi, 50); }
-void RvOn(Canvas& c) { BevelPill(c, {6, 6, 354, 134}, kPurple, 50); }
-void RvOff(Canvas& c) { BevelPill(c, {6, 6, 354, 134}, Hex("#B9B6C4"), 50); }
+void ButtonGreen(Canvas& c) {
+    BevelPill(c, {6, 6, 354, 134}, kGreen, 50);
+}
+void ButtonBlue(Canvas& c) {
+    BevelPill(c, {6, 6, 354, 134}, kBlue, 50);
+}
+void ButtonOrange(Canvas& c) {
+    BevelPill(c, {6, 6, 354, 134}, kOrange, 50);
+}
+void ButtonGrey(Canvas& c) {
+    BevelPill(c, {6, 6, 354, 134}, kGreyUi, 50);
+}
+void RvOn(Canvas& c) {
+    BevelPill(c, {6, 6, 354, 134}, kPurple, 50);
+}
+void RvOff(Canvas& c) {
+    BevelPill(c, {6, 6, 354, 134}, Hex("#B9B6C4"), 50);
+}
 
 void Card(Canvas& c, float w, float h, float r, float lip) {
     c.Fill(RoundRect({w / 2, h / 2}, w / 2 - 2, h / 2 - 2, r), Hex("#D9D2E6"));
     c.Fill(RoundRect({w / 2, h / 2 - lip / 2}, w / 2 - 4, h / 2 - 4 - lip / 2, r - 2), kWhite);
 }
-void Panel(Canvas& c) { Card(c, 128, 128, 32, 6); }
+void Panel(Canvas& c) {
+    Card(c, 128, 128, 32, 6);
+}
 void Window(Canvas& c) {
     c.Fill(RoundRect({128, 128}, 126, 126, 48), Hex("#E2DAF0"));
     c.Fill(RoundRect({128, 126}, 120, 120, 44), Linear({0, 0}, kWhite, {0, 256}, Hex("#FBF8FF")));
 }
 
-void Cell(Canvas& c) { Card(c, 200, 200, 36, 8); }
+void Cell(Canvas& c) {
+    Card(c, 200, 200, 36, 8);
+}
 void CellSelected(Canvas& c) {
     c.Fill(RoundRect({100, 100}, 98, 98, 40), kGold);
     c.Fill(RoundRect({100, 100}, 92, 92, 36), Lighter(kGold, 0.5f));
     c.Fill(RoundRect({100, 98}, 86, 86, 32), kWhite);
-    c.Fill(RoundRect({100, 98}, 86, 86, 32), Radial({100, 98}, 110, Rgba{1, 0.95f, 0.75f, 0}, Rgba{1, 0.85f, 0.3f, 0.35f}));
+    c.Fill(RoundRect({100, 98}, 86, 86, 32),
+           Radial({100, 98}, 110, Rgba{1, 0.95f, 0.75f, 0}, Rgba{1, 0.85f, 0.3f, 0.35f}));
 }
 void CellLocked(Canvas& c) {
     c.Fill(RoundRect({100, 100}, 98, 98, 36), Hex("#B4B0BE"));
@@ -102,7 +119,9 @@ void Marker(Canvas& c) {
     c.Fill(t, Linear({0, 8}, kWhite, {0, 40}, Hex("#E6E0F0")));
 }
 
-void Backdrop(Canvas& c) { c.Fill(RoundRect({32, 32}, 40, 40, 0), Rgba{0.07f, 0.05f, 0.12f, 0.75f}); }
+void Backdrop(Canvas& c) {
+    c.Fill(RoundRect({32, 32}, 40, 40, 0), Rgba{0.07f, 0.05f, 0.12f, 0.75f});
+}
 
 // ---- icons ----
 
@@ -125,7 +144,9 @@ void Hint(Canvas& c) {
     // Filament: two wires and a little coil between them.
     Rgba wire = Hex("#D9901A");
     c.Fill(Union(Capsule({42, 64}, {42, 44}, 1.6f), Capsule({54, 64}, {54, 44}, 1.6f)), wire);
-    c.Fill(Path({{42, 44}, {44, 40}, {46, 46}, {48, 40}, {50, 46}, {52, 40}, {54, 44}}, std::vector<float>(7, 1.5f)), wire);
+    c.Fill(Path({{42, 44}, {44, 40}, {46, 46}, {48, 40}, {50, 46}, {52, 40}, {54, 44}},
+                std::vector<float>(7, 1.5f)),
+           wire);
     for (int i = 0; i < 3; ++i) {
         Shape b = RoundRect({48, 74 + static_cast<float>(i) * 7}, 14 - static_cast<float>(i) * 2, 3.5f, 3);
         c.Fill(Expand(b, 2), Hex("#5A5A6A"));
@@ -134,7 +155,9 @@ void Hint(Canvas& c) {
     Highlight(c, bulb, {36, 26}, 7, 12, Deg(30), 0.8f);
 }
 
-void LockIcon(Canvas& c) { Padlock(c, {48, 50}, 84); }
+void LockIcon(Canvas& c) {
+    Padlock(c, {48, 50}, 84);
+}
 
 void Arrow(Canvas& c, bool left) {
     RoundButton(c, {48, 46}, 44, kOrange);
@@ -142,8 +165,12 @@ void Arrow(Canvas& c, bool left) {
     Shape a = Expand(Polygon({{48 - 12 * s, 26}, {48 + 18 * s, 44}, {48 - 12 * s, 62}}), 5);
     Glyph(c, a);
 }
-void ArrowLeft(Canvas& c) { Arrow(c, true); }
-void ArrowRight(Canvas& c) { Arrow(c, false); }
+void ArrowLeft(Canvas& c) {
+    Arrow(c, true);
+}
+void ArrowRight(Canvas& c) {
+    Arrow(c, false);
+}
 
 void PointerHand(Canvas& c) {
     // Drawn on a 160 grid, then fitted with a view so the tilted hand stays inside the sprite.
@@ -190,13 +217,18 @@ void Clapper(Canvas& c, bool on) {
     Shape play = Expand(Polygon({{52, 66}, {72, 78}, {52, 90}}), 2);
     c.Fill(play, on ? kRed : Hex("#B9B7C2"));
 }
-void ClapperOn(Canvas& c) { Clapper(c, true); }
-void ClapperOff(Canvas& c) { Clapper(c, false); }
+void ClapperOn(Canvas& c) {
+    Clapper(c, true);
+}
+void ClapperOff(Canvas& c) {
+    Clapper(c, false);
+}
 
 Shape Gear(V2 p, float r) {
     std::vector<Shape> teeth;
-    for (int i = 0; i < 8; ++i) teeth.push_back(RoundRect(p + Rot({0, -r}, Deg(45 * static_cast<float>(i))), 8, 9, 3,
-                                                          Deg(45 * static_cast<float>(i))));
+    for (int i = 0; i < 8; ++i)
+        teeth.push_back(RoundRect(p + Rot({0, -r}, Deg(45 * static_cast<float>(i))), 8, 9, 3,
+                                  Deg(45 * static_cast<float>(i))));
     teeth.push_back(Circle(p, r * 0.82f));
     return Subtract(Union(teeth), Circle(p, r * 0.34f));
 }
@@ -206,8 +238,12 @@ void Settings(Canvas& c) {
 }
 
 Shape Speaker(V2 p) {
-    return Expand(Polygon({{p.x - 18, p.y - 8}, {p.x - 8, p.y - 8}, {p.x + 4, p.y - 20}, {p.x + 4, p.y + 20},
-                           {p.x - 8, p.y + 8}, {p.x - 18, p.y + 8}}),
+    return Expand(Polygon({{p.x - 18, p.y - 8},
+                           {p.x - 8, p.y - 8},
+                           {p.x + 4, p.y - 20},
+                           {p.x + 4, p.y + 20},
+                           {p.x - 8, p.y + 8},
+                           {p.x - 18, p.y + 8}}),
                   2);
 }
 void Sound(Canvas& c, bool on) {
@@ -221,12 +257,17 @@ void Sound(Canvas& c, bool on) {
         Glyph(c, s);
     } else {
         Glyph(c, s, Hex("#F2F2F5"));
-        Shape x = Union(Capsule(p + V2{12, -8}, p + V2{26, 8}, 3.5f), Capsule(p + V2{26, -8}, p + V2{12, 8}, 3.5f));
+        Shape x =
+            Union(Capsule(p + V2{12, -8}, p + V2{26, 8}, 3.5f), Capsule(p + V2{26, -8}, p + V2{12, 8}, 3.5f));
         Glyph(c, x, kRed, 2);
     }
 }
-void SoundOn(Canvas& c) { Sound(c, true); }
-void SoundOff(Canvas& c) { Sound(c, false); }
+void SoundOn(Canvas& c) {
+    Sound(c, true);
+}
+void SoundOff(Canvas& c) {
+    Sound(c, false);
+}
 
 void Vibration(Canvas& c, bool on) {
     RoundButton(c, {48, 46}, 44, on ? kPurple : kGreyUi);
@@ -237,15 +278,20 @@ void Vibration(Canvas& c, bool on) {
         for (float s : {-1.0f, 1.0f}) {
             std::vector<V2> pts;
             for (int i = 0; i <= 6; ++i)
-                pts.push_back({p.x + s * (22 + ((i % 2) ? 5.0f : 0.0f)), p.y - 15 + static_cast<float>(i) * 5});
+                pts.push_back(
+                    {p.x + s * (22 + ((i % 2) ? 5.0f : 0.0f)), p.y - 15 + static_cast<float>(i) * 5});
             parts.push_back(Path(pts, std::vector<float>(7, 2.2f)));
         }
     }
     Glyph(c, Union(parts), on ? kWhite : Hex("#F2F2F5"));
     if (!on) Slash(c, p, 22);
 }
-void VibrationOn(Canvas& c) { Vibration(c, true); }
-void VibrationOff(Canvas& c) { Vibration(c, false); }
+void VibrationOn(Canvas& c) {
+    Vibration(c, true);
+}
+void VibrationOff(Canvas& c) {
+    Vibration(c, false);
+}
 
 void WheelButton(Canvas& c) {
     V2 p{80, 84};
@@ -324,7 +370,8 @@ void SplashLogo(Canvas& c) {
     c.Fill(Circle({256, 270}, 214), Hex("#FFF4D6"), 10, 0.9f);
     for (int i = 0; i < 12; ++i) {
         float a = Deg(30 * static_cast<float>(i));
-        c.Fill(Intersect(Sector({256, 270}, 214, a, a + Deg(12)), Circle({256, 270}, 214)), Hex("#FFE9B0"), 0, 0.7f);
+        c.Fill(Intersect(Sector({256, 270}, 214, a, a + Deg(12)), Circle({256, 270}, 214)), Hex("#FFE9B0"), 0,
+               0.7f);
     }
     const float s = 0.6f;
     c.SetView(s, {256 - 300 * s, 262 - 400 * s});
@@ -343,12 +390,14 @@ void SplashLogo(Canvas& c) {
     DrawLeaf(c, {396, 120}, {456, 70}, 22);
     DrawLeaf(c, {396, 120}, {474, 138}, 19, Hex("#4CAF3C"));
     Rgba red = Hex("#E8415F");
-    Shape berry = SmoothUnion(SmoothUnion(Circle({414, 412}, 36), Circle({444, 412}, 36), 16), Circle({429, 466}, 10), 44);
+    Shape berry = SmoothUnion(SmoothUnion(Circle({414, 412}, 36), Circle({444, 412}, 36), 16),
+                              Circle({429, 466}, 10), 44);
     Body(c, berry, red, {4, 0.3f, 10, 8});
     for (V2 p : {V2{414, 410}, V2{438, 424}, V2{426, 440}, V2{446, 400}, V2{408, 428}, V2{428, 404}})
         c.Fill(Ellipse(p, 2.2f, 3.4f), Hex("#FFE680"));
     OutlinedShape(c, Expand(Star({429, 378}, 24, 8, 6), 1.5f), Hex("#4FAE3A"), OutlineOf(Hex("#4FAE3A")), 3);
-    for (V2 p : {V2{110, 130}, V2{400, 40}, V2{470, 270}, V2{56, 260}}) c.Fill(Star(p, 18, 4, 4, -kPi / 2), kWhite, 0, 0.95f);
+    for (V2 p : {V2{110, 130}, V2{400, 40}, V2{470, 270}, V2{56, 260}})
+        c.Fill(Star(p, 18, 4, 4, -kPi / 2), kWhite, 0, 0.95f);
 }
 
 // ---- wheel ----
@@ -357,9 +406,10 @@ void SplashLogo(Canvas& c) {
 // wheel turns the copies into place.
 const std::map<std::string, Rgba>& SectorColours() {
     static const std::map<std::string, Rgba> m = {
-        {"red", Hex("#FF4D5E")},    {"orange", Hex("#FF9F1C")}, {"yellow", Hex("#FFD23F")}, {"green", Hex("#5CD65C")},
-        {"teal", Hex("#2EC4B6")},   {"blue", Hex("#3FA2F5")},   {"purple", Hex("#A66CFF")}, {"pink", Hex("#FF6FB5")},
-        {"magenta", Hex("#E0389A")}, {"cyan", Hex("#3DD6F5")},  {"lime", Hex("#A6E34A")},   {"gold", Hex("#FFC83D")},
+        {"red", Hex("#FF4D5E")},    {"orange", Hex("#FF9F1C")}, {"yellow", Hex("#FFD23F")},
+        {"green", Hex("#5CD65C")},  {"teal", Hex("#2EC4B6")},   {"blue", Hex("#3FA2F5")},
+        {"purple", Hex("#A66CFF")}, {"pink", Hex("#FF6FB5")},   {"magenta", Hex("#E0389A")},
+        {"cyan", Hex("#3DD6F5")},   {"lime", Hex("#A6E34A")},   {"gold", Hex("#FFC83D")},
         {"violet", Hex("#8A5CF6")}, {"white", Hex("#F4F1FA")},
     };
     return m;
@@ -370,7 +420,8 @@ void SectorOf(Canvas& c, Rgba col) {
     Shape s = Sector(p, 246, Deg(-90 - 22.5f), Deg(-90 + 22.5f));
     c.Fill(s, Radial(p, 246, {{0.0f, Lighter(col, 0.45f)}, {0.55f, Lighter(col, 0.15f)}, {1.0f, col}}));
     c.Fill(Subtract(s, Expand(s, -5)), kWhite, 0, 0.9f);
-    c.Fill(Intersect(Sector(p, 230, Deg(-90 - 18), Deg(-90 - 4)), Subtract(s, Circle(p, 60))), kWhite, 12, 0.18f);
+    c.Fill(Intersect(Sector(p, 230, Deg(-90 - 18), Deg(-90 - 4)), Subtract(s, Circle(p, 60))), kWhite, 12,
+           0.18f);
 }
 
 void WheelRim(Canvas& c) {
@@ -411,10 +462,18 @@ void Shadow(Canvas& c, bool left, float alpha) {
     float x0 = left ? 0.0f : 48.0f, x1 = left ? 48.0f : 0.0f;
     c.Clear(Linear({x0, 0}, Rgba{0.1f, 0.05f, 0.2f, alpha}, {x1, 0}, Rgba{0.1f, 0.05f, 0.2f, 0}));
 }
-void ShadowLeftOn(Canvas& c) { Shadow(c, true, 0.4f); }
-void ShadowLeftOff(Canvas& c) { Shadow(c, true, 0.08f); }
-void ShadowRightOn(Canvas& c) { Shadow(c, false, 0.4f); }
-void ShadowRightOff(Canvas& c) { Shadow(c, false, 0.08f); }
+void ShadowLeftOn(Canvas& c) {
+    Shadow(c, true, 0.4f);
+}
+void ShadowLeftOff(Canvas& c) {
+    Shadow(c, true, 0.08f);
+}
+void ShadowRightOn(Canvas& c) {
+    Shadow(c, false, 0.4f);
+}
+void ShadowRightOff(Canvas& c) {
+    Shadow(c, false, 0.08f);
+}
 
 }  // namespace
 
@@ -427,7 +486,8 @@ void BevelPill(Canvas& c, Box a, Rgba col, float r) {
     c.Fill(base, OutlineOf(col));
     c.Fill(RoundRect(m, w / 2 - 4, h / 2 - 4, r - 4), Darker(col, 0.78f));
     c.Fill(face, Linear({0, a.y0}, Lighter(col, 0.28f), {0, a.y1}, col));
-    c.Fill(Intersect(RoundRect({m.x, a.y0 + h * 0.27f}, w / 2 - r * 0.55f, h * 0.12f, h * 0.12f), face), kWhite, 3, 0.38f);
+    c.Fill(Intersect(RoundRect({m.x, a.y0 + h * 0.27f}, w / 2 - r * 0.55f, h * 0.12f, h * 0.12f), face),
+           kWhite, 3, 0.38f);
     c.Fill(Circle({a.x0 + r * 0.7f, a.y0 + h * 0.3f}, h * 0.05f), kWhite, 0, 0.6f);
 }
 
@@ -528,7 +588,8 @@ UiSprite FindWheelSprite(const std::string& name) {
 
 bool WheelSectorColour(const std::string& name, Rgba* out) {
     const std::string suffix = " sector";
-    if (name.size() <= suffix.size() || name.compare(name.size() - suffix.size(), suffix.size(), suffix) != 0) return false;
+    if (name.size() <= suffix.size() || name.compare(name.size() - suffix.size(), suffix.size(), suffix) != 0)
+        return false;
     auto it = SectorColours().find(name.substr(0, name.size() - suffix.size()));
     if (it == SectorColours().end()) return false;
     if (out) *out = it->second;
