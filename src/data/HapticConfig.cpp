@@ -1,32 +1,12 @@
 #include "data/HapticConfig.h"
 
-#include <array>
-
 #include "data/SettingsReader.h"
 
 namespace Data {
-namespace {
-constexpr std::array<std::pair<HapticType, std::string_view>, 8> kHapticNames = {{
-    {HapticType::Selection, "Selection"},
-    {HapticType::Success, "Success"},
-    {HapticType::Warning, "Warning"},
-    {HapticType::Failure, "Failure"},
-    {HapticType::LightImpact, "LightImpact"},
-    {HapticType::MediumImpact, "MediumImpact"},
-    {HapticType::HeavyImpact, "HeavyImpact"},
-    {HapticType::None, "None"},
-}};
-}  // namespace
-
-std::string_view HapticTypeName(HapticType t) {
-    for (const auto& [value, name] : kHapticNames)
-        if (value == t) return name;
-    return "";
-}
 
 std::optional<HapticType> HapticTypeFromName(std::string_view name) {
-    for (const auto& [value, n] : kHapticNames)
-        if (n == name) return value;
+    for (int i = 0; i <= static_cast<int>(HapticType::None); ++i)
+        if (Sdk::HapticPatternName(static_cast<HapticType>(i)) == name) return static_cast<HapticType>(i);
     return std::nullopt;
 }
 

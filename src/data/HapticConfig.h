@@ -7,24 +7,15 @@
 
 #include "core/events/GameEvent.h"
 #include "platform/engine/Assets.h"
+#include "platform/sdk/HapticDevice.h"
 
 namespace Data {
 
 class SettingsNode;
 
-// Patterns of the device's haptic service; None is a real pattern that plays nothing.
-enum class HapticType : std::int32_t {
-    Selection = 0,
-    Success = 1,
-    Warning = 2,
-    Failure = 3,
-    LightImpact = 4,
-    MediumImpact = 5,
-    HeavyImpact = 6,
-    None = 7,
-};
+// The device's haptic patterns, as the vibration table names them.
+using HapticType = Sdk::HapticPattern;
 
-std::string_view HapticTypeName(HapticType t);  // "LightImpact"; "" when not a member
 std::optional<HapticType> HapticTypeFromName(std::string_view name);
 
 // Vibration patterns by game event.

@@ -49,8 +49,8 @@ void HapticManager::Vibrate(GameEvent gameEvent) {
     const std::optional<Data::HapticType> type = (*hapticConfig_)[gameEvent];
     if (!type) return;
     // The device falls back to a plain vibration where it has no haptic hardware.
-    device_->Play(static_cast<Sdk::HapticPattern>(static_cast<std::int32_t>(*type)));
-    Engine::Log::Info("Vibrate" + std::string(Data::HapticTypeName(*type)));
+    device_->Play(*type);
+    Engine::Log::Info("Vibrate" + std::string(Sdk::HapticPatternName(*type)));
 }
 
 }  // namespace DefaultNamespace

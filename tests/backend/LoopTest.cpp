@@ -7,6 +7,7 @@
 #include "backend/BackendTestSupport.h"
 #include "platform/backend/Loop.h"
 #include "platform/engine/Log.h"
+#include "support/LogCapture.h"
 
 using namespace BackendTest;
 
@@ -26,21 +27,7 @@ class QuitAfter : public Engine::Component {
     int seen_ = 0;
 };
 
-// Collects the error lines, kept off the console while it lives.
-struct ErrorLines {
-    ErrorLines() {
-        Engine::Log::SetEcho(false);
-        id = Engine::Log::AddSink([this](Engine::LogLevel level, std::string_view line) {
-            if (level == Engine::LogLevel::Error) lines.emplace_back(line);
-        });
-    }
-    ~ErrorLines() {
-        Engine::Log::RemoveSink(id);
-        Engine::Log::SetEcho(true);
-    }
-    std::vector<std::string> lines;
-    int id;
-};
+using ErrorLines = TestSupport::LogCapture;
 
 class LoopTest : public ::testing::Test, public SceneShots {
   protected:
@@ -109,8 +96,8 @@ TEST_F(LoopTest, UnwritableScreenshotFailsWithOneErrorLine) {
     Engine::HeadlessBackend headless;
     const std::string path = env.dir.File("no/such/folder/shot.png");
     EXPECT_EQ(Engine::RunFrames(headless, *env.runtime, 2, path), 1);
-    ASSERT_EQ(errors.lines.size(), 1u);
-    EXPECT_NE(errors.lines[0].find(path), std::string::npos) << errors.lines[0];
+    ASSERT_EQ(errors.errors.size(), 1u);
+    EXPECT_NE(errors.errors[0].find(path), std::string::npos) << errors.errors[0];
     EXPECT_FALSE(std::filesystem::exists(path));
 }
 
@@ -119,5 +106,5 @@ TEST_F(LoopTest, AFailedRunKeepsItsCodeWhenTheScreenshotFailsToo) {
     env.runtime->RequestQuit(4);
     Engine::HeadlessBackend headless;
     EXPECT_EQ(Engine::RunFrames(headless, *env.runtime, 2, env.dir.File("missing/dir/x.png")), 4);
-    EXPECT_EQ(errors.lines.size(), 1u);
+    EXPECT_EQ(errors.errors.size(), 1u);
 }

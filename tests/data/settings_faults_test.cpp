@@ -260,9 +260,9 @@ TEST(SettingsLoggedFaults, MissingArtIsLoggedAndLoadingGoesOn) {
     EXPECT_EQ(config->RouletteItems()[0].Currency(), nullptr);
     ASSERT_NE(config->RouletteItems()[1].Currency(), nullptr);
     EXPECT_EQ(config->RouletteItems()[1].Currency()->name, "coin(Clone)");
-    EXPECT_NE(std::find(log.lines.begin(), log.lines.end(),
+    EXPECT_NE(std::find(log.errors.begin(), log.errors.end(),
                         file + ": _rouletteItems[0]._currency: no sprite \"ui/no_such_sprite\""),
-              log.lines.end());
+              log.errors.end());
 }
 
 }  // namespace

@@ -8,30 +8,11 @@
 
 #include "platform/engine/Log.h"
 #include "platform/engine/Texture.h"
+#include "support/LogCapture.h"
 
 namespace SettingsTest {
 
-// Collects error lines while alive; standard error stays quiet.
-class ErrorLog {
-  public:
-    ErrorLog() {
-        Engine::Log::SetEcho(false);
-        id_ = Engine::Log::AddSink([this](Engine::LogLevel level, std::string_view line) {
-            if (level == Engine::LogLevel::Error) lines.emplace_back(line);
-        });
-    }
-    ~ErrorLog() {
-        Engine::Log::RemoveSink(id_);
-        Engine::Log::SetEcho(true);
-    }
-    ErrorLog(const ErrorLog&) = delete;
-    ErrorLog& operator=(const ErrorLog&) = delete;
-
-    std::vector<std::string> lines;
-
-  private:
-    int id_ = 0;
-};
+using ErrorLog = TestSupport::LogCapture;
 
 inline void WriteText(const std::string& path, std::string_view text) {
     std::filesystem::create_directories(std::filesystem::path(path).parent_path());

@@ -81,7 +81,7 @@ TEST_F(AuthoredAssets, EveryReferenceResolvesWithTheBakedArt) {
     DailyRewardConfig::Load(assets);
     NotificationSettings::Load(assets);
     RouletteConfig::Load(assets);
-    EXPECT_TRUE(log.lines.empty()) << "first error: " << (log.lines.empty() ? "" : log.lines.front());
+    EXPECT_TRUE(log.errors.empty()) << "first error: " << (log.errors.empty() ? "" : log.errors.front());
 }
 
 TEST_F(AuthoredAssets, CatalogueHasTheManifestIngredientsInThreeTabsOfTwelve) {
@@ -292,7 +292,7 @@ TEST(IngredientSettingsTest, MissingIconIsLoggedByItsLowerCaseName) {
     IngredientSettings settings({MakeIngredient(IngredientType::Apple)},
                                 {MakeIngredient(IngredientType::BolgPepper)}, {});
     settings.LoadIcons(assets.LoadAtlas("icons"));
-    EXPECT_EQ(log.lines, std::vector<std::string>{"bolgpepper"});
+    EXPECT_EQ(log.errors, std::vector<std::string>{"bolgpepper"});
     EXPECT_EQ(settings.AllIngredients()[0]->IngredientImage().Icon()->name, "apple(Clone)");
     EXPECT_EQ(settings.AllIngredients()[1]->IngredientImage().Icon(), nullptr);
 }
@@ -335,8 +335,8 @@ TEST(IngredientSettingsTest, AbsentFrameSetGivesNoFramesAndAnError) {
     kiwi.SetStreamingAssetsPath(dir.Path() + "/streaming");
     ErrorLog log;
     EXPECT_TRUE(kiwi.Sprites().empty());
-    ASSERT_EQ(log.lines.size(), 1u);
-    EXPECT_NE(log.lines[0].find("kiwi_ingredient"), std::string::npos);
+    ASSERT_EQ(log.errors.size(), 1u);
+    EXPECT_NE(log.errors[0].find("kiwi_ingredient"), std::string::npos);
 }
 
 TEST(PlatformExtensionTest, EditorsCountAsAndroid) {
@@ -557,7 +557,7 @@ TEST(EventTablesTest, FirstEntryForAnEventWins) {
     EXPECT_EQ(haptics[GameEvent::TabUnlock], HapticType::None) << "pattern None is an entry, not a miss";
     EXPECT_EQ(haptics[GameEvent::FillGlass], HapticType::LightImpact);
     EXPECT_EQ(haptics[GameEvent::RouletteWon], std::nullopt);
-    EXPECT_EQ(HapticTypeName(HapticType::MediumImpact), "MediumImpact");
+    EXPECT_EQ(Sdk::HapticPatternName(HapticType::MediumImpact), "MediumImpact");
 }
 
 TEST(EventTablesTest, EventsAreStoredByNumber) {
@@ -597,7 +597,7 @@ TEST(RouletteConfigTest, SectorBackgroundsComeFromTheAtlasByColourName) {
                              RouletteItem("red", 30, nullptr, nullptr)});
     ErrorLog log;
     config.LoadBackgrounds(atlas);
-    EXPECT_EQ(log.lines, std::vector<std::string>{"Null background: "});
+    EXPECT_EQ(log.errors, std::vector<std::string>{"Null background: "});
     ASSERT_NE(config.RouletteItems()[0].Background(), nullptr);
     EXPECT_EQ(config.RouletteItems()[0].Background()->name, "red sector(Clone)");
     EXPECT_EQ(config.RouletteItems()[1].Background(), nullptr);

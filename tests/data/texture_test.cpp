@@ -19,6 +19,7 @@
 #include "platform/engine/Random.h"
 #include "platform/engine/SceneReader.h"
 #include "support/EngineFixture.h"
+#include "support/LogCapture.h"
 
 using Data::CollectionExtensions;
 using Data::GoalConfig;
@@ -28,23 +29,7 @@ using Engine::Color32;
 
 namespace {
 
-class LogCapture {
-  public:
-    LogCapture() {
-        Engine::Log::SetEcho(false);
-        id_ = Engine::Log::AddSink([this](Engine::LogLevel level, std::string_view line) {
-            if (level == Engine::LogLevel::Error) errors.emplace_back(line);
-        });
-    }
-    ~LogCapture() {
-        Engine::Log::RemoveSink(id_);
-        Engine::Log::SetEcho(true);
-    }
-    std::vector<std::string> errors;
-
-  private:
-    int id_ = 0;
-};
+using TestSupport::LogCapture;
 
 constexpr Color32 APPLE{255, 0, 0, 255};
 constexpr Color32 BANANA{255, 255, 0, 255};

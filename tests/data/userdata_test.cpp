@@ -16,6 +16,7 @@
 #include "platform/engine/Log.h"
 #include "platform/storage/PreferenceStore.h"
 #include "support/TempDir.h"
+#include "support/LogCapture.h"
 
 using Data::DateTime;
 using Data::IngredientType;
@@ -26,25 +27,7 @@ using namespace std::chrono;
 
 namespace {
 
-// Collects the log lines written while it lives.
-class LogCapture {
-  public:
-    LogCapture() {
-        Engine::Log::SetEcho(false);
-        id_ = Engine::Log::AddSink([this](Engine::LogLevel level, std::string_view line) {
-            (level == Engine::LogLevel::Error ? errors : infos).emplace_back(line);
-        });
-    }
-    ~LogCapture() {
-        Engine::Log::RemoveSink(id_);
-        Engine::Log::SetEcho(true);
-    }
-    std::vector<std::string> errors;
-    std::vector<std::string> infos;
-
-  private:
-    int id_ = 0;
-};
+using TestSupport::LogCapture;
 
 class UserDataTest : public ::testing::Test {
   protected:

@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <memory>
 #include <optional>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -120,12 +121,22 @@ class PlayedLevel : public ::testing::Test {
     std::optional<Data::LevelComplete> result;
 };
 
-class PlayedLevels : public PlayedLevel, public ::testing::WithParamInterface<int> {};
+struct LevelCase {
+    int level;
+    size_t minLayers, maxLayers;  // goal size the level table gives
+};
+void PrintTo(const LevelCase& c, std::ostream* os) {
+    *os << "level " << c.level;
+}
+
+class PlayedLevels : public PlayedLevel, public ::testing::WithParamInterface<LevelCase> {};
 
 TEST_P(PlayedLevels, PouringEveryLayerToItsMarkWinsAndIsSaved) {
-    ASSERT_NO_FATAL_FAILURE(Start(static_cast<std::uint16_t>(GetParam())));
+    const LevelCase& c = GetParam();
+    ASSERT_NO_FATAL_FAILURE(Start(static_cast<std::uint16_t>(c.level)));
     const auto goals = tracker->GoalConfigs();
-    ASSERT_FALSE(goals.empty());
+    ASSERT_GE(goals.size(), c.minLayers);
+    ASSERT_LE(goals.size(), c.maxLayers);
     const std::uint32_t coinsBefore = userData->Coins;
     const std::uint16_t levelBefore = userData->Level;
     const int limit = 60 * 30;
@@ -161,8 +172,9 @@ TEST_P(PlayedLevels, PouringEveryLayerToItsMarkWinsAndIsSaved) {
 }
 
 // Level 1 has one layer, 3 a fixed goal of three, 20 a random goal of three or four.
-INSTANTIATE_TEST_SUITE_P(Game, PlayedLevels, ::testing::Values(1, 3, 20),
-                         [](const auto& info) { return "level_" + std::to_string(info.param); });
+INSTANTIATE_TEST_SUITE_P(Game, PlayedLevels,
+                         ::testing::Values(LevelCase{1, 1, 1}, LevelCase{3, 3, 3}, LevelCase{20, 3, 4}),
+                         [](const auto& info) { return "level_" + std::to_string(info.param.level); });
 
 // Pixels close to a juice colour inside a rectangle of the canvas (x0..x1, y0..y1, y up), in a
 // screenshot of any size: the canvas is fitted into it as the renderer fits it.

@@ -7,30 +7,11 @@
 
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Log.h"
+#include "support/LogCapture.h"
 
 namespace EngineTest {
 
-// Collects the log lines written while it lives (and keeps standard error quiet).
-class LogCapture {
-  public:
-    LogCapture() {
-        Engine::Log::SetEcho(false);
-        id_ = Engine::Log::AddSink([this](Engine::LogLevel level, std::string_view line) {
-            (level == Engine::LogLevel::Error ? errors : infos).emplace_back(line);
-        });
-    }
-    ~LogCapture() {
-        Engine::Log::RemoveSink(id_);
-        Engine::Log::SetEcho(true);
-    }
-    LogCapture(const LogCapture&) = delete;
-    LogCapture& operator=(const LogCapture&) = delete;
-    std::vector<std::string> errors;
-    std::vector<std::string> infos;
-
-  private:
-    int id_ = 0;
-};
+using LogCapture = TestSupport::LogCapture;
 
 // Appends "<tag>.<call>" to a shared journal for every life-cycle call.
 class Recorder : public Engine::Cloneable<Recorder> {

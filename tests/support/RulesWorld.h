@@ -18,38 +18,12 @@
 #include "platform/storage/PreferenceStore.h"
 #include "selection/TutorialController.h"
 #include "services/HapticManager.h"
+#include "support/LogCapture.h"
 #include "support/TempDir.h"
 
 namespace TestSupport {
 
-// Collects the log lines written while it lives.
-class LogLines {
-  public:
-    LogLines() {
-        Engine::Log::SetEcho(false);
-        id_ = Engine::Log::AddSink([this](Engine::LogLevel level, std::string_view line) {
-            (level == Engine::LogLevel::Error ? errors : infos).emplace_back(line);
-        });
-    }
-    ~LogLines() {
-        Engine::Log::RemoveSink(id_);
-        Engine::Log::SetEcho(true);
-    }
-    LogLines(const LogLines&) = delete;
-    LogLines& operator=(const LogLines&) = delete;
-
-    int CountInfo(std::string_view line) const {
-        int n = 0;
-        for (const auto& l : infos) n += l == line;
-        return n;
-    }
-
-    std::vector<std::string> errors;
-    std::vector<std::string> infos;
-
-  private:
-    int id_ = 0;
-};
+using LogLines = LogCapture;
 
 // Every event dispatched on a dispatcher, in the order the dispatches finish.
 class EventLog {
