@@ -92,7 +92,8 @@ TEST(Routine, WaitUntilResumesInTheFrameTheConditionHolds) {
     bool flag = false;
     int after = 0;
     auto r = [&]() -> Routine {
-        co_await WaitUntil{[&] { return flag; }};
+        WaitUntil until{[&] { return flag; }};
+        co_await until;
         ++after;
     };
     c.runner.Start(r());

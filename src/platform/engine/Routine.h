@@ -21,7 +21,10 @@ struct RoutineWait {
 
 // A routine: a C++20 coroutine advanced by the engine once per frame.
 //   co_await NextFrame{};  co_await WaitRealSeconds{s};  co_await WaitGameSeconds{s};
-//   co_await WaitUntil{[&]{ return ...; }};  co_await SomeRoutine(...);  (runs it to its end)
+//   Engine::WaitUntil until{[&]{ return ...; }}; co_await until;
+//   co_await SomeRoutine(...);  (runs it to its end)
+// Keep a WaitUntil in a named local: g++ 12 destroys a braced temporary holding a std::function
+// twice when it is awaited directly.
 class Routine {
 public:
     struct promise_type {
