@@ -12,27 +12,17 @@
 
 namespace DefaultNamespace {
 
-namespace {
-
-Engine::GameObject& RequiredObject(Engine::SceneReader& reader, const nlohmann::ordered_json& fields,
-                                   const char* field) {
-    if (!fields.contains(field)) reader.Fail(field, "missing");
-    return reader.Object(fields.at(field), field);
-}
-
-}  // namespace
-
 void SmoothieView::Load(const nlohmann::ordered_json& fields, Engine::SceneReader& reader) {
     ingredientImage_ = &reader.Ref<Engine::Image>(fields, "_ingredientImage");
-    ingredient_ = &RequiredObject(reader, fields, "_ingredient");
-    tutorialView_ = &RequiredObject(reader, fields, "_tutorialView");
+    ingredient_ = &reader.RequiredObject(fields, "_ingredient");
+    tutorialView_ = &reader.RequiredObject(fields, "_tutorialView");
     juice_ = &reader.Ref<Engine::Image>(fields, "_juice");
     decoration_ = &reader.Ref<Engine::Image>(fields, "_decoration");
     waterSpawner_ = &reader.Ref<WaterSpawner::WaterSpawner>(fields, "_waterSpawner");
     markPrefab_ = &reader.Ref<Mark>(fields, "_markPrefab");
-    marksContainer_ = &RequiredObject(reader, fields, "_marksContainer");
-    bottom_ = &RequiredObject(reader, fields, "_bottom");
-    top_ = &RequiredObject(reader, fields, "_top");
+    marksContainer_ = &reader.RequiredObject(fields, "_marksContainer");
+    bottom_ = &reader.RequiredObject(fields, "_bottom");
+    top_ = &reader.RequiredObject(fields, "_top");
     colliderDestroyer_ = &reader.Ref<ColliderDestroyer>(fields, "_colliderDestroyer");
     if (fields.contains("_xShake")) xShake_ = reader.RangeValue(fields.at("_xShake"), "_xShake");
     if (fields.contains("_yShake")) yShake_ = reader.RangeValue(fields.at("_yShake"), "_yShake");

@@ -13,16 +13,6 @@
 
 namespace DefaultNamespace::WaterSpawner {
 
-namespace {
-
-Engine::GameObject& RequiredObject(Engine::SceneReader& reader, const nlohmann::ordered_json& fields,
-                                   const char* field) {
-    if (!fields.contains(field)) reader.Fail(field, "missing");
-    return reader.Object(fields.at(field), field);
-}
-
-}  // namespace
-
 // ---- DropLifetime ----
 
 void DropLifetime::Update() {
@@ -44,12 +34,12 @@ void WaterSpawner::Awake() {
 }
 
 void WaterSpawner::Load(const nlohmann::ordered_json& fields, Engine::SceneReader& reader) {
-    dropPrefab_ = &RequiredObject(reader, fields, "_dropPrefab");
+    dropPrefab_ = &reader.RequiredObject(fields, "_dropPrefab");
     if (!dropPrefab_->GetComponent<Engine::Image>())
         reader.Fail("_dropPrefab", "the drop template needs an Image");
     if (fields.contains("_xOffset")) xOffset_ = reader.RangeValue(fields.at("_xOffset"), "_xOffset");
-    leftOverflow_ = &RequiredObject(reader, fields, "_leftOverflow");
-    rightOverflow_ = &RequiredObject(reader, fields, "_rightOverflow");
+    leftOverflow_ = &reader.RequiredObject(fields, "_leftOverflow");
+    rightOverflow_ = &reader.RequiredObject(fields, "_rightOverflow");
     spawnerPositions_.clear();
     if (fields.contains("_spawnerPositions")) {
         const auto& list = fields.at("_spawnerPositions");

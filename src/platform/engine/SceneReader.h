@@ -64,6 +64,11 @@ public:
     Assets& GetAssets() { return assets_; }
     GameObject& Object(const nlohmann::ordered_json& pathValue, const char* field);
     GameObject* OptionalObject(const nlohmann::ordered_json& fields, const char* field);
+    // The object named by a field that must be present.
+    GameObject& RequiredObject(const nlohmann::ordered_json& fields, const char* field) {
+        if (!fields.contains(field)) Fail(field, "missing");
+        return Object(fields.at(field), field);
+    }
     template <class T>
     T& Ref(const nlohmann::ordered_json& fields, const char* field) {
         if (!fields.contains(field)) Fail(field, "missing");
