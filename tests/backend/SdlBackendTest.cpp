@@ -196,6 +196,50 @@ TEST_F(SdlBackendTest, CloseEscapeAndQuitEndThePump) {
     }
 }
 
+TEST_F(SdlBackendTest, F1AndBackquoteToggleTheLogConsole) {
+    auto key = [](SDL_Keycode sym, SDL_Scancode scancode = SDL_SCANCODE_UNKNOWN, Uint8 repeat = 0) {
+        SDL_Event e{};
+        e.type = SDL_KEYDOWN;
+        e.key.keysym.sym = sym;
+        e.key.keysym.scancode = scancode;
+        e.key.repeat = repeat;
+        return e;
+    };
+    struct Case {
+        const char* name;
+        SDL_Event event;
+        bool visibleAfter;
+    };
+    const Case cases[] = {
+        {"F1 shows", key(SDLK_F1), true},
+        {"held F1 repeats nothing", key(SDLK_F1, SDL_SCANCODE_F1, 1), true},
+        {"backquote hides", key(SDLK_BACKQUOTE), false},
+        {"the key left of 1 on another layout", key(SDLK_CARET, SDL_SCANCODE_GRAVE), true},
+        {"other key", key(SDLK_a), true},
+        {"F1 hides", key(SDLK_F1), false},
+    };
+    EXPECT_FALSE(sdl.Console().Visible());
+    for (const auto& c : cases) {
+        Push(c.event);
+        EXPECT_TRUE(sdl.PumpEvents(*env.runtime)) << c.name;
+        EXPECT_EQ(sdl.Console().Visible(), c.visibleAfter) << c.name;
+    }
+
+    // The window draws it: the top of a white frame darkens while it is shown.
+    AddRect(Root(), "White", {0, 0, 1080, 1920}, {1, 1, 1, 1});
+    auto topRight = [&] {
+        const std::string path = env.dir.File("console.png");
+        EXPECT_TRUE(sdl.Screenshot(*env.runtime, path));
+        const Png png = ReadPng(path);
+        const auto v = Engine::CanvasViewport::Fit(png.width, png.height);
+        const Vec2 p = v.ToOutput({1070, 1915});
+        return png.At(static_cast<int>(p.x), static_cast<int>(p.y));
+    };
+    EXPECT_EQ(topRight(), WHITE);
+    sdl.Console().SetVisible(true);
+    EXPECT_LT(topRight().r, 200);
+}
+
 TEST_F(SdlBackendTest, LoopRunsOnTheWindowUntilQuit) {
     AddRect(Root(), "Green", {0, 0, 1080, 1920}, {0, 1, 0, 1});
     const std::string path = env.dir.File("loop.png");

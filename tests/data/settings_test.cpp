@@ -1,6 +1,8 @@
 // The authored settings assets and the look-ups of the settings records.
 #include <gtest/gtest.h>
 
+#include <cstdio>
+
 #include <algorithm>
 #include <cstdint>
 #include <limits>
@@ -126,8 +128,11 @@ TEST_F(AuthoredAssets, FramesOfEveryIngredientLoadInOrder) {
     for (const auto& entry : settings->AllIngredients()) {
         const auto& frames = entry->Sprites();
         ASSERT_EQ(frames.size(), frameCount) << entry->FrameSetName();
-        for (std::size_t i = 0; i < frames.size(); ++i)
-            EXPECT_EQ(frames[i]->name, (i < 10 ? "0" : "") + std::to_string(i)) << entry->FrameSetName();
+        for (std::size_t i = 0; i < frames.size(); ++i) {
+            char expected[24];
+            std::snprintf(expected, sizeof expected, "%02zu", i);
+            EXPECT_EQ(frames[i]->name, expected) << entry->FrameSetName();
+        }
     }
 }
 

@@ -9,6 +9,7 @@
 #include <cstring>
 #include <filesystem>
 
+#include "platform/backend/LogConsole.h"
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/Runtime.h"
@@ -21,6 +22,16 @@ namespace {
 constexpr const char* SYSTEM_FONT = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
 constexpr const char* SYSTEM_BOLD_FONT = "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf";
 constexpr float PI = 3.14159265358979f;
+
+// The log console, in canvas units: one row per line from the top of the canvas down.
+constexpr float CONSOLE_FONT_SIZE = 22.f;
+constexpr float CONSOLE_LINE_HEIGHT = 26.f;
+constexpr float CONSOLE_PADDING = 12.f;
+// Longer lines are cut when drawn (they run off the canvas anyway).
+constexpr size_t CONSOLE_DRAWN_BYTES = 160;
+constexpr Color CONSOLE_BACK{0.f, 0.f, 0.f, 0.7f};
+constexpr Color CONSOLE_INFO{0.9f, 0.9f, 0.9f, 1.f};
+constexpr Color CONSOLE_ERROR{1.f, 0.f, 0.f, 1.f};
 
 // Keeps the part of a convex polygon where a*x + b*y + c >= 0.
 std::vector<Vec2> ClipHalfPlane(const std::vector<Vec2>& poly, float a, float b, float c) {
@@ -176,6 +187,10 @@ void Renderer::Draw(Runtime& runtime, int outputWidth, int outputHeight) {
 
     // The same order the pointer hit test uses: persistent objects above the active scene.
     for (Scene* scene : runtime.ScenesInDrawOrder()) DrawScene(*scene, viewport);
+    if (console_ && console_->Visible()) {
+        viewport_ = viewport;
+        DrawConsole(*console_);
+    }
 
     SDL_RenderSetClipRect(target_, nullptr);
     EndFrame();
@@ -351,7 +366,7 @@ void Renderer::DrawText(const GameObject& object, const Text& text, const Affine
     const int pixelSize = std::max(1, static_cast<int>(std::lround(text.fontSize * viewport_.scale)));
     const Rect r = object.LocalRect();
     const int wrapWidth = std::max(0, static_cast<int>(std::lround(r.w * viewport_.scale)));
-    const TextEntry* entry = RenderText(text, pixelSize, wrapWidth);
+    const TextEntry* entry = RenderText(text.text, text.bold, text.align, pixelSize, wrapWidth);
     if (!entry) return;
 
     const float w = static_cast<float>(entry->width) / viewport_.scale;
@@ -386,6 +401,40 @@ void Renderer::DrawParticles(const ParticleEffect& effect, float alpha) {
         for (int i : {0, 1, 2, 0, 2, 3}) indices_.push_back(base + i);
     }
     Flush(nullptr);
+}
+
+void Renderer::DrawConsole(const LogConsole& console) {
+    const auto lines = console.Lines();
+    const float height =
+        CONSOLE_PADDING * 2.f + CONSOLE_LINE_HEIGHT * static_cast<float>(std::max<size_t>(lines.size(), 1));
+    const Rect back{0.f, CANVAS_HEIGHT - height, CANVAS_WIDTH, height};
+    SDL_SetRenderDrawBlendMode(target_, SDL_BLENDMODE_BLEND);
+    EmitPolygon(RectPolygon(back), Affine{}, CONSOLE_BACK.ToColor32(), nullptr, back,
+                Rect{0.f, 0.f, 1.f, 1.f});
+    Flush(nullptr);
+
+    const int pixelSize = std::max(1, static_cast<int>(std::lround(CONSOLE_FONT_SIZE * viewport_.scale)));
+    float top = CANVAS_HEIGHT - CONSOLE_PADDING;
+    for (const auto& line : lines) {
+        top -= CONSOLE_LINE_HEIGHT;
+        if (line.text.empty()) continue;
+        std::string shown = line.text;
+        if (shown.size() > CONSOLE_DRAWN_BYTES) {
+            size_t cut = CONSOLE_DRAWN_BYTES;
+            // Not inside a UTF-8 sequence.
+            while (cut > 0 && (static_cast<unsigned char>(shown[cut]) & 0xC0) == 0x80) --cut;
+            shown.resize(cut);
+        }
+        const TextEntry* entry = RenderText(shown, false, Text::Align::Left, pixelSize, 0);
+        if (!entry) continue;
+        const float w = static_cast<float>(entry->width) / viewport_.scale;
+        const float h = static_cast<float>(entry->height) / viewport_.scale;
+        const Rect quad{CONSOLE_PADDING, top + (CONSOLE_LINE_HEIGHT - h) * 0.5f, w, h};
+        const Color color = line.level == LogLevel::Error ? CONSOLE_ERROR : CONSOLE_INFO;
+        EmitPolygon(RectPolygon(quad), Affine{}, color.ToColor32(), entry->sdl.get(), quad,
+                    Rect{0.f, 1.f, 1.f, -1.f});
+        Flush(entry->sdl.get());
+    }
 }
 
 SDL_Texture* Renderer::Upload(const TexturePtr& texture) {
@@ -466,8 +515,9 @@ TTF_Font* Renderer::Font(int pixelSize, bool bold) {
     return it->second.font.get();
 }
 
-const Renderer::TextEntry* Renderer::RenderText(const Text& text, int pixelSize, int wrapWidth) {
-    TextKey key{text.text, pixelSize, text.bold, wrapWidth, static_cast<int>(text.align)};
+const Renderer::TextEntry* Renderer::RenderText(const std::string& text, bool bold, Text::Align align,
+                                                int pixelSize, int wrapWidth) {
+    TextKey key{text, pixelSize, bold, wrapWidth, static_cast<int>(align)};
     auto it = texts_.find(key);
     if (it != texts_.end()) {
         it->second.lastUsed = frame_;
@@ -475,15 +525,15 @@ const Renderer::TextEntry* Renderer::RenderText(const Text& text, int pixelSize,
     }
     TextEntry entry;
     entry.lastUsed = frame_;
-    if (TTF_Font* font = Font(pixelSize, text.bold)) {
+    if (TTF_Font* font = Font(pixelSize, bold)) {
         // Lines break at newlines; a line wider than the label also breaks between words.
         int lineWrap = 0;
-        if (wrapWidth > 0 && text.text.find(' ') != std::string::npos) {
+        if (wrapWidth > 0 && text.find(' ') != std::string::npos) {
             size_t start = 0;
-            while (start <= text.text.size()) {
-                const size_t end = std::min(text.text.find('\n', start), text.text.size());
+            while (start <= text.size()) {
+                const size_t end = std::min(text.find('\n', start), text.size());
                 int w = 0, h = 0;
-                const std::string line = text.text.substr(start, end - start);
+                const std::string line = text.substr(start, end - start);
                 if (!line.empty() && TTF_SizeUTF8(font, line.c_str(), &w, &h) == 0 && w > wrapWidth) {
                     lineWrap = wrapWidth;
                     break;
@@ -491,13 +541,13 @@ const Renderer::TextEntry* Renderer::RenderText(const Text& text, int pixelSize,
                 start = end + 1;
             }
         }
-        const int align = text.align == Text::Align::Left    ? TTF_WRAPPED_ALIGN_LEFT
-                          : text.align == Text::Align::Right ? TTF_WRAPPED_ALIGN_RIGHT
-                                                             : TTF_WRAPPED_ALIGN_CENTER;
-        TTF_SetFontWrappedAlign(font, align);
+        const int wrappedAlign = align == Text::Align::Left    ? TTF_WRAPPED_ALIGN_LEFT
+                                 : align == Text::Align::Right ? TTF_WRAPPED_ALIGN_RIGHT
+                                                               : TTF_WRAPPED_ALIGN_CENTER;
+        TTF_SetFontWrappedAlign(font, wrappedAlign);
         const SDL_Color white{255, 255, 255, 255};
-        if (SDL_Surface* surface = TTF_RenderUTF8_Blended_Wrapped(font, text.text.c_str(), white,
-                                                                  static_cast<Uint32>(lineWrap))) {
+        if (SDL_Surface* surface =
+                TTF_RenderUTF8_Blended_Wrapped(font, text.c_str(), white, static_cast<Uint32>(lineWrap))) {
             entry.sdl.reset(SDL_CreateTextureFromSurface(target_, surface));
             entry.width = surface->w;
             entry.height = surface->h;

@@ -22,6 +22,7 @@ namespace Engine {
 class Runtime;
 class GameObject;
 class Scene;
+class LogConsole;
 
 // Where the 1080 x 1920 reference canvas (y up) sits in an output of some pixel size (y down):
 // scaled uniformly to fit and centred, with bars on the two remaining sides.
@@ -56,6 +57,9 @@ class Renderer {
     void DrawScene(Scene& scene, const CanvasViewport& viewport);
     // Drops cache entries that were not used for a while or whose texture has gone.
     void EndFrame();
+
+    // The log console drawn over the canvas while it is visible; nullptr for none. Not owned.
+    void SetConsole(const LogConsole* console) { console_ = console; }
 
     // Fonts: the game's fonts when the asset folder has them, the system's DejaVu otherwise.
     void SetFontFiles(std::string regular, std::string bold);
@@ -109,6 +113,7 @@ class Renderer {
     void DrawImage(const GameObject& object, const Image& image, const Affine& world, float alpha);
     void DrawText(const GameObject& object, const Text& text, const Affine& world, float alpha);
     void DrawParticles(const ParticleEffect& effect, float alpha);
+    void DrawConsole(const LogConsole& console);
     // Fills a convex polygon given in the object's local space.
     void EmitPolygon(const std::vector<Vec2>& polygon, const Affine& world, Color32 color,
                      SDL_Texture* texture, const Rect& localRect, const Rect& uv);
@@ -116,9 +121,11 @@ class Renderer {
 
     SDL_Texture* Upload(const TexturePtr& texture);
     _TTF_Font* Font(int pixelSize, bool bold);
-    const TextEntry* RenderText(const Text& text, int pixelSize, int wrapWidth);
+    const TextEntry* RenderText(const std::string& text, bool bold, Text::Align align, int pixelSize,
+                                int wrapWidth);
 
     SDL_Renderer* target_;
+    const LogConsole* console_ = nullptr;
     CanvasViewport viewport_;
     std::uint64_t frame_ = 0;
     std::uint64_t uploads_ = 0;

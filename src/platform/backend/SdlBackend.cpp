@@ -76,6 +76,7 @@ bool SdlBackend::Init(std::string& error) {
         return false;
     }
     renderer_ = std::make_unique<Renderer>(sdlRenderer_);
+    renderer_->SetConsole(&console_);
     lastCounter_ = SDL_GetPerformanceCounter();
     return true;
 }
@@ -117,6 +118,11 @@ bool SdlBackend::HandleEvent(const SDL_Event& event, Runtime& runtime) {
         case SDL_KEYDOWN:
             if (event.key.keysym.sym == SDLK_ESCAPE || event.key.keysym.scancode == SDL_SCANCODE_AC_BACK)
                 return false;
+            // A held key repeats; the console flips once per press.
+            if (!event.key.repeat &&
+                (event.key.keysym.sym == SDLK_F1 || event.key.keysym.sym == SDLK_BACKQUOTE ||
+                 event.key.keysym.scancode == SDL_SCANCODE_GRAVE))
+                console_.Toggle();
             break;
         case SDL_MOUSEBUTTONDOWN:
             // Touches also arrive as mouse events; they are handled as fingers.

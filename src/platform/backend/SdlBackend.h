@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "platform/backend/Backend.h"
+#include "platform/backend/LogConsole.h"
 #include "platform/engine/Math.h"
 
 struct SDL_Window;
@@ -15,7 +16,8 @@ namespace Engine {
 class Renderer;
 
 // The desktop (and phone) backend: a resizable portrait window, a GPU renderer with vsync (or
-// SDL's software renderer), mouse and touch input mapped onto the canvas, game controller rumble.
+// SDL's software renderer), mouse and touch input mapped onto the canvas, game controller rumble,
+// and the log console over the canvas (F1 or the backquote key shows and hides it).
 class SdlBackend : public Backend {
   public:
     SdlBackend();
@@ -34,6 +36,8 @@ class SdlBackend : public Backend {
     static constexpr double MAX_FRAME_SECONDS = 0.1;
 
     SDL_Window* Window() const { return window_; }
+    // Keeps the log from the backend's making on.
+    LogConsole& Console() { return console_; }
     // A point in window coordinates on the canvas.
     Vec2 WindowToCanvas(float x, float y) const;
     // Handles one event; false when it asks to quit.
@@ -43,6 +47,7 @@ class SdlBackend : public Backend {
     void Shutdown();
     int PointerIdForFinger(std::int64_t finger, bool release);
 
+    LogConsole console_;
     std::uint32_t initFlags_ = 0;
     SDL_Window* window_ = nullptr;
     SDL_Renderer* sdlRenderer_ = nullptr;
