@@ -1,6 +1,8 @@
 #include "data/LevelSettings.h"
 
+#include <algorithm>
 #include <charconv>
+#include <cmath>
 #include <limits>
 
 #include "data/SettingsReader.h"
@@ -32,9 +34,15 @@ void RequireFirstLevelRow(const SettingsNode& table, const std::vector<Row>& row
 std::string GoalConfig::ToString() const {
     const std::string_view name =
         ingredient_ ? IngredientName(ingredient_->IngredientType()) : IngredientName(IngredientType::None);
-    char number[32];
-    const auto result = std::to_chars(number, number + sizeof number, persent_);
-    return std::string(name) + " - " + std::string(number, result.ptr);
+    // Shortest round-trip digits, in plain decimals ("0.0001", not "1e-04"); only magnitudes
+    // below 1e-4 take the exponent form, as "1E-05".
+    const bool tiny = persent_ != 0.f && std::fabs(persent_) < 1e-4f;
+    char number[48];
+    const auto result = std::to_chars(number, number + sizeof number, persent_,
+                                      tiny ? std::chars_format::scientific : std::chars_format::fixed);
+    std::string text(number, result.ptr);
+    if (tiny) std::replace(text.begin(), text.end(), 'e', 'E');
+    return std::string(name) + " - " + text;
 }
 
 // ---- LevelSettings ----

@@ -167,6 +167,8 @@ TEST_F(AuthoredAssets, FirstLevelsAreFixedTutorialGoalsAndLaterGoalsGrowToFive) 
         const LevelSetting* row = (*levels)[level];
         ASSERT_NE(row, nullptr);
         EXPECT_TRUE(row->Probability().empty()) << level;
+        // Two sizes at least, so the repeat rule of the goal generator always leaves one to draw.
+        EXPECT_GT(static_cast<int>(row->MaxIngredientCount()), row->MinIngredientCount()) << level;
         EXPECT_GE(row->MaxIngredientCount(), lastMax) << level;
         lastMax = row->MaxIngredientCount();
     }
@@ -199,8 +201,13 @@ TEST_F(AuthoredAssets, StoreSellsTheManifestDecorationsWithOneFreeOfEachKind) {
             EXPECT_NE((*config->LotSprites())[lot.Id()], nullptr) << lot.Id();
         }
         EXPECT_EQ(ids, manifest["atlases"][atlasAndFree.first].get<std::vector<std::string>>());
+        // The store fills its slots page by page and leaves slots past the last lot as they were,
+        // so every kind fills whole pages.
+        ASSERT_GT(store->Items(), 0);
+        EXPECT_EQ(config->StoreLots().size() % static_cast<std::size_t>(store->Items()), 0u)
+            << StoreTypeName(kind) << ": " << config->StoreLots().size() << " lots, " << store->Items()
+            << " slots per page";
     }
-    EXPECT_GT(store->Items(), 0);
 }
 
 TEST_F(AuthoredAssets, ServicesFindTheirTables) {
@@ -432,6 +439,18 @@ TEST(LevelSettingsTest, RecordsAndConstants) {
     EXPECT_EQ(GoalConfig(apple, 0.35f).ToString(), "Apple - 0.35");
     EXPECT_EQ(GoalConfig(MakeIngredient(IngredientType::BolgPepper), 1.0f).ToString(), "BolgPepper - 1");
     EXPECT_EQ(GoalConfig(apple, 0.7f).ToString(), "Apple - 0.7");
+}
+
+// The fill level is written in short decimals; the exponent form only below 1e-4.
+TEST(LevelSettingsTest, GoalTextFormOfSmallAndLongFillLevels) {
+    const auto kiwi = MakeIngredient(IngredientType::Kiwi);
+    const std::pair<float, const char*> cases[] = {
+        {0.f, "Kiwi - 0"},           {0.2f, "Kiwi - 0.2"},       {0.001f, "Kiwi - 0.001"},
+        {0.0005f, "Kiwi - 0.0005"},  {0.0001f, "Kiwi - 0.0001"}, {0.00012f, "Kiwi - 0.00012"},
+        {0.00001f, "Kiwi - 1E-05"},  {9.99e-5f, "Kiwi - 9.99E-05"},
+        {1.0000001f, "Kiwi - 1.0000001"},
+    };
+    for (const auto& [persent, text] : cases) EXPECT_EQ(GoalConfig(kiwi, persent).ToString(), text);
 }
 
 // ---------------------------------------------------------------------------------------------

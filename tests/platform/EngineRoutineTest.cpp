@@ -1,11 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "platform/engine/Routine.h"
 #include "platform/engine/Signal.h"
 #include "platform/engine/Time.h"
+#include "support/LogCapture.h"
 
 using namespace Engine;
 
@@ -103,6 +105,46 @@ TEST(Routine, WaitUntilResumesInTheFrameTheConditionHolds) {
     flag = true;
     c.Frame();
     EXPECT_EQ(after, 1);
+}
+
+// The condition of a wait is code the runner runs for the routine: a stop there holds at once, and
+// a failure there ends that routine alone (logged) instead of leaving the frame.
+TEST(Routine, ConditionThatStopsOrFailsEndsOnlyItsRoutine) {
+    struct Case {
+        const char* name;
+        bool throws;
+    };
+    for (const Case& k : {Case{"stops its routine", false}, Case{"throws", true}}) {
+        TestSupport::LogCapture log;
+        Clock c;
+        RoutineHandle self;
+        bool ask = false;
+        int after = 0, other = 0;
+        auto r = [&]() -> Routine {
+            WaitUntil until{[&] {
+                if (!ask) return false;
+                if (k.throws) throw std::runtime_error("no answer");
+                c.runner.Stop(self);
+                return true;
+            }};
+            co_await until;
+            ++after;
+        };
+        self = c.runner.Start(r());
+        c.runner.Start(CountFrames(other, 10));
+        c.Frame();
+        ask = true;
+        EXPECT_NO_THROW(c.Frame()) << k.name;
+        c.Frame();
+        EXPECT_EQ(after, 0) << k.name;
+        EXPECT_FALSE(c.runner.IsRunning(self)) << k.name;
+        EXPECT_EQ(other, 4) << k.name << ": the other routine goes on";
+        EXPECT_EQ(c.runner.Count(), 1u) << k.name;
+        EXPECT_EQ(log.errors.size(), k.throws ? 1u : 0u) << k.name;
+        if (k.throws && !log.errors.empty()) {
+            EXPECT_EQ(log.errors[0], "Routine failed: no answer");
+        }
+    }
 }
 
 TEST(Routine, AwaitedRoutineRunsToItsEndAndTheParentGoesOnInThatFrame) {

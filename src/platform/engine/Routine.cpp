@@ -68,7 +68,18 @@ void RoutineRunner::Advance(Task& task) {
     task.running = true;
     while (!task.stopped) {
         auto leaf = Leaf(task.root);
-        if (!Ready(leaf)) break;
+        // A wait's condition is the routine's own code: its failure ends the routine, not the frame.
+        bool ready = false;
+        try {
+            ready = Ready(leaf);
+        } catch (const std::exception& e) {
+            Log::Error(std::string("Routine failed: ") + e.what());
+            task.stopped = true;
+        } catch (...) {
+            Log::Error("Routine failed");
+            task.stopped = true;
+        }
+        if (!ready || task.stopped) break;
         // A parent whose child has ended frees the child's frame as it resumes: drop the link first,
         // so the next Leaf() never looks into the freed frame.
         if (leaf.promise().wait.kind == RoutineWait::Kind::Child) leaf.promise().child = {};
