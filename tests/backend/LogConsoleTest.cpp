@@ -1,11 +1,10 @@
-#include "platform/backend/LogConsole.h"
-
 #include <SDL.h>
 #include <gtest/gtest.h>
 
 #include <string>
 
 #include "backend/BackendTestSupport.h"
+#include "platform/backend/LogConsole.h"
 #include "platform/engine/Log.h"
 #include "support/LogCapture.h"
 

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
@@ -14,10 +15,12 @@
 
 #include "app/Game.h"
 #include "blending/ISmoothieGoalController.h"
+#include "blending/Mark.h"
 #include "blending/SmoothieView.h"
 #include "core/game/GameContext.h"
 #include "data/IngredientSettings.h"
 #include "data/LevelSettings.h"
+#include "data/StoreConfig.h"
 #include "data/UserData.h"
 #include "platform/backend/HeadlessBackend.h"
 #include "platform/backend/Renderer.h"
@@ -53,13 +56,15 @@ float MatchedShare(const std::vector<Data::GoalConfig>& poured, const std::vecto
 
 class PlayedLevel : public ::testing::Test {
   protected:
-    // Opens the game scene on a saved state at `level` (a fresh state for level 1).
-    void Start(std::uint16_t level) {
-        if (level > 1) {
+    // Opens the game scene on a saved state at `level` using the glass `glassId` (a fresh state
+    // for level 1 without a glass).
+    void Start(std::uint16_t level, const std::string& glassId = "") {
+        if (level > 1 || !glassId.empty()) {
             auto store = Storage::PreferenceStore::Open(data.Path());
             ASSERT_TRUE(store);
             auto saved = std::make_shared<Data::UserData>(Data::UserData::CreateFresh());
             saved->Level = level;
+            saved->GlassId = glassId;
             saved->SetStore(store.get());
             ASSERT_TRUE(saved->Save());
         }
@@ -175,6 +180,77 @@ TEST_P(PlayedLevels, PouringEveryLayerToItsMarkWinsAndIsSaved) {
 INSTANTIATE_TEST_SUITE_P(Game, PlayedLevels,
                          ::testing::Values(LevelCase{1, 1, 1}, LevelCase{3, 3, 3}, LevelCase{20, 3, 4}),
                          [](const auto& info) { return "level_" + std::to_string(info.param.level); });
+
+// ---- The glass as the game scene dresses it ----
+
+// Bounds of an object's rectangle on the canvas.
+struct Bounds {
+    float x0, y0, x1, y1;
+};
+Bounds WorldBounds(const Engine::GameObject& object) {
+    const Engine::Rect r = object.LocalRect();
+    const Engine::Affine m = object.WorldMatrix();
+    Bounds b{1e9f, 1e9f, -1e9f, -1e9f};
+    for (Engine::Vec2 corner : {Engine::Vec2{r.x, r.y}, Engine::Vec2{r.x + r.w, r.y},
+                                Engine::Vec2{r.x, r.y + r.h}, Engine::Vec2{r.x + r.w, r.y + r.h}}) {
+        const Engine::Vec2 p = m.Apply(corner);
+        b = {std::min(b.x0, p.x), std::min(b.y0, p.y), std::max(b.x1, p.x), std::max(b.y1, p.y)};
+    }
+    return b;
+}
+
+// The store's decorations are drawn over the whole glass picture, so each must cover it exactly.
+TEST_F(PlayedLevel, EveryStoreGlassDressesTheWholeGlass) {
+    ASSERT_NO_FATAL_FAILURE(Start(1));
+    const auto store = context->GetInjector().Get<Data::StoreConfig>();
+    const Data::Config* glasses = (*store)[Data::StoreType::Glasses];
+    ASSERT_TRUE(glasses);
+    std::vector<std::string> ids;
+    for (const auto& lot : glasses->StoreLots()) ids.push_back(lot.Id());
+    ASSERT_FALSE(ids.empty());
+    for (const auto& id : ids) {
+        SCOPED_TRACE(id);
+        game.reset();
+        ASSERT_NO_FATAL_FAILURE(Start(1, id));
+        const Engine::Image* decoration = glass->Decoration();
+        ASSERT_TRUE(decoration->Object().ActiveSelf());
+        ASSERT_TRUE(decoration->sprite);
+        const Engine::GameObject* picture = game->Runtime().ActiveScene()->Find("GameRoot/Glass/GlassFront");
+        ASSERT_TRUE(picture);
+        const Bounds d = WorldBounds(decoration->Object()), g = WorldBounds(*picture);
+        EXPECT_NEAR(d.x0, g.x0, 0.5f);
+        EXPECT_NEAR(d.y0, g.y0, 0.5f);
+        EXPECT_NEAR(d.x1, g.x1, 0.5f);
+        EXPECT_NEAR(d.y1, g.y1, 0.5f);
+    }
+}
+
+// Level 3 is a free-hint level with a fixed goal of three layers: its marks show at once. Each
+// arrow points at the glass and its label stands beside it, away from the glass.
+TEST_F(PlayedLevel, GoalMarksPointAtTheGlassWithTheirLabelsBeside) {
+    ASSERT_NO_FATAL_FAILURE(Start(3));
+    const auto goals = tracker->GoalConfigs();
+    const Engine::GameObject* container = game->Runtime().ActiveScene()->Find("GameRoot/Glass/Marks");
+    ASSERT_TRUE(container);
+    std::vector<const DefaultNamespace::Mark*> marks;
+    for (const auto& child : container->Children())
+        if (child->ActiveSelf())
+            if (const auto* mark = child->GetComponent<DefaultNamespace::Mark>()) marks.push_back(mark);
+    ASSERT_EQ(marks.size(), goals.size());
+    const float glassX = GlassPoint().x;
+    for (size_t i = 0; i < marks.size(); ++i) {
+        SCOPED_TRACE(::testing::Message() << "mark " << i);
+        const Engine::GameObject& arrow = marks[i]->Object();
+        // The marker picture points along its own +x.
+        const Engine::Rect r = arrow.LocalRect();
+        const Engine::Vec2 tip = arrow.WorldMatrix().Apply({r.x + r.w, r.y + r.h * 0.5f});
+        const Engine::Vec2 tail = arrow.WorldMatrix().Apply({r.x, r.y + r.h * 0.5f});
+        EXPECT_LT(std::abs(tip.x - glassX), std::abs(tail.x - glassX)) << "the arrow points at the glass";
+        const Bounds a = WorldBounds(arrow), label = WorldBounds(marks[i]->Ml()->Object());
+        EXPECT_GE(label.x0, a.x1) << "the label stands clear of the arrow, away from the glass";
+        EXPECT_EQ(marks[i]->Ml()->text, std::to_string(static_cast<int>(goals[i].Persent() * 400.f)) + " ml");
+    }
+}
 
 // Pixels close to a juice colour inside a rectangle of the canvas (x0..x1, y0..y1, y up), in a
 // screenshot of any size: the canvas is fitted into it as the renderer fits it.
