@@ -22,6 +22,9 @@ void GameRoot::Awake() {
         } catch (const std::exception& e) {
             Engine::Log::Error(e.what());
             GetRuntime().RequestQuit(2);
+        } catch (...) {
+            Engine::Log::Error("The level could not start");
+            GetRuntime().RequestQuit(2);
         }
     });
 }

@@ -9,6 +9,7 @@
 
 #include "platform/engine/Assets.h"
 #include "platform/engine/GameObject.h"
+#include "platform/engine/Services.h"
 #include "platform/engine/Routine.h"
 #include "platform/engine/Scene.h"
 #include "platform/engine/Time.h"
@@ -21,8 +22,9 @@ class DataFolder;
 namespace Engine {
 
 // The engine: the frame loop, the scene manager, time, routines and pointer routing. Backends drive
-// it with Tick and draw the scenes it holds.
-class Runtime {
+// it with Tick and draw the scenes it holds. Its services are the devices of this run (haptic
+// device, ...), looked up by type.
+class Runtime : public Services {
 public:
     using SceneFactory = std::function<std::unique_ptr<Scene>(Runtime&, const std::string& name, int buildIndex)>;
 
@@ -70,17 +72,6 @@ public:
     // Called by scenes for every object they delete, so no press keeps pointing at it.
     void ObjectDestroyed(const GameObject& object);
 
-    // Device services of this run (haptic device, ad network, ...) looked up by type; not owned.
-    template <class T>
-    void SetService(T* service) {
-        services_[typeid(T)] = service;
-    }
-    template <class T>
-    T* GetService() const {
-        auto it = services_.find(typeid(T));
-        return it == services_.end() ? nullptr : static_cast<T*>(it->second);
-    }
-
     // Fatal start-up or scene errors stop the loop with this code.
     void RequestQuit(int exitCode) {
         quit_ = true;
@@ -120,7 +111,6 @@ private:
     };
     std::vector<Press> presses_;
     double physicsAccumulator_ = 0.0;
-    std::map<std::type_index, void*> services_;
     bool quit_ = false;
     int exitCode_ = 0;
 };

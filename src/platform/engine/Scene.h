@@ -10,6 +10,7 @@
 #include <nlohmann/json.hpp>
 
 #include "platform/engine/GameObject.h"
+#include "platform/engine/Services.h"
 
 namespace Physics {
 class World;
@@ -23,8 +24,9 @@ inline constexpr float CANVAS_WIDTH = 1080.f;
 inline constexpr float CANVAS_HEIGHT = 1920.f;
 
 // One loaded scene: a tree under an invisible root that covers the 1080 x 1920 reference canvas,
-// the scene's physics world and the scene values read from its data file.
-class Scene {
+// the scene's physics world and the scene values read from its data file. Its services are what
+// its components look up by type (the context of the level).
+class Scene : public Services {
 public:
     Scene(Runtime& runtime, std::string name, int buildIndex);
     ~Scene();
@@ -81,17 +83,6 @@ public:
     int AddHooks(Hooks hooks);
     void RemoveHooks(int id);
 
-    // Services that the scene's components look up by type (e.g. the view registry of a context).
-    template <class T>
-    void SetService(T* service) {
-        services_[typeid(T)] = service;
-    }
-    template <class T>
-    T* GetService() const {
-        auto it = services_.find(typeid(T));
-        return it == services_.end() ? nullptr : static_cast<T*>(it->second);
-    }
-
     // Called by GameObject/Component.
     void ComponentAttached(Component& c);
     void ObjectActivated(GameObject& o);
@@ -118,7 +109,6 @@ private:
     std::vector<GameObject*> pendingDestroy_;
     std::map<int, Hooks> hooks_;
     int nextHookId_ = 1;
-    std::map<std::type_index, void*> services_;
     bool live_ = false;
     std::vector<std::function<void()>> afterAwake_;
     bool awaking_ = false;

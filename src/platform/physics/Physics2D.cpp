@@ -384,11 +384,8 @@ Engine::Vec2 BoxCollider2D::ShapeSize() const {
     return {size.x * std::fabs(sizeScale.x), size.y * std::fabs(sizeScale.y)};
 }
 
-void BoxCollider2D::AddShape(b2Body& body, float density, float friction, float restitution) {
-    const Engine::Vec2 size = ShapeSize();
-    b2PolygonShape shape;
-    shape.SetAsBox(std::max(size.x * 0.5f / PIXELS_PER_METRE, MIN_HALF_EXTENT),
-                   std::max(size.y * 0.5f / PIXELS_PER_METRE, MIN_HALF_EXTENT), CentreOffset(Object()), 0.f);
+void Collider2D::AttachFixture(b2Body& body, const b2Shape& shape, float density, float friction,
+                               float restitution) const {
     b2FixtureDef def;
     def.shape = &shape;
     def.density = density;
@@ -396,6 +393,14 @@ void BoxCollider2D::AddShape(b2Body& body, float density, float friction, float 
     def.restitution = restitution;
     def.isSensor = isTrigger;
     body.CreateFixture(&def);
+}
+
+void BoxCollider2D::AddShape(b2Body& body, float density, float friction, float restitution) {
+    const Engine::Vec2 size = ShapeSize();
+    b2PolygonShape shape;
+    shape.SetAsBox(std::max(size.x * 0.5f / PIXELS_PER_METRE, MIN_HALF_EXTENT),
+                   std::max(size.y * 0.5f / PIXELS_PER_METRE, MIN_HALF_EXTENT), CentreOffset(Object()), 0.f);
+    AttachFixture(body, shape, density, friction, restitution);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -416,13 +421,7 @@ void CircleCollider2D::AddShape(b2Body& body, float density, float friction, flo
     b2CircleShape shape;
     shape.m_radius = std::max(ShapeSize().x * 0.5f / PIXELS_PER_METRE, MIN_HALF_EXTENT);
     shape.m_p = CentreOffset(Object());
-    b2FixtureDef def;
-    def.shape = &shape;
-    def.density = density;
-    def.friction = friction;
-    def.restitution = restitution;
-    def.isSensor = isTrigger;
-    body.CreateFixture(&def);
+    AttachFixture(body, shape, density, friction, restitution);
 }
 
 }  // namespace Physics

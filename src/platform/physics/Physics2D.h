@@ -7,6 +7,7 @@
 
 class b2World;
 class b2Body;
+class b2Shape;
 
 namespace Physics {
 
@@ -93,6 +94,9 @@ public:
 
 protected:
     virtual void AddShape(b2Body& body, float density, float friction, float restitution) = 0;
+    // Adds `shape` to the body with this collider's material and trigger flag.
+    void AttachFixture(b2Body& body, const b2Shape& shape, float density, float friction,
+                       float restitution) const;
     // Width and height of the shape in canvas units; the shape is rebuilt when this changes.
     virtual Engine::Vec2 ShapeSize() const = 0;
     void CreateBody();
