@@ -110,7 +110,6 @@ private:
         GameObject* target;
     };
     std::vector<Press> presses_;
-    double physicsAccumulator_ = 0.0;
     bool quit_ = false;
     int exitCode_ = 0;
 };
