@@ -121,6 +121,13 @@ TEST_F(SceneTest, LoadingFailuresReportOneLineAndReturnFalse) {
     EXPECT_NE(log.errors[1].find("missing"), std::string::npos);
     EXPECT_EQ(f.runtime->SceneLoads(), 0);
     EXPECT_EQ(f.runtime->ActiveScene(), nullptr);
+    EXPECT_FALSE(f.runtime->QuitRequested());
+
+    // A change asked for during play that cannot be built leaves nothing to run: the loop stops.
+    f.runtime->LoadScene("broken");
+    f.Frames(1);
+    EXPECT_TRUE(f.runtime->QuitRequested());
+    EXPECT_EQ(f.runtime->ExitCode(), 2);
 }
 
 TEST_F(SceneTest, ObjectsKeptAcrossLoadsSurviveAndKeepUpdating) {

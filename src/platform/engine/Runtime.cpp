@@ -124,7 +124,8 @@ void Runtime::PerformSceneChange() {
     hasPending_ = false;
     const std::string name = std::move(pendingScene_);
     pendingScene_.clear();
-    LoadSceneNow(name);
+    // The old scene is gone; without the new one there is nothing left to run.
+    if (!LoadSceneNow(name)) RequestQuit(2);
 }
 
 void Runtime::DontDestroyOnLoad(GameObject& object) {
