@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <nlohmann/json.hpp>
 #include <sstream>
 #include <string>
@@ -126,4 +127,19 @@ TEST(GameStart, NextLevelReloadsTheSceneOverTheSavedState) {
     EXPECT_NE(reread.get(), state.get());
     EXPECT_EQ(reread->Coins, coins);  // the same day: no second reward
     EXPECT_EQ(rt.ActiveScene()->BuildIndex(), 0);
+}
+
+TEST(GameStart, HeadlessRunsWithTheSameSeedRepeatExactly) {
+    TestSupport::TempDir out, dataA, dataB;
+    std::string err;
+    const std::string common = "--headless --seed 42 --frames 150 --screenshot ";
+    ASSERT_EQ(RunBlendora(common + out.File("a.png") + " --data-dir " + dataA.Path(), err), 0) << err;
+    ASSERT_EQ(RunBlendora(common + out.File("b.png") + " --data-dir " + dataB.Path(), err), 0) << err;
+    auto bytes = [](const std::string& path) {
+        std::ifstream in(path, std::ios::binary);
+        return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    };
+    const std::string a = bytes(out.File("a.png"));
+    ASSERT_FALSE(a.empty());
+    EXPECT_TRUE(a == bytes(out.File("b.png"))) << "the same seed must draw the same frame";
 }
