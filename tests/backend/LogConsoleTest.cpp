@@ -63,13 +63,19 @@ TEST(LogConsole, MessagesWithSeveralLinesTakeOneRowEach) {
     }
     // A long message keeps only its last rows.
     std::string many;
-    for (size_t i = 0; i < LogConsole::MAX_LINES + 2; ++i) many += "r" + std::to_string(i) + "\n";
+    for (size_t i = 0; i < LogConsole::MAX_LINES + 2; ++i) {
+        many += 'r';
+        many += std::to_string(i);
+        many += '\n';
+    }
     LogConsole console2;
     console2.Add(LogLevel::Info, many);
     const auto lines = console2.Lines();
     ASSERT_EQ(lines.size(), LogConsole::MAX_LINES);
     EXPECT_EQ(lines.front().text, "r2");
-    EXPECT_EQ(lines.back().text, "r" + std::to_string(LogConsole::MAX_LINES + 1));
+    std::string last = "r";
+    last += std::to_string(LogConsole::MAX_LINES + 1);
+    EXPECT_EQ(lines.back().text, last);
 }
 
 TEST(LogConsole, StopsListeningWhenItGoes) {
