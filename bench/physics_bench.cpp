@@ -22,7 +22,7 @@ using Engine::GameObject;
 using Engine::Vec2;
 
 class Swallow : public Engine::Component {
-public:
+  public:
     int swallowed = 0;
     void OnCollisionEnter2D(GameObject& other) override {
         ++swallowed;
@@ -31,7 +31,7 @@ public:
 };
 
 class FunnelStream {
-public:
+  public:
     static constexpr size_t LIVE_DROPS = 300;
 
     FunnelStream() {
@@ -81,7 +81,7 @@ public:
     size_t LiveDrops() const { return spawner_->ChildCount(); }
     int Swallowed() const { return swallow_->swallowed; }
 
-private:
+  private:
     GameObject& Place(const std::string& name, Vec2 pos, Vec2 size, float rotation) {
         GameObject& o = scene_->Root().CreateChild(name);
         o.rect.sizeDelta = size;

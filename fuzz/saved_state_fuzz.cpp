@@ -2,9 +2,8 @@
 // never crash, and a loaded record must survive a save/load round trip unchanged.
 #include <cstddef>
 #include <cstdint>
-#include <string>
-
 #include <nlohmann/json.hpp>
+#include <string>
 
 #include "data/UserData.h"
 #include "platform/engine/Log.h"

@@ -50,7 +50,9 @@ std::unique_ptr<Engine::Scene> Game::BuildScene(Engine::Runtime& rt, const std::
     return scene;
 }
 
-bool Game::Open(const std::string& sceneName) { return runtime_->LoadSceneNow(sceneName); }
+bool Game::Open(const std::string& sceneName) {
+    return runtime_->LoadSceneNow(sceneName);
+}
 
 DefaultNamespace::GameContext* Game::Context() {
     auto* scene = runtime_->ActiveScene();

@@ -26,7 +26,7 @@ struct GameOptions {
 // (build index 0 is the game scene; the app opens on the splash, which leads to it by name) and the
 // builder that makes scenes from assets/scenes/<name>.json with every component type registered.
 class Game {
-public:
+  public:
     // Returns nullptr with a one-line reason in `error` when the data folder or store cannot be opened.
     static std::unique_ptr<Game> Create(const GameOptions& options, std::string& error);
     ~Game();
@@ -44,7 +44,7 @@ public:
     static constexpr const char* SPLASH_SCENE = "splash";
     static constexpr const char* GAME_SCENE = "game";
 
-private:
+  private:
     Game() = default;
     std::unique_ptr<Engine::Scene> BuildScene(Engine::Runtime& rt, const std::string& name, int index);
 

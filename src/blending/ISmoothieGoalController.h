@@ -9,7 +9,7 @@ namespace DefaultNamespace {
 
 // The level's goal tracker: the poured layers, the goal layers and the fill level.
 class ISmoothieGoalController {
-public:
+  public:
     virtual ~ISmoothieGoalController() = default;
     virtual const std::vector<Data::GoalConfig>& ProgressConfigs() const = 0;
     virtual const std::vector<Data::GoalConfig>& GoalConfigs() const = 0;

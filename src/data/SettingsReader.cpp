@@ -47,7 +47,8 @@ SettingsNode ParseDocument(std::string file, std::string_view text) {
     try {
         document->json = nlohmann::ordered_json::parse(text);
     } catch (const nlohmann::json::exception& e) {
-        // Syntax errors and numbers too large for any type both land here. e.what() starts with "[json.exception.parse_error.101] parse error at line 3, column 5: ..."
+        // Syntax errors and numbers too large for any type both land here. e.what() starts with
+        // "[json.exception.parse_error.101] parse error at line 3, column 5: ..."
         std::string what = e.what();
         if (const auto at = what.find("] "); at != std::string::npos) what = what.substr(at + 2);
         throw SettingsError(SettingsMessage(document->file, "", "malformed JSON: " + what));

@@ -32,7 +32,8 @@ int RunBlendora(const std::string& args, std::string& err) {
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
-std::unique_ptr<App::Game> OpenGame(const std::string& dataDir, const std::string& assets = BLENDORA_TEST_ASSETS) {
+std::unique_ptr<App::Game> OpenGame(const std::string& dataDir,
+                                    const std::string& assets = BLENDORA_TEST_ASSETS) {
     App::GameOptions o;
     o.assetsDir = assets;
     o.dataDir = dataDir;
@@ -59,23 +60,25 @@ TEST(GameStart, HeadlessRunCreatesTheStoreWithAFreshSavedState) {
     std::vector<std::string> keys;
     for (auto& [k, v] : j.items()) keys.push_back(k);
     EXPECT_EQ(keys, (std::vector<std::string>{"Level", "Hints", "Coins", "Sound", "Haptic", "Ads",
-                                               "DailyRewardClaimCollect", "RouletteRotate", "GlassId",
-                                               "BackgroundId", "boughtIngredients", "boughtItems",
-                                               "unlockedTabs", "history"}));
+                                              "DailyRewardClaimCollect", "RouletteRotate", "GlassId",
+                                              "BackgroundId", "boughtIngredients", "boughtItems",
+                                              "unlockedTabs", "history"}));
     EXPECT_EQ(j["Level"], 1);
     EXPECT_GT(j["Coins"].get<int>(), 0);  // the first day's reward is paid at the first start
 }
 
 TEST(GameStart, BrokenSettingsAssetStopsStartUpNamingFileAndField) {
     TestSupport::TempDir assets, data;
-    fs::copy(BLENDORA_TEST_ASSETS, assets.Path(), fs::copy_options::recursive | fs::copy_options::overwrite_existing);
+    fs::copy(BLENDORA_TEST_ASSETS, assets.Path(),
+             fs::copy_options::recursive | fs::copy_options::overwrite_existing);
     const auto file = assets.File("settings/LevelSettings.json");
     auto j = nlohmann::ordered_json::parse(std::ifstream(file));
     ASSERT_TRUE(j.is_object());
     j.erase(j.begin());  // drop the first field
     std::ofstream(file) << j.dump(1);
     std::string err;
-    const int code = RunBlendora("--headless --frames 150 --assets " + assets.Path() + " --data-dir " + data.Path(), err);
+    const int code =
+        RunBlendora("--headless --frames 150 --assets " + assets.Path() + " --data-dir " + data.Path(), err);
     EXPECT_NE(code, 0);
     EXPECT_NE(err.find("LevelSettings.json"), std::string::npos) << err;
 }

@@ -1,9 +1,10 @@
+#include "core/framework/Context.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "core/framework/Context.h"
 #include "support/EngineFixture.h"
 
 using Data::GameEvent;
@@ -28,7 +29,7 @@ struct Service {
 class TestView : public Core::View {};
 
 class TestMediator : public Core::MediatorOf<TestView> {
-public:
+  public:
     static inline int heard = 0;
     std::shared_ptr<Service> service;
     void Inject(Core::Injector& in) { service = in.Get<Service>(); }
@@ -45,7 +46,7 @@ public:
 
 // A command that keeps listening after it has run.
 class StickyCommand : public Core::Command {
-public:
+  public:
     static inline int made = 0;
     static inline int heard = 0;
     StickyCommand() { ++made; }
@@ -57,10 +58,10 @@ public:
 };
 
 class TestContext : public Core::Context {
-public:
+  public:
     using Core::Context::Context;
 
-protected:
+  protected:
     void MapBindings() override {
         journal.push_back("bindings");
         GetInjector().BindSingleton<Service>(&Service::Init);
@@ -74,7 +75,7 @@ protected:
 };
 
 class TestRoot : public Engine::Component {
-public:
+  public:
     std::unique_ptr<TestContext> context;
     void Awake() override {
         context = std::make_unique<TestContext>(Object());
@@ -89,7 +90,7 @@ TestContext* CurrentContext(Engine::Runtime& rt) {
 }
 
 class ContextTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         journal.clear();
         Service::made = Service::disposed = 0;
@@ -110,7 +111,8 @@ protected:
 }  // namespace
 
 TEST_F(ContextTest, StartsWithBindingsThenMediatorsThenLaunch) {
-    EXPECT_EQ(journal, (std::vector<std::string>{"bindings", "service-init", "register", "launch", "command"}));
+    EXPECT_EQ(journal,
+              (std::vector<std::string>{"bindings", "service-init", "register", "launch", "command"}));
     EXPECT_EQ(CurrentContext(*fx.runtime)->MediatorCount(), 1u);
 }
 
@@ -133,7 +135,8 @@ TEST_F(ContextTest, SceneReloadEndsTheOldContextBeforeTheNewOneStarts) {
     fx.runtime->LoadScene(0);
     EXPECT_TRUE(journal.empty());  // the load waits for the end of the frame
     fx.Frames(1);
-    EXPECT_EQ(journal, (std::vector<std::string>{"remove", "bindings", "service-init", "register", "launch", "command"}));
+    EXPECT_EQ(journal, (std::vector<std::string>{"remove", "bindings", "service-init", "register", "launch",
+                                                 "command"}));
     EXPECT_EQ(Service::disposed, 1);
     EXPECT_EQ(Service::made, 2);
     auto* ctx = CurrentContext(*fx.runtime);

@@ -91,7 +91,7 @@ TEST(EventDispatcher, RemovingUnknownOrTwiceDoesNothing) {
     d.RemoveListener(GameEvent::Click, &a, &Listener::OnPlain);  // never added
     d.AddListener(GameEvent::Click, &b, &Listener::OnPlain);
     d.RemoveListener(GameEvent::Click, &b, &Listener::OnPlain);
-    d.RemoveListener(GameEvent::Click, &b, &Listener::OnPlain);  // twice
+    d.RemoveListener(GameEvent::Click, &b, &Listener::OnPlain);     // twice
     d.RemoveListener(GameEvent::LevelWin, &b, &Listener::OnPlain);  // other event
     d.Dispatch(GameEvent::Click);
     EXPECT_TRUE(log.empty());

@@ -34,10 +34,10 @@ Engine::Animator::Controller ReopenController() {
 }
 
 class BackdropContext : public Core::Context {
-public:
+  public:
     using Core::Context::Context;
 
-protected:
+  protected:
     void MapBindings() override { MapView<WindowView, WindowMediator>(); }
     void Launch() override {}
 };
@@ -120,13 +120,13 @@ TEST_F(WindowFixture, BackdropFollowsTheLastWindowEventAndReportsTaps) {
         bool on;
     };
     const Step table[] = {
-        {GameEvent::ShopOpen, true},          {GameEvent::ShopClosed, false},
-        {GameEvent::SettingClick, true},      {GameEvent::CloseSettingClick, false},
-        {GameEvent::LevelFailed, true},       {GameEvent::StoreClosed, false},
-        {GameEvent::LevelWin, true},          {GameEvent::OutOfHintsHidden, false},
-        {GameEvent::ShowOutOfHints, true},    {GameEvent::RVShown, false},
-        {GameEvent::RVRequest, true},         {GameEvent::RVShown, false},
-        {GameEvent::StoreOpen, true},         {GameEvent::StoreClosed, false},
+        {GameEvent::ShopOpen, true},       {GameEvent::ShopClosed, false},
+        {GameEvent::SettingClick, true},   {GameEvent::CloseSettingClick, false},
+        {GameEvent::LevelFailed, true},    {GameEvent::StoreClosed, false},
+        {GameEvent::LevelWin, true},       {GameEvent::OutOfHintsHidden, false},
+        {GameEvent::ShowOutOfHints, true}, {GameEvent::RVShown, false},
+        {GameEvent::RVRequest, true},      {GameEvent::RVShown, false},
+        {GameEvent::StoreOpen, true},      {GameEvent::StoreClosed, false},
         {GameEvent::LevelComplete, true},
     };
     for (auto s : table) {

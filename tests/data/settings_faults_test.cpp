@@ -106,8 +106,8 @@ INSTANTIATE_TEST_SUITE_P(
         FaultCase{"MalformedJson", "StoreConfig", nullptr, std::string("{\"_items\": 9,\n \"_configs\": [}"),
                   "(document)", "malformed JSON: parse error at line 2", true},
         FaultCase{"NumberTooLargeForAnyType", "DailyRewardConfig", nullptr,
-                  std::string("{\"_slots\": [{\"_rewardType\": 1" + std::string(400, '1') + "}]}"), "(document)",
-                  "malformed JSON: number overflow", true},
+                  std::string("{\"_slots\": [{\"_rewardType\": 1" + std::string(400, '1') + "}]}"),
+                  "(document)", "malformed JSON: number overflow", true},
         FaultCase{"NotAnObject", "AdsConfig", nullptr, std::string("[1, 2]"), "(document)",
                   "expected an object, found an array"},
         Edit(

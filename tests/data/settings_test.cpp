@@ -1,10 +1,9 @@
 // The authored settings assets and the look-ups of the settings records.
 #include <gtest/gtest.h>
 
-#include <cstdio>
-
 #include <algorithm>
 #include <cstdint>
+#include <cstdio>
 #include <limits>
 #include <map>
 #include <set>
@@ -445,10 +444,9 @@ TEST(LevelSettingsTest, RecordsAndConstants) {
 TEST(LevelSettingsTest, GoalTextFormOfSmallAndLongFillLevels) {
     const auto kiwi = MakeIngredient(IngredientType::Kiwi);
     const std::pair<float, const char*> cases[] = {
-        {0.f, "Kiwi - 0"},           {0.2f, "Kiwi - 0.2"},       {0.001f, "Kiwi - 0.001"},
-        {0.0005f, "Kiwi - 0.0005"},  {0.0001f, "Kiwi - 0.0001"}, {0.00012f, "Kiwi - 0.00012"},
-        {0.00001f, "Kiwi - 1E-05"},  {9.99e-5f, "Kiwi - 9.99E-05"},
-        {1.0000001f, "Kiwi - 1.0000001"},
+        {0.f, "Kiwi - 0"},          {0.2f, "Kiwi - 0.2"},          {0.001f, "Kiwi - 0.001"},
+        {0.0005f, "Kiwi - 0.0005"}, {0.0001f, "Kiwi - 0.0001"},    {0.00012f, "Kiwi - 0.00012"},
+        {0.00001f, "Kiwi - 1E-05"}, {9.99e-5f, "Kiwi - 9.99E-05"}, {1.0000001f, "Kiwi - 1.0000001"},
     };
     for (const auto& [persent, text] : cases) EXPECT_EQ(GoalConfig(kiwi, persent).ToString(), text);
 }

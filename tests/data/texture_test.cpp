@@ -186,10 +186,18 @@ TEST(Collections, SplitGroupsByTheChunkRule) {
     };
     const Case cases[] = {
         {10, 2, {4, 5, 1}},  // not 5 + 5
-        {4, 2, {1, 2, 1}},   {6, 3, {1, 2, 2, 1}}, {9, 1, {8, 1}},    {12, 4, {2, 3, 3, 3, 1}},
-        {20, 2, {9, 10, 1}}, {3, 3, {1, 1, 1}},    {3, 5, {1, 1, 1}},  // fewer elements than parts: one group
-                                                                       // per element
-        {1, 2, {1}},         {0, 2, {}},           {5, 0, {5}},       {5, -1, {5}},  // no parts: one group
+        {4, 2, {1, 2, 1}},
+        {6, 3, {1, 2, 2, 1}},
+        {9, 1, {8, 1}},
+        {12, 4, {2, 3, 3, 3, 1}},
+        {20, 2, {9, 10, 1}},
+        {3, 3, {1, 1, 1}},
+        {3, 5, {1, 1, 1}},  // fewer elements than parts: one group
+                            // per element
+        {1, 2, {1}},
+        {0, 2, {}},
+        {5, 0, {5}},
+        {5, -1, {5}},  // no parts: one group
     };
     for (const Case& c : cases) {
         std::vector<int> items;

@@ -15,8 +15,8 @@
 #include "data/FileTime.h"
 #include "platform/engine/Log.h"
 #include "platform/storage/PreferenceStore.h"
-#include "support/TempDir.h"
 #include "support/LogCapture.h"
+#include "support/TempDir.h"
 
 using Data::DateTime;
 using Data::IngredientType;

@@ -11,7 +11,7 @@ namespace {
 using Engine::GameObject;
 
 class FrameLoop : public PhysicsScene {
-protected:
+  protected:
     void SetUp() override {
         PhysicsScene::SetUp();
         Runtime().SetBuildScenes({"glass"});

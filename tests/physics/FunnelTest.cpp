@@ -19,7 +19,7 @@ struct FunnelCase {
 };
 
 class Funnel : public PhysicsScene, public ::testing::WithParamInterface<FunnelCase> {
-protected:
+  protected:
     // A slanted wall from `bottom` to `top`, a little longer than the gap so that corners close.
     void SlantedWall(const std::string& name, Vec2 bottom, Vec2 top) {
         const Vec2 d = top - bottom;

@@ -19,7 +19,7 @@ namespace PhysicsTest {
 
 // Notes every first contact of its object; `onHit` may act on the scene from inside the callback.
 class ContactLog : public Engine::Component {
-public:
+  public:
     std::vector<std::string> hits;
     std::function<void(Engine::GameObject& self, Engine::GameObject& other)> onHit;
     void OnCollisionEnter2D(Engine::GameObject& other) override {
@@ -29,7 +29,7 @@ public:
 };
 
 class TempFolder {
-public:
+  public:
     TempFolder() {
         std::string pattern = (std::filesystem::temp_directory_path() / "blendora-physics-XXXXXX").string();
         path_ = mkdtemp(pattern.data()) ? pattern : std::string();
@@ -42,12 +42,12 @@ public:
     TempFolder& operator=(const TempFolder&) = delete;
     const std::string& Path() const { return path_; }
 
-private:
+  private:
     std::string path_;
 };
 
 class PhysicsScene : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         ASSERT_FALSE(folder_.Path().empty());
         assets_ = std::make_unique<Engine::Assets>(folder_.Path());
@@ -120,7 +120,7 @@ protected:
         return *c;
     }
 
-private:
+  private:
     TempFolder folder_;
     std::unique_ptr<Engine::Assets> assets_;
     std::unique_ptr<Storage::PreferenceStore> prefs_;

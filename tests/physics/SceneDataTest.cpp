@@ -17,7 +17,7 @@ using Physics::PIXELS_PER_METRE;
 using ::testing::ElementsAre;
 
 class SceneData : public PhysicsScene {
-protected:
+  protected:
     void Build(const Json& objects) {
         Engine::ComponentRegistry registry = Engine::ComponentRegistry::WithEngineComponents();
         registry.Register<ContactLog>("ContactLog");

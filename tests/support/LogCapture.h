@@ -9,7 +9,7 @@ namespace TestSupport {
 
 // Collects the log lines written while it lives and keeps standard error quiet.
 class LogCapture {
-public:
+  public:
     LogCapture() {
         Engine::Log::SetEcho(false);
         id_ = Engine::Log::AddSink([this](Engine::LogLevel level, std::string_view line) {
@@ -32,7 +32,7 @@ public:
     std::vector<std::string> errors;
     std::vector<std::string> infos;
 
-private:
+  private:
     int id_ = 0;
 };
 

@@ -7,7 +7,7 @@ namespace TestSupport {
 
 // A fresh folder under the system temp dir, removed with the object.
 class TempDir {
-public:
+  public:
     TempDir() {
         std::string tmpl = (std::filesystem::temp_directory_path() / "blendora-XXXXXX").string();
         path_ = mkdtemp(tmpl.data()) ? tmpl : std::string();
@@ -21,7 +21,7 @@ public:
     const std::string& Path() const { return path_; }
     std::string File(const std::string& name) const { return path_ + "/" + name; }
 
-private:
+  private:
     std::string path_;
 };
 

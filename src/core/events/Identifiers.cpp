@@ -7,12 +7,12 @@
 namespace Data {
 namespace {
 constexpr std::array<std::string_view, INGREDIENT_COUNT + 1> kIngredientNames = {
-    "Lime",      "Apple",      "Banana",     "Pear",       "Peach",       "Kiwi",      "Pineapple",
-    "Pomegranate", "Orange",   "Papaya",     "Petaya",     "Mango",       "Beet",      "BolgPepper",
-    "Broccoli",  "Carrot",     "ChiliPepper", "Corn",      "Cucumber",    "Eggplant",  "Ginger",
-    "Pumpkin",   "Radish",     "Tomato",     "Blackberry", "Blueberry",   "Cloudberry", "Cranberry",
-    "Feijoa",    "Gooseberry", "Grape",      "Melon",      "Raspberry",   "Strawberry", "Watermelon",
-    "Cherry",    "None"};
+    "Lime",        "Apple",      "Banana",      "Pear",       "Peach",     "Kiwi",       "Pineapple",
+    "Pomegranate", "Orange",     "Papaya",      "Petaya",     "Mango",     "Beet",       "BolgPepper",
+    "Broccoli",    "Carrot",     "ChiliPepper", "Corn",       "Cucumber",  "Eggplant",   "Ginger",
+    "Pumpkin",     "Radish",     "Tomato",      "Blackberry", "Blueberry", "Cloudberry", "Cranberry",
+    "Feijoa",      "Gooseberry", "Grape",       "Melon",      "Raspberry", "Strawberry", "Watermelon",
+    "Cherry",      "None"};
 constexpr std::array<std::string_view, TAB_COUNT> kTabNames = {"Fruits", "Vegetables", "Berries"};
 }  // namespace
 

@@ -5,7 +5,8 @@
 
 namespace Core {
 
-Context::Context(Engine::GameObject& contextView) : contextView_(contextView), scene_(*contextView.GetScene()) {}
+Context::Context(Engine::GameObject& contextView)
+    : contextView_(contextView), scene_(*contextView.GetScene()) {}
 
 Context::~Context() {
     ending_ = true;
@@ -30,8 +31,8 @@ void Context::Start() {
     MapBindings();
     for (GameEvent e : commandEvents_) dispatcher_.AddListener(e, this, &Context::OnCommandEvent);
     scene_.SetService<Context>(this);
-    hookId_ = scene_.AddHooks({[this](Engine::Component& c) { ViewEntered(c); },
-                               [this](Engine::Component& c) { ViewLeft(c); }});
+    hookId_ = scene_.AddHooks(
+        {[this](Engine::Component& c) { ViewEntered(c); }, [this](Engine::Component& c) { ViewLeft(c); }});
     // Every bound view already in the scene, active or not, gets its mediator before the launch.
     std::vector<View*> views;
     scene_.Root().GetComponentsInChildren(views, true);

@@ -17,7 +17,7 @@ namespace Core {
 // bindings (MapBindings), mediation of the views already in the scene, Launch. When the context
 // ends, every mediator's removal hook runs, then the singletons' disposal hooks.
 class Context {
-public:
+  public:
     explicit Context(Engine::GameObject& contextView);
     virtual ~Context();
     Context(const Context&) = delete;
@@ -63,11 +63,11 @@ public:
     size_t MediatorCount() const { return mediators_.size(); }
     size_t LiveCommandCount() const { return liveCommands_.size(); }
 
-protected:
+  protected:
     virtual void MapBindings() = 0;
     virtual void Launch() = 0;
 
-private:
+  private:
     void RunCommand(std::unique_ptr<Command> cmd, const EventRecord& r);
     void OnCommandEvent(const EventRecord& r);
 

@@ -4,7 +4,8 @@
 
 namespace Core {
 
-void EventDispatcher::Add(GameEvent e, const Engine::CallbackKey& key, std::function<void(const EventRecord&)> fn) {
+void EventDispatcher::Add(GameEvent e, const Engine::CallbackKey& key,
+                          std::function<void(const EventRecord&)> fn) {
     auto& list = listeners_[e];
     // Adding the same listener twice keeps one registration.
     for (auto& entry : list)
@@ -48,7 +49,9 @@ int EventDispatcher::AddObserver(std::function<void(const EventRecord&)> fn) {
     return nextObserver_++;
 }
 
-void EventDispatcher::RemoveObserver(int id) { observers_.erase(id); }
+void EventDispatcher::RemoveObserver(int id) {
+    observers_.erase(id);
+}
 
 size_t EventDispatcher::ListenerCount(GameEvent e) const {
     auto it = listeners_.find(e);

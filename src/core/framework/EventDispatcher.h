@@ -37,14 +37,15 @@ struct EventRecord {
 // added during a dispatch wait for the next one. A listener is identified by (object, method), so
 // removing it with a freshly named callback works; removing an unknown listener does nothing.
 class EventDispatcher {
-public:
+  public:
     template <class T>
     void AddListener(GameEvent e, T* obj, void (T::*method)()) {
         Add(e, Engine::CallbackKey::Of(obj, method), [obj, method](const EventRecord&) { (obj->*method)(); });
     }
     template <class T>
     void AddListener(GameEvent e, T* obj, void (T::*method)(const EventRecord&)) {
-        Add(e, Engine::CallbackKey::Of(obj, method), [obj, method](const EventRecord& r) { (obj->*method)(r); });
+        Add(e, Engine::CallbackKey::Of(obj, method),
+            [obj, method](const EventRecord& r) { (obj->*method)(r); });
     }
     template <class T, class M>
     void RemoveListener(GameEvent e, T* obj, M method) {
@@ -70,7 +71,7 @@ public:
 
     size_t ListenerCount(GameEvent e) const;
 
-private:
+  private:
     struct Entry {
         Engine::CallbackKey key;
         std::function<void(const EventRecord&)> fn;

@@ -18,16 +18,20 @@ class Injector;
 // A service's post-construction hook is named at binding time; a singleton with a `Dispose()`
 // method has it called when the context ends.
 template <class T>
-concept Injectable = requires(T& t, Injector& in) { t.Inject(in); };
+concept Injectable = requires(T& t, Injector& in) {
+    t.Inject(in);
+};
 template <class T>
-concept Disposable = requires(T& t) { t.Dispose(); };
+concept Disposable = requires(T& t) {
+    t.Dispose();
+};
 
 struct InjectionError : std::runtime_error {
     using std::runtime_error::runtime_error;
 };
 
 class Injector {
-public:
+  public:
     explicit Injector(EventDispatcher& dispatcher) : dispatcher_(dispatcher) {}
     ~Injector() { DisposeAll(); }
     Injector(const Injector&) = delete;
@@ -106,7 +110,7 @@ public:
         for (auto it = hooks.rbegin(); it != hooks.rend(); ++it) (*it)();
     }
 
-private:
+  private:
     template <class T>
     void RegisterDisposal(T* obj) {
         if constexpr (Disposable<T>) disposers_.push_back([obj] { obj->Dispose(); });

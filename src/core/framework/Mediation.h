@@ -17,7 +17,7 @@ class View : public Engine::Component {};
 
 // The logic of one view. Subscribes in OnRegister, unsubscribes in OnRemove.
 class Mediator {
-public:
+  public:
     virtual ~Mediator() = default;
     virtual void OnRegister() {}
     virtual void OnRemove() {}
@@ -28,13 +28,13 @@ public:
 // A mediator of a view type V: `view` is the view it serves.
 template <class V>
 class MediatorOf : public Mediator {
-public:
+  public:
     V* view = nullptr;
 };
 
 // A command runs once per dispatch of its event.
 class Command {
-public:
+  public:
     virtual ~Command() = default;
     virtual void Execute() = 0;
 

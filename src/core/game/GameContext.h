@@ -6,12 +6,12 @@ namespace DefaultNamespace {
 // The level's context: binds the saved state, the settings assets and the services, pairs views
 // with mediators and events with commands, and launches the level.
 class GameContext : public Core::Context {
-public:
+  public:
     explicit GameContext(Engine::GameObject& root);
     // Start-up flags of the injection context are not used by the game.
     GameContext(Engine::GameObject& root, unsigned flags);
 
-protected:
+  protected:
     void MapBindings() override;
     void Launch() override;
 };

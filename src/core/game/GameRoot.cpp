@@ -29,9 +29,13 @@ void GameRoot::Awake() {
     });
 }
 
-void GameRoot::OnDestroy() { context_.reset(); }
+void GameRoot::OnDestroy() {
+    context_.reset();
+}
 
-void SplashView::OnShown() { GetRuntime().LoadScene(mainScene_); }
+void SplashView::OnShown() {
+    GetRuntime().LoadScene(mainScene_);
+}
 
 void SplashView::OnAnimationEvent(const std::string& method) {
     if (method == "OnShown") OnShown();

@@ -10,27 +10,27 @@ class GameContext;
 
 // The game scene's root object: it creates the level's context and keeps it until the scene ends.
 class GameRoot : public Engine::Component {
-public:
+  public:
     GameRoot();
     ~GameRoot() override;
     void Awake() override;
     void OnDestroy() override;
     GameContext* Context() const { return context_.get(); }
 
-private:
+  private:
     std::unique_ptr<GameContext> context_;
 };
 
 // The splash scene: when its show animation has ended (animation event "OnShown") it loads the
 // scene named by `_mainScene`.
 class SplashView : public Engine::Component {
-public:
+  public:
     const std::string& MainScene() const { return mainScene_; }
     void OnShown();
     void OnAnimationEvent(const std::string& method) override;
     void Load(const nlohmann::ordered_json& fields, Engine::SceneReader& reader) override;
 
-private:
+  private:
     std::string mainScene_;
 };
 

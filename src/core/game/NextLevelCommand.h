@@ -6,14 +6,14 @@ namespace DefaultNamespace::Commands {
 
 // Ends the level: asks for an interstitial and reloads the game scene, which builds a fresh context.
 class NextLevelCommand : public Core::Command {
-public:
+  public:
     // True until the first NextLevel of the app's run.
     static bool IsFirstLevel;
 
     void Inject(Core::Injector& in) { runtime_ = in.Get<Engine::Runtime>().get(); }
     void Execute() override;
 
-private:
+  private:
     Engine::Runtime* runtime_ = nullptr;
 };
 

@@ -20,7 +20,9 @@ Engine::Animator* BaseWindowView::GetAnimator() {
     return animator_;
 }
 
-void BaseWindowView::Show() { Object().SetActive(true); }
+void BaseWindowView::Show() {
+    Object().SetActive(true);
+}
 
 void BaseWindowView::Appear() {
     Show();

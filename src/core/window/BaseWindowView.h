@@ -9,7 +9,7 @@ namespace DefaultNamespace::Window {
 // A panel shown once per level: Show activates it (its animator plays the entry), Hide fires the
 // "hide" trigger, Appear jumps straight to the shown state.
 class BaseWindowView : public Core::View {
-public:
+  public:
     static const std::string& ShowId();
     static const std::string& HideId();
 
@@ -17,23 +17,23 @@ public:
     virtual void Appear();
     virtual void Hide();
 
-protected:
+  protected:
     // The animator on the same object, looked up on first use and then kept.
     Engine::Animator* GetAnimator();
 
-private:
+  private:
     Engine::Animator* animator_ = nullptr;
     bool animatorLooked_ = false;
 };
 
 // A window that opens and closes repeatedly, driven by the "show" and "hide" flags.
 class BaseReopanableWindowView : public BaseWindowView {
-public:
+  public:
     void Show() override;
     void Hide() override;
     bool IsVisible() const { return isVisible_; }
 
-private:
+  private:
     bool isVisible_ = false;
 };
 

@@ -21,7 +21,9 @@ constexpr std::pair<GameEvent, bool> kBackdropEvents[] = {
 };
 }  // namespace
 
-void WindowView::SetActiveState(bool active) { (backdrop_ ? *backdrop_ : Object()).SetActive(active); }
+void WindowView::SetActiveState(bool active) {
+    (backdrop_ ? *backdrop_ : Object()).SetActive(active);
+}
 
 void WindowView::Load(const nlohmann::ordered_json& fields, Engine::SceneReader& reader) {
     backdrop_ = reader.OptionalObject(fields, "_backdrop");
@@ -48,8 +50,14 @@ void WindowMediator::OnRemove() {
     }
 }
 
-void WindowMediator::OnBackClick() { dispatcher->Dispatch(GameEvent::WindowBackClick); }
-void WindowMediator::On() { view->SetActiveState(true); }
-void WindowMediator::Off() { view->SetActiveState(false); }
+void WindowMediator::OnBackClick() {
+    dispatcher->Dispatch(GameEvent::WindowBackClick);
+}
+void WindowMediator::On() {
+    view->SetActiveState(true);
+}
+void WindowMediator::Off() {
+    view->SetActiveState(false);
+}
 
 }  // namespace DefaultNamespace::Window

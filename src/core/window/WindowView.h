@@ -6,7 +6,7 @@ namespace DefaultNamespace::Window {
 
 // The modal backdrop: a full-screen dimmer under the open window; a tap on it raises OnClick.
 class WindowView : public Core::View {
-public:
+  public:
     Engine::Signal<> OnClick;
 
     void SetActiveState(bool active);
@@ -16,18 +16,18 @@ public:
     void OnPointerClick(const Engine::PointerEvent&) override { OnClick(); }
     void Load(const nlohmann::ordered_json& fields, Engine::SceneReader& reader) override;
 
-private:
+  private:
     Engine::GameObject* backdrop_ = nullptr;  // defaults to the view's own object
 };
 
 // Switches the backdrop with the events of the windows above it and turns a tap on it into
 // WindowBackClick. It keeps no count of open windows: the last event received decides.
 class WindowMediator : public Core::MediatorOf<WindowView> {
-public:
+  public:
     void OnRegister() override;
     void OnRemove() override;
 
-private:
+  private:
     void OnBackClick();
     void On();
     void Off();

@@ -1,10 +1,9 @@
 #pragma once
 #include <map>
 #include <memory>
+#include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
-
-#include <nlohmann/json.hpp>
 
 #include "platform/engine/Sprite.h"
 #include "platform/engine/Texture.h"
@@ -21,7 +20,7 @@ namespace Engine {
 //   streaming/<Platform>/  streaming assets (ingredient frame sets: <lower>_ingredient/NN.png)
 // Loaded atlases and textures are cached for the run, as an engine keeps loaded assets.
 class Assets {
-public:
+  public:
     explicit Assets(std::string root);
 
     const std::string& Root() const { return root_; }
@@ -41,7 +40,7 @@ public:
 
     bool Exists(const std::string& relative) const;
 
-private:
+  private:
     std::string root_;
     std::map<std::string, SpriteAtlasPtr> atlases_;
     std::map<std::string, TexturePtr> textures_;

@@ -13,7 +13,7 @@ namespace Engine {
 // A picture: a sprite or a raw texture, tinted by a colour; with no sprite and no texture it is a
 // plain coloured rectangle. A filled image shows only part of itself (the progress bar).
 class Image : public Cloneable<Image> {
-public:
+  public:
     enum class FillMethod { None, Horizontal, Vertical, Radial };
 
     SpritePtr sprite;
@@ -32,7 +32,7 @@ public:
 
 // A text label drawn with the game font.
 class Text : public Cloneable<Text> {
-public:
+  public:
     enum class Align { Left, Center, Right };
     std::string text;
     float fontSize = 48.f;
@@ -44,7 +44,7 @@ public:
 
 // A tappable element; a click is raised when a press that began on it ends on it.
 class Button : public Cloneable<Button> {
-public:
+  public:
     bool interactable = true;
     Signal<> onClick;
     bool HandlesPointer() const override { return true; }
@@ -65,7 +65,7 @@ public:
 // Tracks animate the object relative to the pose it had when the animator awoke; "alpha" tints
 // every image and text below the object. An event at a clip's end fires when the clip ends.
 class Animator : public Component {
-public:
+  public:
     struct Key {
         float time;
         float value;
@@ -79,8 +79,8 @@ public:
     struct Transition {
         std::string from;  // "*" = any state
         std::string to;
-        std::string trigger;                 // fires when this trigger is set
-        std::map<std::string, bool> bools;   // or when all these flags hold
+        std::string trigger;                // fires when this trigger is set
+        std::map<std::string, bool> bools;  // or when all these flags hold
     };
     struct Controller {
         std::map<std::string, std::string> parameters;  // name -> "bool" | "trigger"
@@ -112,7 +112,7 @@ public:
     // Throws std::runtime_error naming the offending entry.
     static Controller ParseController(const nlohmann::ordered_json& j);
 
-private:
+  private:
     void Step(float dt);
     bool TryTransition();
     void Enter(const std::string& state);
@@ -136,7 +136,7 @@ private:
 
 // Bursts of small coloured particles that fly out, fall and fade.
 class ParticleEffect : public Cloneable<ParticleEffect> {
-public:
+  public:
     struct Particle {
         Vec2 position;  // canvas
         Vec2 velocity;
@@ -164,13 +164,13 @@ public:
     void Update() override;
     void Load(const nlohmann::ordered_json& fields, SceneReader& reader) override;
 
-private:
+  private:
     std::vector<Particle> particles_;
 };
 
 // Alpha multiplier for the subtree (set by animators' "alpha" track).
 class CanvasGroup : public Cloneable<CanvasGroup> {
-public:
+  public:
     float alpha = 1.f;
     void Load(const nlohmann::ordered_json& fields, SceneReader& reader) override;
 };

@@ -1,12 +1,11 @@
 #pragma once
 #include <map>
 #include <memory>
+#include <nlohmann/json.hpp>
 #include <string>
 #include <string_view>
 #include <typeindex>
 #include <vector>
-
-#include <nlohmann/json.hpp>
 
 #include "platform/engine/Math.h"
 #include "platform/engine/Routine.h"
@@ -33,7 +32,7 @@ struct RectTransform {
 
 // Old-to-new mapping of objects and components while a hierarchy is copied.
 class CloneMap {
-public:
+  public:
     std::map<const GameObject*, GameObject*> objects;
     std::map<const Component*, Component*> components;
     template <class T>
@@ -57,7 +56,7 @@ struct PointerEvent {
 // A behaviour attached to a GameObject. Life cycle: Awake once when the object is live in a scene,
 // OnEnable/OnDisable with the active state, Start before the first Update, OnDestroy once.
 class Component {
-public:
+  public:
     virtual ~Component() = default;
     Component() = default;
     Component(const Component& o) : enabled_(o.enabled_) {}
@@ -105,7 +104,7 @@ public:
     RoutineHandle StartRoutine(Routine routine);
     void StopRoutine(RoutineHandle& handle);
 
-private:
+  private:
     friend class GameObject;
     friend class Scene;
     GameObject* owner_ = nullptr;
@@ -119,7 +118,7 @@ private:
 // Base for copyable components: Clone copies the component with its fields.
 template <class Derived, class Base = Component>
 class Cloneable : public Base {
-public:
+  public:
     using Base::Base;
     std::unique_ptr<Component> Clone() const override {
         return std::make_unique<Derived>(static_cast<const Derived&>(*this));
@@ -127,7 +126,7 @@ public:
 };
 
 class GameObject {
-public:
+  public:
     explicit GameObject(std::string name = "GameObject");
     ~GameObject();
     GameObject(const GameObject&) = delete;
@@ -206,7 +205,7 @@ public:
     bool ContainsWorldPoint(Vec2 p) const;
     Vec2 LossyScale() const;
 
-private:
+  private:
     friend class Scene;
     friend class Component;
     Vec2 AnchorReference() const;  // where anchoredPosition is measured from, in parent space

@@ -10,7 +10,7 @@ enum class LogLevel { Info, Error };
 // The engine's console: information and error lines. Lines go to standard error and to every
 // attached sink (the window build's console, tests that read the log).
 class Log {
-public:
+  public:
     using Sink = std::function<void(LogLevel, std::string_view)>;
 
     static void Info(std::string_view message);

@@ -5,7 +5,7 @@ namespace Engine {
 
 // The engine's uniform random source. One stream for the whole process, seedable so a run repeats.
 class Random {
-public:
+  public:
     static void Seed(std::uint64_t seed);
     // Uniform float in [0, 1], both ends included.
     static float Value();

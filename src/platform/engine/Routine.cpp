@@ -18,7 +18,9 @@ void WaitGameSeconds::await_suspend(Routine::Handle h) noexcept {
     p.wait = {RoutineWait::Kind::GameSeconds, p.runner->Time().GameTime() + seconds, {}};
 }
 
-RoutineRunner::~RoutineRunner() { StopEverything(); }
+RoutineRunner::~RoutineRunner() {
+    StopEverything();
+}
 
 Routine::Handle RoutineRunner::Leaf(Routine::Handle root) {
     auto h = root;
@@ -88,7 +90,8 @@ void RoutineRunner::Advance(Task& task) {
         if (task.stopped) break;
         auto& p = leaf.promise();
         if (!leaf.done()) {
-            if (p.wait.kind == RoutineWait::Kind::NextFrame) p.wait.until = static_cast<double>(time_.FrameCount());
+            if (p.wait.kind == RoutineWait::Kind::NextFrame)
+                p.wait.until = static_cast<double>(time_.FrameCount());
             if (p.wait.kind == RoutineWait::Kind::Child) continue;  // the child starts at once
             break;
         }
@@ -145,7 +148,8 @@ bool RoutineRunner::IsRunning(RoutineHandle handle) const {
 }
 
 size_t RoutineRunner::Count() const {
-    return static_cast<size_t>(std::count_if(tasks_.begin(), tasks_.end(), [](auto& t) { return !t->stopped; }));
+    return static_cast<size_t>(
+        std::count_if(tasks_.begin(), tasks_.end(), [](auto& t) { return !t->stopped; }));
 }
 
 void RoutineRunner::Tick() {

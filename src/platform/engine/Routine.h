@@ -26,7 +26,7 @@ struct RoutineWait {
 // Keep a WaitUntil in a named local: g++ 12 destroys a braced temporary holding a std::function
 // twice when it is awaited directly.
 class Routine {
-public:
+  public:
     struct promise_type {
         RoutineWait wait;
         RoutineRunner* runner = nullptr;
@@ -34,7 +34,9 @@ public:
         std::coroutine_handle<promise_type> parent;  // routine awaiting this one
         std::exception_ptr error;
 
-        Routine get_return_object() { return Routine(std::coroutine_handle<promise_type>::from_promise(*this)); }
+        Routine get_return_object() {
+            return Routine(std::coroutine_handle<promise_type>::from_promise(*this));
+        }
         std::suspend_always initial_suspend() noexcept { return {}; }
         std::suspend_always final_suspend() noexcept { return {}; }
         void return_void() {}
@@ -76,7 +78,7 @@ public:
     ChildAwaiter operator co_await() && { return ChildAwaiter{handle_}; }
     // The awaiting routine owns the child frame through this object until it resumes.
 
-private:
+  private:
     void Reset() {
         if (handle_) handle_.destroy();
         handle_ = {};
@@ -86,7 +88,9 @@ private:
 
 struct NextFrame {
     bool await_ready() const noexcept { return false; }
-    void await_suspend(Routine::Handle h) noexcept { h.promise().wait = {RoutineWait::Kind::NextFrame, 0.0, {}}; }
+    void await_suspend(Routine::Handle h) noexcept {
+        h.promise().wait = {RoutineWait::Kind::NextFrame, 0.0, {}};
+    }
     void await_resume() const noexcept {}
 };
 
@@ -126,7 +130,7 @@ class TimeState;
 // Stopping takes effect immediately: a stopped routine never runs again, also when it is stopped
 // by code that the routine itself is running.
 class RoutineRunner {
-public:
+  public:
     explicit RoutineRunner(const TimeState& time) : time_(time) {}
     ~RoutineRunner();
 
@@ -142,7 +146,7 @@ public:
 
     const TimeState& Time() const { return time_; }
 
-private:
+  private:
     struct Task {
         std::uint64_t id;
         const void* owner;

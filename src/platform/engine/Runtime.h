@@ -1,17 +1,17 @@
 #pragma once
 #include <deque>
-#include <map>
-#include <typeindex>
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
+#include <typeindex>
 #include <vector>
 
 #include "platform/engine/Assets.h"
 #include "platform/engine/GameObject.h"
-#include "platform/engine/Services.h"
 #include "platform/engine/Routine.h"
 #include "platform/engine/Scene.h"
+#include "platform/engine/Services.h"
 #include "platform/engine/Time.h"
 
 namespace Storage {
@@ -25,8 +25,9 @@ namespace Engine {
 // it with Tick and draw the scenes it holds. Its services are the devices of this run (haptic
 // device, ...), looked up by type.
 class Runtime : public Services {
-public:
-    using SceneFactory = std::function<std::unique_ptr<Scene>(Runtime&, const std::string& name, int buildIndex)>;
+  public:
+    using SceneFactory =
+        std::function<std::unique_ptr<Scene>(Runtime&, const std::string& name, int buildIndex)>;
 
     Runtime(Assets& assets, Storage::PreferenceStore& prefs, Storage::DataFolder& dataFolder);
     ~Runtime();
@@ -80,7 +81,7 @@ public:
     bool QuitRequested() const { return quit_; }
     int ExitCode() const { return exitCode_; }
 
-private:
+  private:
     void DeliverPointers();
     GameObject* PointerTarget(GameObject* hit) const;
     void PerformSceneChange();

@@ -3,11 +3,10 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <nlohmann/json.hpp>
 #include <string>
 #include <typeindex>
 #include <vector>
-
-#include <nlohmann/json.hpp>
 
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Services.h"
@@ -27,7 +26,7 @@ inline constexpr float CANVAS_HEIGHT = 1920.f;
 // the scene's physics world and the scene values read from its data file. Its services are what
 // its components look up by type (the context of the level).
 class Scene : public Services {
-public:
+  public:
     Scene(Runtime& runtime, std::string name, int buildIndex);
     ~Scene();
     Scene(const Scene&) = delete;
@@ -88,7 +87,7 @@ public:
     void ObjectActivated(GameObject& o);
     void ObjectDeactivated(GameObject& o);
 
-private:
+  private:
     void AwakeTree(GameObject& o);
     void AwakeComponent(Component& c);
     void DestroyTree(GameObject& o);

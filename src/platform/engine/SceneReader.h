@@ -2,10 +2,9 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
-
-#include <nlohmann/json.hpp>
 
 #include "platform/engine/Components.h"
 #include "platform/engine/GameObject.h"
@@ -17,7 +16,7 @@ class Assets;
 
 // Makes components by the type names used in scene files.
 class ComponentRegistry {
-public:
+  public:
     using Factory = std::function<std::unique_ptr<Component>()>;
     // Registry with the engine's own components (Image, Text, Button, Animator, ParticleEffect,
     // CanvasGroup, Rigidbody2D, BoxCollider2D, CircleCollider2D).
@@ -30,7 +29,7 @@ public:
     std::unique_ptr<Component> Make(const std::string& type) const;
     bool Has(const std::string& type) const { return factories_.count(type) != 0; }
 
-private:
+  private:
     std::map<std::string, Factory> factories_;
 };
 
@@ -52,7 +51,7 @@ struct SceneError : std::runtime_error {
 // Errors (unknown component type, bad field, missing reference) throw SceneError naming the file,
 // the object path and the field.
 class SceneReader {
-public:
+  public:
     SceneReader(Scene& scene, Assets& assets, const ComponentRegistry& registry, std::string fileName);
 
     // Builds the tree of `sceneJson` into the scene, loads every component's fields, then wakes the
@@ -103,7 +102,7 @@ public:
 
     const std::string& FileName() const { return fileName_; }
 
-private:
+  private:
     void BuildObject(const nlohmann::ordered_json& j, GameObject& parent);
     static void ReadRect(const nlohmann::ordered_json& j, RectTransform& r, SceneReader& reader);
 

@@ -6,7 +6,7 @@ namespace Engine {
 
 // Objects looked up by type; the registry does not own them.
 class Services {
-public:
+  public:
     template <class T>
     void SetService(T* service) {
         services_[typeid(T)] = service;
@@ -17,7 +17,7 @@ public:
         return it == services_.end() ? nullptr : static_cast<T*>(it->second);
     }
 
-private:
+  private:
     std::map<std::type_index, void*> services_;
 };
 

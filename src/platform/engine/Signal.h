@@ -34,7 +34,7 @@ struct CallbackKey {
 // and removed by (object, member function). Raising is safe while handlers are added or removed.
 template <class... Args>
 class Signal {
-public:
+  public:
     template <class T>
     void Connect(T* obj, void (T::*method)(Args...)) {
         Add(CallbackKey::Of(obj, method), [obj, method](Args... a) { (obj->*method)(a...); });
@@ -67,7 +67,7 @@ public:
         entries_.clear();
     }
 
-private:
+  private:
     struct Entry {
         CallbackKey key;
         std::function<void(Args...)> fn;

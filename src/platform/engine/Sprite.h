@@ -20,7 +20,7 @@ SpritePtr MakeSprite(std::string name, TexturePtr texture);
 
 // A set of named sprites. Like the engine's atlases it hands out copies whose names end in "(Clone)".
 class SpriteAtlas {
-public:
+  public:
     SpriteAtlas() = default;
     explicit SpriteAtlas(std::string name) : name_(std::move(name)) {}
 
@@ -36,7 +36,7 @@ public:
     // Copies of all sprites, in name order.
     std::vector<SpritePtr> GetSprites() const;
 
-private:
+  private:
     std::string name_;
     std::map<std::string, SpritePtr> sprites_;
 };

@@ -14,7 +14,7 @@ enum class WrapMode { Clamp, Repeat };
 // An RGBA pixel buffer. Row 0 is the bottom row. Backends upload the pixels when the texture is
 // drawn and its version has changed since the last upload.
 class Texture {
-public:
+  public:
     Texture(int width, int height);
 
     int Width() const { return width_; }
@@ -42,7 +42,7 @@ public:
     // The engine's plain white 4x4 texture.
     static std::shared_ptr<Texture> White();
 
-private:
+  private:
     int width_;
     int height_;
     std::vector<Color32> pixels_;

@@ -6,7 +6,7 @@ namespace Engine {
 // Frame clock. Real time counts from start-up and ignores the time scale; game time and deltaTime
 // follow it.
 class TimeState {
-public:
+  public:
     double RealtimeSinceStartup() const { return realtime_; }
     double GameTime() const { return gameTime_; }
     float DeltaTime() const { return deltaTime_; }
@@ -23,11 +23,12 @@ public:
         unscaledDeltaTime_ = static_cast<float>(realDelta);
         deltaTime_ = unscaledDeltaTime_ * timeScale_;
         gameTime_ += deltaTime_;
-        smoothDeltaTime_ = frameCount_ == 0 ? deltaTime_ : smoothDeltaTime_ + (deltaTime_ - smoothDeltaTime_) * 0.2f;
+        smoothDeltaTime_ =
+            frameCount_ == 0 ? deltaTime_ : smoothDeltaTime_ + (deltaTime_ - smoothDeltaTime_) * 0.2f;
         ++frameCount_;
     }
 
-private:
+  private:
     double realtime_ = 0.0;
     double gameTime_ = 0.0;
     float deltaTime_ = 0.f;

@@ -66,7 +66,7 @@ Engine::Vec2 AbsScaledSize(const Engine::GameObject& o) {
 
 // Records first contacts during a step, each pair of colliders once.
 class World::ContactListener : public b2ContactListener {
-public:
+  public:
     explicit ContactListener(World& world) : world_(world) {}
 
     void BeginContact(b2Contact* contact) override {
@@ -79,7 +79,7 @@ public:
 
     void Clear() { seen_.clear(); }
 
-private:
+  private:
     struct PairHash {
         size_t operator()(const std::pair<std::uintptr_t, std::uintptr_t>& p) const {
             return std::hash<std::uintptr_t>()(p.first) * 31u ^ std::hash<std::uintptr_t>()(p.second);

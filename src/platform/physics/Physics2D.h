@@ -23,7 +23,7 @@ class Collider2D;
 // to both objects' components (OnCollisionEnter2D). Bodies of destroyed objects are removed after
 // the step has ended.
 class World {
-public:
+  public:
     explicit World(Engine::Vec2 gravity = {0.f, -9.81f * 3.f});
     ~World();
     World(const World&) = delete;
@@ -43,7 +43,7 @@ public:
     void Unregister(Collider2D& c);
     bool Stepping() const { return stepping_; }
 
-private:
+  private:
     class ContactListener;
     void SyncStaticBodies();
     void SyncDynamicBodies();
@@ -64,7 +64,7 @@ private:
 // moved by code; its body follows the object every step), with the default friction and no
 // restitution of its own.
 class Rigidbody2D : public Engine::Cloneable<Rigidbody2D> {
-public:
+  public:
     float gravityScale = 1.f;
     float density = 1.f;
     float friction = 0.1f;
@@ -79,7 +79,7 @@ public:
 // Base of the colliders: owns the body while the object is live and active. Changes of the object's
 // placement, size and of `isTrigger` reach the body at the next step.
 class Collider2D : public Engine::Component {
-public:
+  public:
     bool isTrigger = false;
     Collider2D() = default;
     // Copies the settings only: a copy makes its own body when it awakes.
@@ -92,7 +92,7 @@ public:
     b2Body* Body() const { return body_; }
     bool IsDynamic() const;
 
-protected:
+  protected:
     virtual void AddShape(b2Body& body, float density, float friction, float restitution) = 0;
     // Adds `shape` to the body with this collider's material and trigger flag.
     void AttachFixture(b2Body& body, const b2Shape& shape, float density, float friction,
@@ -105,7 +105,7 @@ protected:
     b2Body* body_ = nullptr;
     World* world_ = nullptr;
 
-private:
+  private:
     Engine::Vec2 builtSize_;   // ShapeSize() when the shape was made
     Engine::Vec2 syncedPos_;   // object's world position at the last sync
     float syncedAngle_ = 0.f;  // object's world rotation (radians) at the last sync
@@ -115,22 +115,22 @@ private:
 
 // A box the size of the object's rectangle (times `sizeScale`).
 class BoxCollider2D : public Engine::Cloneable<BoxCollider2D, Collider2D> {
-public:
+  public:
     Engine::Vec2 sizeScale{1.f, 1.f};
     void Load(const nlohmann::ordered_json& fields, Engine::SceneReader& reader) override;
 
-protected:
+  protected:
     void AddShape(b2Body& body, float density, float friction, float restitution) override;
     Engine::Vec2 ShapeSize() const override;
 };
 
 // A circle whose diameter is the smaller side of the object's rectangle (times `radiusScale`).
 class CircleCollider2D : public Engine::Cloneable<CircleCollider2D, Collider2D> {
-public:
+  public:
     float radiusScale = 1.f;
     void Load(const nlohmann::ordered_json& fields, Engine::SceneReader& reader) override;
 
-protected:
+  protected:
     void AddShape(b2Body& body, float density, float friction, float restitution) override;
     Engine::Vec2 ShapeSize() const override;
 };

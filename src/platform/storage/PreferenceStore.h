@@ -12,7 +12,7 @@ namespace Storage {
 // (table prefs(key TEXT PRIMARY KEY, value)). Writes collect in an open transaction; Flush commits
 // it, so a flushed change is on disk and an unflushed one is lost with the process.
 class PreferenceStore {
-public:
+  public:
     // Opens (creating when needed) <folder>/prefs.db. Returns nullptr and logs an error line when
     // the database cannot be opened.
     static std::unique_ptr<PreferenceStore> Open(const std::string& folder);
@@ -41,7 +41,7 @@ public:
     };
     PreferenceStore(Token, sqlite3* db, std::string path);
 
-private:
+  private:
     bool BeginIfNeeded();
     bool Exec(const char* sql);
 
@@ -52,7 +52,7 @@ private:
 
 // The persistent data folder: where the store and other saved files live.
 class DataFolder {
-public:
+  public:
     explicit DataFolder(std::string path) : path_(std::move(path)) {}
     const std::string& Path() const { return path_; }
     std::string File(const std::string& name) const { return path_ + "/" + name; }
@@ -64,7 +64,7 @@ public:
     // Creates the folder and its parents; false when it cannot be created.
     static bool Ensure(const std::string& path);
 
-private:
+  private:
     std::string path_;
 };
 
