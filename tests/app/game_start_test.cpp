@@ -124,7 +124,7 @@ TEST(GameStart, NextLevelReloadsTheSceneOverTheSavedState) {
     rt.Tick(1.0 / 60.0);
     auto* second = game->Context();
     ASSERT_NE(second, nullptr);
-    EXPECT_NE(second, first);
+    // The old context is gone, so its address may be reused: the fresh state below tells them apart.
     EXPECT_FALSE(DefaultNamespace::Commands::NextLevelCommand::IsFirstLevel);
     auto reread = second->GetInjector().Get<Data::UserData>();
     EXPECT_NE(reread.get(), state.get());
