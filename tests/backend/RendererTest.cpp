@@ -58,6 +58,17 @@ LitStats Lit(const Png& png) {
     return s;
 }
 
+// 2x2 point-filtered texture: red, green along the bottom row (row 0), blue, white on top.
+Engine::TexturePtr Quad() {
+    auto quad = std::make_shared<Engine::Texture>(2, 2);
+    quad->SetPixel32(0, 0, RED);
+    quad->SetPixel32(1, 0, GREEN);
+    quad->SetPixel32(0, 1, BLUE);
+    quad->SetPixel32(1, 1, WHITE);
+    quad->filterMode = Engine::FilterMode::Point;
+    return quad;
+}
+
 class RendererTest : public ::testing::Test, public SceneShots {
   protected:
     void SetUp() override { ASSERT_TRUE(loaded); }
@@ -216,13 +227,7 @@ TEST_F(RendererTest, RotationAndScaleComeFromTheWorldMatrix) {
 }
 
 TEST_F(RendererTest, TextureRowsAndSpriteRegions) {
-    // 2x2 texture; row 0 is the bottom row.
-    auto quad = std::make_shared<Engine::Texture>(2, 2);
-    quad->SetPixel32(0, 0, RED);
-    quad->SetPixel32(1, 0, GREEN);
-    quad->SetPixel32(0, 1, BLUE);
-    quad->SetPixel32(1, 1, WHITE);
-    quad->filterMode = Engine::FilterMode::Point;
+    auto quad = Quad();  // row 0 is the bottom row
     auto& image = AddRect(Root(), "Quad", {100, 100, 400, 400}, {1, 1, 1, 1});
     image.texture = quad;
 
@@ -250,12 +255,7 @@ TEST_F(RendererTest, TextureRowsAndSpriteRegions) {
 
 TEST_F(RendererTest, RotatedTinyTextureKeepsItsTexels) {
     // Tiny textures take the triangle path of the software renderer once rotated.
-    auto quad = std::make_shared<Engine::Texture>(2, 2);
-    quad->SetPixel32(0, 0, RED);
-    quad->SetPixel32(1, 0, GREEN);
-    quad->SetPixel32(0, 1, BLUE);
-    quad->SetPixel32(1, 1, WHITE);
-    quad->filterMode = Engine::FilterMode::Point;
+    auto quad = Quad();
     auto& o = PlaceCentred(Root(), "Diamond", {540, 960}, {400, 400});
     o.rect.rotation = 45.f;
     o.AddComponent<Image>().texture = quad;

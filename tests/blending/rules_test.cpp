@@ -227,9 +227,9 @@ TEST_F(GeneratorTest, TablesThatWouldNeverFinishAreRefused) {
 // ---------------------------------------------------------------------------------------------
 // Match tracking
 
-class TrackerTest : public ::testing::Test {
-  protected:
-    void SetUp() override {
+// One controller over its own world and bus: the fixture has one, table rows make one each.
+struct TrackerRig {
+    TrackerRig() {
         world.Bind(injector);
         tracker = std::static_pointer_cast<SmoothieGoalController>(
             injector.Get<DefaultNamespace::ISmoothieGoalController>());
@@ -247,13 +247,19 @@ class TrackerTest : public ::testing::Test {
     int Completions() const { return events.Count(GameEvent::LevelComplete); }
     Data::LevelComplete Result() const { return events.Last<Data::LevelComplete>(GameEvent::LevelComplete); }
 
-    LogLines log;
     RulesWorld world;
     Core::EventDispatcher dispatcher;
     Core::Injector injector{dispatcher};
     EventLog events{dispatcher};
     std::shared_ptr<SmoothieGoalController> tracker;
 };
+
+struct CapturedLog {
+    LogLines log;
+};
+
+// The log is captured before the rig is built.
+class TrackerTest : public ::testing::Test, protected CapturedLog, protected TrackerRig {};
 
 TEST_F(TrackerTest, WorkedExampleScoresTheMatchedThicknesses) {
     *world.match = Data::MatchSettings({{1, 0.9f}});
@@ -349,29 +355,21 @@ TEST_F(TrackerTest, ExactMatchEndsEarlyAndRoundingBelowOneWaitsForAFullGlass) {
     const T types[] = {T::Apple, T::Banana, T::Cherry};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        RulesWorld w;
-        Core::EventDispatcher d;
-        Core::Injector in(d);
-        w.Bind(in);
-        EventLog ev(d);
-        auto t = in.Get<DefaultNamespace::ISmoothieGoalController>();
+        TrackerRig r;
         std::vector<Data::GoalConfig> goal;
-        for (std::size_t i = 0; i < c.goal.size(); ++i) goal.push_back(w.Layer(types[i], c.goal[i]));
-        t->Init(goal);
-        for (std::size_t i = 0; i < c.goal.size(); ++i) {
-            d.Dispatch(GameEvent::IngredientChange, w.ingredients->GetIngredient(types[i]));
-            d.Dispatch(GameEvent::JuiceSqueezed, c.goal[i]);
-        }
-        EXPECT_EQ(ev.Count(GameEvent::LevelComplete), c.endsAtGoal ? 1 : 0);
+        for (std::size_t i = 0; i < c.goal.size(); ++i) goal.push_back(r.world.Layer(types[i], c.goal[i]));
+        r.Goal(goal);
+        for (std::size_t i = 0; i < c.goal.size(); ++i) r.Pour(types[i], c.goal[i]);
+        EXPECT_EQ(r.Completions(), c.endsAtGoal ? 1 : 0);
         if (!c.endsAtGoal) {
-            EXPECT_LT(ev.Last<float>(GameEvent::ProgressUpdate), 1.f);
-            d.Dispatch(GameEvent::JuiceSqueezed, 1.f);
-            ASSERT_EQ(ev.Count(GameEvent::LevelComplete), 1);
+            EXPECT_LT(r.Progress(), 1.f);
+            r.Drop(1.f);
+            ASSERT_EQ(r.Completions(), 1);
         }
-        const auto result = ev.Last<Data::LevelComplete>(GameEvent::LevelComplete);
+        const auto result = r.Result();
         EXPECT_TRUE(result.Win());
         EXPECT_EQ(result.Percent(), c.percent);
-        EXPECT_EQ(w.Reloaded().Coins, static_cast<std::uint32_t>(c.percent));
+        EXPECT_EQ(r.world.Reloaded().Coins, static_cast<std::uint32_t>(c.percent));
     }
 }
 
@@ -386,26 +384,19 @@ TEST_F(TrackerTest, ThresholdDecidesWinAndEqualityWins) {
         {0.5f, true, 50}, {0.49f, true, 50}, {0.5000001f, false, 0}, {1.f, false, 0}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.threshold);
-        RulesWorld w;
-        *w.match = Data::MatchSettings({{-1, 0.f}, {1, c.threshold}, {9, 0.f}});
-        Core::EventDispatcher d;
-        Core::Injector in(d);
-        w.Bind(in);
-        EventLog ev(d);
-        auto t = in.Get<DefaultNamespace::ISmoothieGoalController>();
-        t->Init({w.Layer(T::Apple, 1.f)});
-        d.Dispatch(GameEvent::IngredientChange, w.ingredients->GetIngredient(T::Apple));
-        d.Dispatch(GameEvent::JuiceSqueezed, 0.5f);
-        d.Dispatch(GameEvent::IngredientChange, w.ingredients->GetIngredient(T::Kiwi));
-        d.Dispatch(GameEvent::JuiceSqueezed, 1.f);
-        ASSERT_EQ(ev.Count(GameEvent::LevelComplete), 1);
-        const auto result = ev.Last<Data::LevelComplete>(GameEvent::LevelComplete);
+        TrackerRig r;
+        *r.world.match = Data::MatchSettings({{-1, 0.f}, {1, c.threshold}, {9, 0.f}});
+        r.Goal({r.world.Layer(T::Apple, 1.f)});
+        r.Pour(T::Apple, 0.5f);
+        r.Pour(T::Kiwi, 1.f);
+        ASSERT_EQ(r.Completions(), 1);
+        const auto result = r.Result();
         EXPECT_EQ(result.Win(), c.win);
         EXPECT_EQ(result.Percent(), c.percent);
-        const Data::UserData saved = w.Reloaded();
+        const Data::UserData saved = r.world.Reloaded();
         EXPECT_EQ(saved.Level, c.win ? 2 : 1);
         EXPECT_EQ(saved.Coins, static_cast<std::uint32_t>(c.percent));
-        EXPECT_EQ(w.store->HasKey(Data::UserData::DATA), c.win);  // a fail saves nothing
+        EXPECT_EQ(r.world.store->HasKey(Data::UserData::DATA), c.win);  // a fail saves nothing
     }
 }
 
@@ -471,22 +462,17 @@ TEST_F(TrackerTest, InterstitialOnEveryThirdLayerOfLongGoalsOnly) {
     for (const auto& c : cases) {
         SCOPED_TRACE(::testing::Message() << c.goalLayers << " goal layers, " << c.layersPoured << " poured");
         LogLines lines;
-        RulesWorld w;
-        Core::EventDispatcher d;
-        Core::Injector in(d);
-        w.Bind(in);
-        EventLog ev(d);
-        auto t = in.Get<DefaultNamespace::ISmoothieGoalController>();
+        TrackerRig r;
         std::vector<Data::GoalConfig> goal;
         for (std::size_t i = 0; i < c.goalLayers; ++i)
-            goal.push_back(w.Layer(i % 2 ? T::Banana : T::Apple, 0.1f * static_cast<float>(i + 1)));
-        t->Init(goal);
+            goal.push_back(r.world.Layer(i % 2 ? T::Banana : T::Apple, 0.1f * static_cast<float>(i + 1)));
+        r.Goal(goal);
         for (int i = 0; i < c.layersPoured; ++i) {
             // Choosing the same ingredient twice does not start a layer.
-            d.Dispatch(GameEvent::IngredientChange, w.ingredients->GetIngredient(cycle[i % 3]));
-            d.Dispatch(GameEvent::IngredientChange, w.ingredients->GetIngredient(cycle[i % 3]));
+            r.Choose(cycle[i % 3]);
+            r.Choose(cycle[i % 3]);
         }
-        EXPECT_EQ(ev.Count(GameEvent::InterstitialRequest), c.requests);
+        EXPECT_EQ(r.events.Count(GameEvent::InterstitialRequest), c.requests);
         EXPECT_EQ(lines.CountInfo("Ingred inter: True"), c.requests);
     }
 }
