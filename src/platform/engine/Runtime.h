@@ -84,6 +84,7 @@ class Runtime : public Services {
   private:
     void DeliverPointers();
     GameObject* PointerTarget(GameObject* hit) const;
+    GameObject* GestureTarget(GameObject* hit) const;
     void PerformSceneChange();
     std::string SceneName(int buildIndex) const;
 
@@ -108,7 +109,8 @@ class Runtime : public Services {
     std::deque<PendingPointer> pointers_;
     struct Press {
         int id;
-        GameObject* target;
+        GameObject* target;   // takes down/up/click; may be null when only a gesture handler is hit
+        GameObject* gesture;  // nearest object above the hit that handles gestures, or null
     };
     std::vector<Press> presses_;
     bool quit_ = false;
