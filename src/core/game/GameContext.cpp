@@ -21,8 +21,12 @@
 #include "data/UserData.h"
 #include "data/VisualSettings.h"
 #include "meta/DailyRewardService.h"
+#include "meta/HudViews.h"
 #include "platform/engine/Runtime.h"
 #include "platform/sdk/HapticDevice.h"
+#include "selection/HintView.h"
+#include "selection/IngredientCarouselView.h"
+#include "selection/TabsView.h"
 #include "selection/TutorialController.h"
 #include "services/HapticManager.h"
 
@@ -66,12 +70,21 @@ void GameContext::MapBindings() {
     in.BindSingleton<IHapticManager, HapticManager>();
     in.BindSingleton<IDailyRewardService, DailyRewardService>();
     in.BindSingleton<Data::GoalTextureStorage>();
+    in.BindValue(
+        std::make_shared<FirstLevelOfRun>(FirstLevelOfRun{Commands::NextLevelCommand::IsFirstLevel}));
 
     // Views and their mediators.
     MapView<SmoothieView, SmoothieMediator>();
     MapView<ProgressView, ProgressMediator>();
     MapView<GoalView, GoalMediator>();
     MapView<Window::WindowView, Window::WindowMediator>();
+    MapView<IngredientCarouselView, IngredientCarouselMediator>();
+    MapView<TabsView, TabsMediator>();
+    MapView<HintView, HintMediator>();
+    MapView<Coins::CoinsView, Coins::CoinsMediator>();
+    MapView<SidePanel::SidePanelView, SidePanel::SidePanelMediator>();
+    MapView<Panel::Bottom::BottomPanelView, Panel::Bottom::BottomPanelMediator>();
+    MapView<StartWindowView, StartWindowMediator>();
 
     // Events and their commands.
     MapCommand<Commands::LevelStartCommand>(GameEvent::LevelStart);
