@@ -33,7 +33,7 @@ class ProgressMediator : public Core::MediatorOf<ProgressView> {
     void OnRemove() override;
 
   private:
-    void OnProgressUpdate(const Core::EventRecord& e);
+    void OnProgressUpdate(float progress);
 
     std::shared_ptr<Data::UserData> userData_;
 };

@@ -43,8 +43,8 @@ class SmoothieGoalController : public ISmoothieGoalController {
     Core::EventDispatcher* Dispatcher = nullptr;
 
   private:
-    void OnIngredientChange(const Core::EventRecord& record);
-    void OnJuiceSqueezed(const Core::EventRecord& record);
+    void OnIngredientChange(const Data::IngredientPtr& ingredient);
+    void OnJuiceSqueezed(float fill);
     void CompleteLevel(float ratio);
 
     std::shared_ptr<Data::MatchSettings> matchSettings_;

@@ -146,13 +146,13 @@ class SmoothieMediator : public Core::MediatorOf<SmoothieView> {
     const Data::IngredientPtr& CurrentIngredient() const { return currentIngredient_; }
 
   private:
-    void OnIngredientClick(const Core::EventRecord& e);
-    void OnRightIngredientUpdate(const Core::EventRecord& e);
-    void OnGoalsGenerated(const Core::EventRecord& e);
+    void OnIngredientClick(const Data::IngredientClick& click);
+    void OnRightIngredientUpdate(Data::IngredientType type);
+    void OnGoalsGenerated(const std::vector<Data::GoalConfig>& goals);
     void OnShowGlassMarks();
     void OnLevelComplete();
-    void OnGlassUpdate(const Core::EventRecord& e);
-    void OnGameStart(const Core::EventRecord& e);
+    void OnGlassUpdate(const std::string& glassId);
+    void OnGameStart(bool startsBySelf);
     void OnSmoothieClick();
     void OnSmoothieUp();
     void OnSpawned();

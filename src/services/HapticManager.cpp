@@ -16,32 +16,32 @@ void HapticManager::Inject(Core::Injector& in) {
 }
 
 void HapticManager::Init() {
-    Dispatcher->AddListener(GameEvent::LevelComplete, this, &HapticManager::OnLevelComplete);
-    Dispatcher->AddListener(GameEvent::RightIngredientUpdate, this, &HapticManager::OnRightIngredientUpdate);
-    Dispatcher->AddListener(GameEvent::WrongIngredientUpdate, this, &HapticManager::OnWrongIngredientClick);
-    Dispatcher->AddListener(GameEvent::IngredientBought, this, &HapticManager::OnIngredientBought);
-    Dispatcher->AddListener(GameEvent::SectorReached, this, &HapticManager::OnSectorReached);
-    Dispatcher->AddListener(GameEvent::FillGlass, this, &HapticManager::OnFillGlass);
-    Dispatcher->AddListener(GameEvent::RouletteWon, this, &HapticManager::OnRouletteWon);
-    Dispatcher->AddListener(GameEvent::TabUnlock, this, &HapticManager::OnTabUnlock);
-    Dispatcher->AddListener(GameEvent::BlobDestroyedNotification, this,
-                            &HapticManager::OnBlobDestroyedNotification);
+    Dispatcher->AddListener<GameEvent::LevelComplete>(this, &HapticManager::OnLevelComplete);
+    Dispatcher->AddListener<GameEvent::RightIngredientUpdate>(this, &HapticManager::OnRightIngredientUpdate);
+    Dispatcher->AddListener<GameEvent::WrongIngredientUpdate>(this, &HapticManager::OnWrongIngredientClick);
+    Dispatcher->AddListener<GameEvent::IngredientBought>(this, &HapticManager::OnIngredientBought);
+    Dispatcher->AddListener<GameEvent::SectorReached>(this, &HapticManager::OnSectorReached);
+    Dispatcher->AddListener<GameEvent::FillGlass>(this, &HapticManager::OnFillGlass);
+    Dispatcher->AddListener<GameEvent::RouletteWon>(this, &HapticManager::OnRouletteWon);
+    Dispatcher->AddListener<GameEvent::TabUnlock>(this, &HapticManager::OnTabUnlock);
+    Dispatcher->AddListener<GameEvent::BlobDestroyedNotification>(
+        this, &HapticManager::OnBlobDestroyedNotification);
 }
 
 void HapticManager::Dispose() {
     if (!Dispatcher) return;
-    Dispatcher->RemoveListener(GameEvent::LevelComplete, this, &HapticManager::OnLevelComplete);
-    Dispatcher->RemoveListener(GameEvent::RightIngredientUpdate, this,
-                               &HapticManager::OnRightIngredientUpdate);
-    Dispatcher->RemoveListener(GameEvent::WrongIngredientUpdate, this,
-                               &HapticManager::OnWrongIngredientClick);
-    Dispatcher->RemoveListener(GameEvent::IngredientBought, this, &HapticManager::OnIngredientBought);
-    Dispatcher->RemoveListener(GameEvent::SectorReached, this, &HapticManager::OnSectorReached);
-    Dispatcher->RemoveListener(GameEvent::FillGlass, this, &HapticManager::OnFillGlass);
-    Dispatcher->RemoveListener(GameEvent::RouletteWon, this, &HapticManager::OnRouletteWon);
-    Dispatcher->RemoveListener(GameEvent::TabUnlock, this, &HapticManager::OnTabUnlock);
-    Dispatcher->RemoveListener(GameEvent::BlobDestroyedNotification, this,
-                               &HapticManager::OnBlobDestroyedNotification);
+    Dispatcher->RemoveListener<GameEvent::LevelComplete>(this, &HapticManager::OnLevelComplete);
+    Dispatcher->RemoveListener<GameEvent::RightIngredientUpdate>(this,
+                                                                 &HapticManager::OnRightIngredientUpdate);
+    Dispatcher->RemoveListener<GameEvent::WrongIngredientUpdate>(this,
+                                                                 &HapticManager::OnWrongIngredientClick);
+    Dispatcher->RemoveListener<GameEvent::IngredientBought>(this, &HapticManager::OnIngredientBought);
+    Dispatcher->RemoveListener<GameEvent::SectorReached>(this, &HapticManager::OnSectorReached);
+    Dispatcher->RemoveListener<GameEvent::FillGlass>(this, &HapticManager::OnFillGlass);
+    Dispatcher->RemoveListener<GameEvent::RouletteWon>(this, &HapticManager::OnRouletteWon);
+    Dispatcher->RemoveListener<GameEvent::TabUnlock>(this, &HapticManager::OnTabUnlock);
+    Dispatcher->RemoveListener<GameEvent::BlobDestroyedNotification>(
+        this, &HapticManager::OnBlobDestroyedNotification);
 }
 
 void HapticManager::Vibrate(GameEvent gameEvent) {

@@ -120,7 +120,7 @@ TEST(GameStart, NextLevelReloadsTheSceneOverTheSavedState) {
     state->AddCoins(5);
     ASSERT_TRUE(state->Save());
     const auto coins = state->Coins;
-    first->Dispatcher().Dispatch(Data::GameEvent::NextLevel);
+    first->Dispatcher().Dispatch<Data::GameEvent::NextLevel>();
     rt.Tick(1.0 / 60.0);
     auto* second = game->Context();
     ASSERT_NE(second, nullptr);

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "data/IngredientSettings.h"
 #include "support/EngineFixture.h"
 
 using Data::GameEvent;
@@ -35,11 +36,11 @@ class TestMediator : public Core::MediatorOf<TestView> {
     void Inject(Core::Injector& in) { service = in.Get<Service>(); }
     void OnRegister() override {
         journal.push_back("register");
-        dispatcher->AddListener(GameEvent::Click, this, &TestMediator::OnClick);
+        dispatcher->AddListener<GameEvent::Click>(this, &TestMediator::OnClick);
     }
     void OnRemove() override {
         journal.push_back("remove");
-        dispatcher->RemoveListener(GameEvent::Click, this, &TestMediator::OnClick);
+        dispatcher->RemoveListener<GameEvent::Click>(this, &TestMediator::OnClick);
     }
     void OnClick() { ++heard; }
 };
@@ -52,7 +53,7 @@ class StickyCommand : public Core::Command {
     StickyCommand() { ++made; }
     void Execute() override {
         journal.push_back("command");
-        dispatcher->AddListener(GameEvent::IngredientClick, this, &StickyCommand::OnClick);
+        dispatcher->AddListener<GameEvent::IngredientClick>(this, &StickyCommand::OnClick);
     }
     void OnClick() { ++heard; }
 };
@@ -70,7 +71,7 @@ class TestContext : public Core::Context {
     }
     void Launch() override {
         journal.push_back("launch");
-        Dispatcher().Dispatch(GameEvent::LevelStart);
+        Dispatcher().Dispatch<GameEvent::LevelStart>();
     }
 };
 
@@ -119,11 +120,13 @@ TEST_F(ContextTest, StartsWithBindingsThenMediatorsThenLaunch) {
 TEST_F(ContextTest, CommandThatListensStaysAliveAndEachDispatchMakesANewOne) {
     auto* ctx = CurrentContext(*fx.runtime);
     EXPECT_EQ(ctx->LiveCommandCount(), 1u);
-    ctx->Dispatcher().Dispatch(GameEvent::IngredientClick);
+    ctx->Dispatcher().Dispatch<GameEvent::IngredientClick>(
+        Data::IngredientClick(Data::IngredientType::Apple, true));
     EXPECT_EQ(StickyCommand::heard, 1);
-    ctx->Dispatcher().Dispatch(GameEvent::LevelStart);
+    ctx->Dispatcher().Dispatch<GameEvent::LevelStart>();
     EXPECT_EQ(StickyCommand::made, 2);
-    ctx->Dispatcher().Dispatch(GameEvent::IngredientClick);
+    ctx->Dispatcher().Dispatch<GameEvent::IngredientClick>(
+        Data::IngredientClick(Data::IngredientType::Apple, true));
     EXPECT_EQ(StickyCommand::heard, 3);  // both commands listen
 }
 
@@ -140,7 +143,7 @@ TEST_F(ContextTest, SceneReloadEndsTheOldContextBeforeTheNewOneStarts) {
     EXPECT_EQ(Service::disposed, 1);
     EXPECT_EQ(Service::made, 2);
     auto* ctx = CurrentContext(*fx.runtime);
-    ctx->Dispatcher().Dispatch(GameEvent::Click);
+    ctx->Dispatcher().Dispatch<GameEvent::Click>();
     EXPECT_EQ(TestMediator::heard, 1);  // only the new level's mediator
     EXPECT_EQ(ctx->GetInjector().Get<Service>()->id, 2);
 }
@@ -172,12 +175,12 @@ TEST_F(ContextTest, DestroyedViewLosesItsMediatorAndNewViewsGetOne) {
     auto& extra = scene->Root().CreateChild("Extra");
     extra.AddComponent<TestView>();
     EXPECT_EQ(ctx->MediatorCount(), 2u);
-    ctx->Dispatcher().Dispatch(GameEvent::Click);
+    ctx->Dispatcher().Dispatch<GameEvent::Click>();
     EXPECT_EQ(TestMediator::heard, 2);
 
     scene->Destroy(*panel);
     fx.Frames(1);
     EXPECT_EQ(ctx->MediatorCount(), 1u);
-    ctx->Dispatcher().Dispatch(GameEvent::Click);
+    ctx->Dispatcher().Dispatch<GameEvent::Click>();
     EXPECT_EQ(TestMediator::heard, 3);
 }

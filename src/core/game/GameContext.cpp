@@ -80,7 +80,7 @@ void GameContext::MapBindings() {
 
 void GameContext::Launch() {
     GetInjector().Get<IDailyRewardService>()->Apply();
-    Dispatcher().Dispatch(GameEvent::LevelStart);
+    Dispatcher().Dispatch<GameEvent::LevelStart>();
 }
 
 }  // namespace DefaultNamespace

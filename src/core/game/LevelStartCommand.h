@@ -27,7 +27,7 @@ class LevelStartCommand : public Core::Command {
     void UpdateIngredients();
     void InitializeIngredients();
     void ShowNextHint();
-    void OnIngredientClick(const Core::EventRecord& record);
+    void OnIngredientClick(const Data::IngredientClick& click);
 
     std::shared_ptr<Data::UserData> userData_;
     std::shared_ptr<Data::IngredientSettings> ingredientSettings_;

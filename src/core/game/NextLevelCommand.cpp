@@ -5,7 +5,7 @@ namespace DefaultNamespace::Commands {
 bool NextLevelCommand::IsFirstLevel = true;
 
 void NextLevelCommand::Execute() {
-    dispatcher->Dispatch(Data::GameEvent::InterstitialRequest);
+    dispatcher->Dispatch<Data::GameEvent::InterstitialRequest>();
     IsFirstLevel = false;
     runtime_->LoadScene(0);
 }

@@ -51,7 +51,7 @@ void WindowMediator::OnRemove() {
 }
 
 void WindowMediator::OnBackClick() {
-    dispatcher->Dispatch(GameEvent::WindowBackClick);
+    dispatcher->Dispatch<GameEvent::WindowBackClick>();
 }
 void WindowMediator::On() {
     view->SetActiveState(true);
