@@ -19,13 +19,8 @@ void GoalView::UpdateGoal(const Engine::TexturePtr& goal) {
 }
 
 void GoalMediator::OnRegister() {
-    dispatcher->AddListener<GameEvent::GameStart>(this, &GoalMediator::OnGameStart);
-    dispatcher->AddListener<GameEvent::GoalsGenerated>(this, &GoalMediator::OnGoalsGenerated);
-}
-
-void GoalMediator::OnRemove() {
-    dispatcher->RemoveListener<GameEvent::GameStart>(this, &GoalMediator::OnGameStart);
-    dispatcher->RemoveListener<GameEvent::GoalsGenerated>(this, &GoalMediator::OnGoalsGenerated);
+    Listen<GameEvent::GameStart>(this, &GoalMediator::OnGameStart);
+    Listen<GameEvent::GoalsGenerated>(this, &GoalMediator::OnGoalsGenerated);
 }
 
 void GoalMediator::OnGoalsGenerated(const std::vector<Data::GoalConfig>& goals) {

@@ -29,7 +29,6 @@ class GoalMediator : public Core::MediatorOf<GoalView> {
 
     void Inject(Core::Injector& in) { goalTextureStorage_ = in.Get<Data::GoalTextureStorage>(); }
     void OnRegister() override;
-    void OnRemove() override;
 
   private:
     void OnGameStart(bool startsBySelf);

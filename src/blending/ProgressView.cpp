@@ -23,13 +23,9 @@ void ProgressView::UpdateProgressBar(float progress) {
 }
 
 void ProgressMediator::OnRegister() {
-    dispatcher->AddListener<GameEvent::ProgressUpdate>(this, &ProgressMediator::OnProgressUpdate);
+    Listen<GameEvent::ProgressUpdate>(this, &ProgressMediator::OnProgressUpdate);
     view->UpdateLevel(userData_->Level);
     view->UpdateProgressBar(0.f);
-}
-
-void ProgressMediator::OnRemove() {
-    dispatcher->RemoveListener<GameEvent::ProgressUpdate>(this, &ProgressMediator::OnProgressUpdate);
 }
 
 void ProgressMediator::OnProgressUpdate(float progress) {

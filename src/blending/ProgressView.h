@@ -30,7 +30,6 @@ class ProgressMediator : public Core::MediatorOf<ProgressView> {
   public:
     void Inject(Core::Injector& in) { userData_ = in.Get<Data::UserData>(); }
     void OnRegister() override;
-    void OnRemove() override;
 
   private:
     void OnProgressUpdate(float progress);

@@ -44,15 +44,13 @@ void SmoothieGoalController::Init(std::vector<Data::GoalConfig> goalConfigs) {
         return;
     }
     targetPercent_ = goalConfigs_.back().Persent();
-    Dispatcher->AddListener<GameEvent::IngredientChange>(this, &SmoothieGoalController::OnIngredientChange);
-    Dispatcher->AddListener<GameEvent::JuiceSqueezed>(this, &SmoothieGoalController::OnJuiceSqueezed);
+    subscriptions_
+        .Listen<GameEvent::IngredientChange>(*Dispatcher, this, &SmoothieGoalController::OnIngredientChange)
+        .Listen<GameEvent::JuiceSqueezed>(*Dispatcher, this, &SmoothieGoalController::OnJuiceSqueezed);
 }
 
 void SmoothieGoalController::Stop() {
-    if (!Dispatcher) return;
-    Dispatcher->RemoveListener<GameEvent::IngredientChange>(this,
-                                                            &SmoothieGoalController::OnIngredientChange);
-    Dispatcher->RemoveListener<GameEvent::JuiceSqueezed>(this, &SmoothieGoalController::OnJuiceSqueezed);
+    subscriptions_.Clear();
 }
 
 void SmoothieGoalController::OnIngredientChange(const Data::IngredientPtr& ingredient) {

@@ -5,6 +5,7 @@
 #include "blending/ISmoothieGoalController.h"
 #include "core/framework/EventDispatcher.h"
 #include "core/framework/Injector.h"
+#include "core/framework/Subscriptions.h"
 #include "data/LevelSettings.h"
 #include "data/UserData.h"
 #include "data/VisualSettings.h"
@@ -56,6 +57,7 @@ class SmoothieGoalController : public ISmoothieGoalController {
     float targetPercent_ = 0.f;
     float currentPercent_ = 0.f;
     bool interstitialSwitch_ = true;
+    Core::Subscriptions subscriptions_;
 };
 
 }  // namespace DefaultNamespace

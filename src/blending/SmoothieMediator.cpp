@@ -23,37 +23,22 @@ void SmoothieMediator::OnRegister() {
     view->SetTutorialState(false);
     UpdateDecoration(userData_->GlassId);
 
-    view->OnClick.Connect(this, &SmoothieMediator::OnSmoothieClick);
-    view->OnUp.Connect(this, &SmoothieMediator::OnSmoothieUp);
-    view->OnSpawned.Connect(this, &SmoothieMediator::OnSpawned);
-    view->Destroyer()->OnEnter.Connect(this, &SmoothieMediator::OnDropDestroyed);
-    view->OnDropLost.Connect(this, &SmoothieMediator::OnDropLost);
-
-    dispatcher->AddListener<GameEvent::IngredientClick>(this, &SmoothieMediator::OnIngredientClick);
-    dispatcher->AddListener<GameEvent::GoalsGenerated>(this, &SmoothieMediator::OnGoalsGenerated);
-    dispatcher->AddListener<GameEvent::ShowGlassMarks>(this, &SmoothieMediator::OnShowGlassMarks);
-    dispatcher->AddListener<GameEvent::LevelComplete>(this, &SmoothieMediator::OnLevelComplete);
-    dispatcher->AddListener<GameEvent::GlassUpdate>(this, &SmoothieMediator::OnGlassUpdate);
-    dispatcher->AddListener<GameEvent::GameStart>(this, &SmoothieMediator::OnGameStart);
-    dispatcher->AddListener<GameEvent::RightIngredientUpdate>(this,
-                                                              &SmoothieMediator::OnRightIngredientUpdate);
+    // Everything the glass listens to; all of it is removed when the glass leaves.
+    Connect(view->OnClick, this, &SmoothieMediator::OnSmoothieClick);
+    Connect(view->OnUp, this, &SmoothieMediator::OnSmoothieUp);
+    Connect(view->OnSpawned, this, &SmoothieMediator::OnSpawned);
+    Connect(view->Destroyer()->OnEnter, this, &SmoothieMediator::OnDropDestroyed);
+    Connect(view->OnDropLost, this, &SmoothieMediator::OnDropLost);
+    Listen<GameEvent::IngredientClick>(this, &SmoothieMediator::OnIngredientClick);
+    Listen<GameEvent::GoalsGenerated>(this, &SmoothieMediator::OnGoalsGenerated);
+    Listen<GameEvent::ShowGlassMarks>(this, &SmoothieMediator::OnShowGlassMarks);
+    Listen<GameEvent::LevelComplete>(this, &SmoothieMediator::OnLevelComplete);
+    Listen<GameEvent::GlassUpdate>(this, &SmoothieMediator::OnGlassUpdate);
+    Listen<GameEvent::GameStart>(this, &SmoothieMediator::OnGameStart);
+    Listen<GameEvent::RightIngredientUpdate>(this, &SmoothieMediator::OnRightIngredientUpdate);
 }
 
 void SmoothieMediator::OnRemove() {
-    view->OnClick.Disconnect(this, &SmoothieMediator::OnSmoothieClick);
-    view->OnUp.Disconnect(this, &SmoothieMediator::OnSmoothieUp);
-    view->OnSpawned.Disconnect(this, &SmoothieMediator::OnSpawned);
-    view->Destroyer()->OnEnter.Disconnect(this, &SmoothieMediator::OnDropDestroyed);
-    view->OnDropLost.Disconnect(this, &SmoothieMediator::OnDropLost);
-
-    dispatcher->RemoveListener<GameEvent::IngredientClick>(this, &SmoothieMediator::OnIngredientClick);
-    dispatcher->RemoveListener<GameEvent::GoalsGenerated>(this, &SmoothieMediator::OnGoalsGenerated);
-    dispatcher->RemoveListener<GameEvent::ShowGlassMarks>(this, &SmoothieMediator::OnShowGlassMarks);
-    dispatcher->RemoveListener<GameEvent::LevelComplete>(this, &SmoothieMediator::OnLevelComplete);
-    dispatcher->RemoveListener<GameEvent::GlassUpdate>(this, &SmoothieMediator::OnGlassUpdate);
-    dispatcher->RemoveListener<GameEvent::GameStart>(this, &SmoothieMediator::OnGameStart);
-    dispatcher->RemoveListener<GameEvent::RightIngredientUpdate>(this,
-                                                                 &SmoothieMediator::OnRightIngredientUpdate);
     // A spawn routine still waiting on the counters finds nobody to ask from now on.
     if (self_) *self_ = nullptr;
     self_.reset();

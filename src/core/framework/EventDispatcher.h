@@ -111,6 +111,8 @@ class EventDispatcher {
     void RemoveObserver(int id);
 
     size_t ListenerCount(GameEvent e) const;
+    // Expires when the dispatcher is destroyed.
+    std::weak_ptr<void> Lifetime() const { return life_; }
 
   private:
     struct Entry {
@@ -126,6 +128,7 @@ class EventDispatcher {
     std::map<GameEvent, std::vector<std::shared_ptr<Entry>>> listeners_;
     std::map<int, std::function<void(const EventRecord&)>> observers_;
     int nextObserver_ = 1;
+    std::shared_ptr<char> life_ = std::make_shared<char>();
 };
 
 // Calls `f.template operator()<E>()` with the event `e` as a compile-time value, so code that walks a
