@@ -5,7 +5,7 @@
 #include "blending/ProgressView.h"
 #include "blending/SmoothieView.h"
 #include "blending/WaterSpawner.h"
-#include "core/game/GameRoot.h"
+#include "game/GameRoot.h"
 #include "core/window/WindowView.h"
 #include "data/AtlasImage.h"
 

@@ -2,7 +2,7 @@
 #include <memory>
 #include <vector>
 
-#include "blending/ISmoothieGoalController.h"
+#include "data/interfaces/ISmoothieGoalController.h"
 #include "core/framework/EventDispatcher.h"
 #include "core/framework/Injector.h"
 #include "core/framework/Subscriptions.h"

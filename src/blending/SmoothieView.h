@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "blending/ColliderDestroyer.h"
-#include "blending/ISmoothieGoalController.h"
+#include "data/interfaces/ISmoothieGoalController.h"
 #include "blending/Mark.h"
 #include "blending/WaterSpawner.h"
 #include "core/framework/Mediation.h"
@@ -20,7 +20,7 @@
 #include "platform/engine/Components.h"
 #include "platform/engine/Routine.h"
 #include "platform/engine/Signal.h"
-#include "selection/TutorialController.h"
+#include "data/interfaces/ITutorialController.h"
 
 namespace DefaultNamespace {
 

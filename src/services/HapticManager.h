@@ -7,7 +7,7 @@
 #include "data/HapticConfig.h"
 #include "data/UserData.h"
 #include "platform/sdk/HapticDevice.h"
-#include "services/IHapticManager.h"
+#include "data/interfaces/IHapticManager.h"
 
 namespace DefaultNamespace {
 

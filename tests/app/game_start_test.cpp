@@ -9,8 +9,8 @@
 #include <string>
 
 #include "app/Game.h"
-#include "core/game/GameContext.h"
-#include "core/game/NextLevelCommand.h"
+#include "game/GameContext.h"
+#include "game/NextLevelCommand.h"
 #include "data/UserData.h"
 #include "platform/engine/Log.h"
 #include "support/TempDir.h"

@@ -8,7 +8,7 @@
 
 #include "blending/SmoothieGoalGenerator.h"
 #include "core/framework/Context.h"
-#include "core/game/LevelStartCommand.h"
+#include "game/LevelStartCommand.h"
 #include "platform/engine/Random.h"
 #include "support/EngineFixture.h"
 #include "support/RulesWorld.h"

@@ -14,10 +14,10 @@
 #include <vector>
 
 #include "app/Game.h"
-#include "blending/ISmoothieGoalController.h"
+#include "data/interfaces/ISmoothieGoalController.h"
 #include "blending/Mark.h"
 #include "blending/SmoothieView.h"
-#include "core/game/GameContext.h"
+#include "game/GameContext.h"
 #include "data/IngredientSettings.h"
 #include "data/LevelSettings.h"
 #include "data/StoreConfig.h"

@@ -1,4 +1,4 @@
-#include "core/game/LevelStartCommand.h"
+#include "game/LevelStartCommand.h"
 
 #include <algorithm>
 

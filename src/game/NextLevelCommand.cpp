@@ -1,4 +1,4 @@
-#include "core/game/NextLevelCommand.h"
+#include "game/NextLevelCommand.h"
 
 namespace DefaultNamespace::Commands {
 

@@ -2,13 +2,13 @@
 #include <memory>
 #include <queue>
 
-#include "blending/ISmoothieGoalController.h"
+#include "data/interfaces/ISmoothieGoalController.h"
 #include "core/framework/Mediation.h"
 #include "data/IngredientSettings.h"
 #include "data/LevelSettings.h"
 #include "data/UserData.h"
 #include "data/VisualSettings.h"
-#include "services/IHapticManager.h"
+#include "data/interfaces/IHapticManager.h"
 
 namespace DefaultNamespace::Commands {
 
