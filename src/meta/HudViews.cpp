@@ -29,15 +29,9 @@ void CoinsView::Load(const nlohmann::ordered_json& f, Engine::SceneReader& reade
 
 void CoinsMediator::OnRegister() {
     UpdateCounter();
-    view->OnClick.Connect(this, &CoinsMediator::OnClick);
-    dispatcher->AddListener(GameEvent::IngredientBought, this, &CoinsMediator::OnIngredientBought);
-    dispatcher->AddListener(GameEvent::UpdateCoins, this, &CoinsMediator::OnCoinsUpdate);
-}
-
-void CoinsMediator::OnRemove() {
-    view->OnClick.Disconnect(this, &CoinsMediator::OnClick);
-    dispatcher->RemoveListener(GameEvent::IngredientBought, this, &CoinsMediator::OnIngredientBought);
-    dispatcher->RemoveListener(GameEvent::UpdateCoins, this, &CoinsMediator::OnCoinsUpdate);
+    Connect(view->OnClick, this, &CoinsMediator::OnClick);
+    Listen<GameEvent::IngredientBought>(this, &CoinsMediator::OnIngredientBought);
+    Listen<GameEvent::UpdateCoins>(this, &CoinsMediator::OnCoinsUpdate);
 }
 
 void CoinsMediator::UpdateCounter() {
@@ -45,8 +39,8 @@ void CoinsMediator::UpdateCounter() {
 }
 
 void CoinsMediator::OnClick() {
-    dispatcher->Dispatch(GameEvent::Click);
-    dispatcher->Dispatch(GameEvent::ShopOpen);
+    dispatcher->Dispatch<GameEvent::Click>();
+    dispatcher->Dispatch<GameEvent::ShopOpen>();
 }
 
 }  // namespace DefaultNamespace::Coins
@@ -88,17 +82,10 @@ void SidePanelView::Load(const nlohmann::ordered_json& f, Engine::SceneReader& r
 }
 
 void SidePanelMediator::OnRegister() {
-    view->OnSideClick.Connect(this, &SidePanelMediator::OnSideClick);
-    view->OnBackgroundClick.Connect(this, &SidePanelMediator::OnBackgroundClick);
-    view->OnGlassesClick.Connect(this, &SidePanelMediator::OnGlassesClick);
-    dispatcher->AddListener(GameEvent::SmoothieClick, this, &SidePanelMediator::OnSmoothieClick);
-}
-
-void SidePanelMediator::OnRemove() {
-    dispatcher->RemoveListener(GameEvent::SmoothieClick, this, &SidePanelMediator::OnSmoothieClick);
-    view->OnSideClick.Disconnect(this, &SidePanelMediator::OnSideClick);
-    view->OnBackgroundClick.Disconnect(this, &SidePanelMediator::OnBackgroundClick);
-    view->OnGlassesClick.Disconnect(this, &SidePanelMediator::OnGlassesClick);
+    Connect(view->OnSideClick, this, &SidePanelMediator::OnSideClick);
+    Connect(view->OnBackgroundClick, this, &SidePanelMediator::OnBackgroundClick);
+    Connect(view->OnGlassesClick, this, &SidePanelMediator::OnGlassesClick);
+    Listen<GameEvent::SmoothieClick>(this, &SidePanelMediator::OnSmoothieClick);
 }
 
 void SidePanelMediator::ShowView() {
@@ -126,25 +113,25 @@ Engine::Routine SidePanelMediator::DelayedHide(float seconds) {
 }
 
 void SidePanelMediator::OnSideClick() {
-    dispatcher->Dispatch(GameEvent::Click);
+    dispatcher->Dispatch<GameEvent::Click>();
     ShowView();
     Hide();
 }
 
 void SidePanelMediator::OnBackgroundClick() {
-    dispatcher->Dispatch(GameEvent::Click);
-    dispatcher->Dispatch(GameEvent::StoreOpen, Data::StoreType::Backgrounds);
+    dispatcher->Dispatch<GameEvent::Click>();
+    dispatcher->Dispatch<GameEvent::StoreOpen>(Data::StoreType::Backgrounds);
     Hide();
 }
 
 void SidePanelMediator::OnGlassesClick() {
-    dispatcher->Dispatch(GameEvent::Click);
-    dispatcher->Dispatch(GameEvent::StoreOpen, Data::StoreType::Glasses);
+    dispatcher->Dispatch<GameEvent::Click>();
+    dispatcher->Dispatch<GameEvent::StoreOpen>(Data::StoreType::Glasses);
     Hide();
 }
 
 void SidePanelMediator::OnSmoothieClick() {
-    dispatcher->RemoveListener(GameEvent::SmoothieClick, this, &SidePanelMediator::OnSmoothieClick);
+    dispatcher->RemoveListener<GameEvent::SmoothieClick>(this, &SidePanelMediator::OnSmoothieClick);
     HideView();
 }
 
@@ -155,24 +142,19 @@ namespace DefaultNamespace::Panel::Bottom {
 using Data::GameEvent;
 
 void BottomPanelMediator::OnRegister() {
-    view->OnShown.Connect(this, &BottomPanelMediator::OnShown);
-    dispatcher->AddListener(GameEvent::GameStart, this, &BottomPanelMediator::OnGameStart);
+    Connect(view->OnShown, this, &BottomPanelMediator::OnShown);
+    Listen<GameEvent::GameStart>(this, &BottomPanelMediator::OnGameStart);
 }
 
-void BottomPanelMediator::OnRemove() {
-    view->OnShown.Disconnect(this, &BottomPanelMediator::OnShown);
-    dispatcher->RemoveListener(GameEvent::GameStart, this, &BottomPanelMediator::OnGameStart);
-}
-
-void BottomPanelMediator::OnGameStart(const Core::EventRecord& e) {
-    if (e.Data<bool>())
+void BottomPanelMediator::OnGameStart(bool immediately) {
+    if (immediately)
         view->Appear();
     else
         view->Show();
 }
 
 void BottomPanelMediator::OnShown() {
-    dispatcher->Dispatch(GameEvent::BottomPanelShown);
+    dispatcher->Dispatch<GameEvent::BottomPanelShown>();
 }
 
 }  // namespace DefaultNamespace::Panel::Bottom
@@ -182,29 +164,24 @@ namespace DefaultNamespace {
 using Data::GameEvent;
 
 void StartWindowMediator::OnRegister() {
-    view->OnFirstUpdate.Connect(this, &StartWindowMediator::OnFirstUpdate);
-}
-
-void StartWindowMediator::OnRemove() {
-    view->OnFirstUpdate.Disconnect(this, &StartWindowMediator::OnFirstUpdate);
-    view->OnClick.Disconnect(this, &StartWindowMediator::OnClick);
+    Connect(view->OnFirstUpdate, this, &StartWindowMediator::OnFirstUpdate);
 }
 
 void StartWindowMediator::OnFirstUpdate() {
     if (firstLevel_->IsFirstLevel) {
-        view->OnClick.Connect(this, &StartWindowMediator::OnClick);
+        Connect(view->OnClick, this, &StartWindowMediator::OnClick);
         return;
     }
     view->Hide();
-    dispatcher->Dispatch(GameEvent::GameStart, true);
+    dispatcher->Dispatch<GameEvent::GameStart>(true);
 }
 
 void StartWindowMediator::OnClick() {
     // One tap starts the level: the screen is gone at once and cannot be tapped again.
     view->OnClick.Disconnect(this, &StartWindowMediator::OnClick);
     view->Hide();
-    dispatcher->Dispatch(GameEvent::Click);
-    dispatcher->Dispatch(GameEvent::GameStart, false);
+    dispatcher->Dispatch<GameEvent::Click>();
+    dispatcher->Dispatch<GameEvent::GameStart>(false);
 }
 
 }  // namespace DefaultNamespace

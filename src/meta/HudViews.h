@@ -38,7 +38,6 @@ class CoinsMediator : public Core::MediatorOf<CoinsView> {
   public:
     void Inject(Core::Injector& in) { userData_ = in.Get<Data::UserData>(); }
     void OnRegister() override;
-    void OnRemove() override;
 
   private:
     void UpdateCounter();
@@ -86,7 +85,6 @@ class SidePanelMediator : public Core::MediatorOf<SidePanelView> {
   public:
     void Inject(Core::Injector& in) { visualSettings_ = in.Get<::VisualSettings>(); }
     void OnRegister() override;
-    void OnRemove() override;
 
     void ShowView();
     void HideView();
@@ -122,10 +120,9 @@ class BottomPanelView : public Window::BaseWindowView {
 class BottomPanelMediator : public Core::MediatorOf<BottomPanelView> {
   public:
     void OnRegister() override;
-    void OnRemove() override;
 
   private:
-    void OnGameStart(const Core::EventRecord& e);
+    void OnGameStart(bool immediately);
     void OnShown();
 };
 
@@ -160,7 +157,6 @@ class StartWindowMediator : public Core::MediatorOf<StartWindowView> {
   public:
     void Inject(Core::Injector& in) { firstLevel_ = in.Get<FirstLevelOfRun>(); }
     void OnRegister() override;
-    void OnRemove() override;
 
   private:
     void OnFirstUpdate();

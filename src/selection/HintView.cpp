@@ -32,13 +32,8 @@ void HintMediator::Inject(Core::Injector& in) {
 
 void HintMediator::OnRegister() {
     view->UpdateHintCount(userData_->Hints);
-    dispatcher->AddListener(GameEvent::HintUpdate, this, &HintMediator::OnHintUpdate);
-    view->OnClick.Connect(this, &HintMediator::OnClick);
-}
-
-void HintMediator::OnRemove() {
-    dispatcher->RemoveListener(GameEvent::HintUpdate, this, &HintMediator::OnHintUpdate);
-    view->OnClick.Disconnect(this, &HintMediator::OnClick);
+    Listen<GameEvent::HintUpdate>(this, &HintMediator::OnHintUpdate);
+    Connect(view->OnClick, this, &HintMediator::OnClick);
 }
 
 void HintMediator::OnHintUpdate() {
@@ -46,19 +41,19 @@ void HintMediator::OnHintUpdate() {
 }
 
 void HintMediator::OnClick() {
-    dispatcher->Dispatch(GameEvent::Click);
+    dispatcher->Dispatch<GameEvent::Click>();
     if (smoothieGoalController_->IsFreeHintLevel()) return;
     if (userData_->Hints > 0) {
-        dispatcher->Dispatch(GameEvent::ShowGlassMarks);
+        dispatcher->Dispatch<GameEvent::ShowGlassMarks>();
         userData_->OnHintUsed();
         userData_->Save();
         view->UpdateHintCount(userData_->Hints);
         // One hint per level: the button does nothing more until the next level.
         view->OnClick.Disconnect(this, &HintMediator::OnClick);
-        dispatcher->Dispatch(GameEvent::InterstitialRequest);
+        dispatcher->Dispatch<GameEvent::InterstitialRequest>();
         return;
     }
-    dispatcher->Dispatch(GameEvent::ShowOutOfHints);
+    dispatcher->Dispatch<GameEvent::ShowOutOfHints>();
 }
 
 }  // namespace DefaultNamespace

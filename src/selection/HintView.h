@@ -2,9 +2,9 @@
 #include <cstdint>
 #include <memory>
 
-#include "blending/ISmoothieGoalController.h"
 #include "core/framework/Mediation.h"
 #include "data/UserData.h"
+#include "data/interfaces/ISmoothieGoalController.h"
 #include "platform/engine/Components.h"
 #include "platform/engine/Signal.h"
 
@@ -35,7 +35,6 @@ class HintMediator : public Core::MediatorOf<HintView> {
   public:
     void Inject(Core::Injector& in);
     void OnRegister() override;
-    void OnRemove() override;
 
   private:
     void OnClick();

@@ -207,58 +207,40 @@ bool IngredientCarouselMediator::ShowIngredientHint() const {
 }
 
 void IngredientCarouselMediator::OnRegister() {
-    view->OnClick.Connect(this, &IngredientCarouselMediator::OnIngredientClick);
-    view->OnUpdatePage.Connect(this, &IngredientCarouselMediator::OnUpdatePage);
-    dispatcher->AddListener(GameEvent::ShowHint, this, &IngredientCarouselMediator::ShowPageHint);
-    dispatcher->AddListener(GameEvent::TabClick, this, &IngredientCarouselMediator::OnTabClick);
-    dispatcher->AddListener(GameEvent::LevelComplete, this, &IngredientCarouselMediator::OnLevelComplete);
-    dispatcher->AddListener(GameEvent::WrongIngredientUpdate, this,
-                            &IngredientCarouselMediator::OnWrongIngredientUpdate);
+    Connect(view->OnClick, this, &IngredientCarouselMediator::OnIngredientClick);
+    Connect(view->OnUpdatePage, this, &IngredientCarouselMediator::OnUpdatePage);
+    Listen<GameEvent::ShowHint>(this, &IngredientCarouselMediator::ShowPageHint);
+    Listen<GameEvent::TabClick>(this, &IngredientCarouselMediator::OnTabClick);
+    Listen<GameEvent::LevelComplete>(this, &IngredientCarouselMediator::OnLevelComplete);
+    Listen<GameEvent::WrongIngredientUpdate>(this, &IngredientCarouselMediator::OnWrongIngredientUpdate);
     if (tutorialController_->IsInTutorial()) {
-        dispatcher->AddListener(GameEvent::BottomPanelShown, this,
-                                &IngredientCarouselMediator::OnBottomPanelShown);
+        Listen<GameEvent::BottomPanelShown>(this, &IngredientCarouselMediator::OnBottomPanelShown);
         listensToBottomPanel_ = true;
     }
     view->UpdateBackground(visualSettings_->GetCarouselBackgroundSprite(Data::TabType::Fruits));
 }
 
-void IngredientCarouselMediator::OnRemove() {
-    view->OnClick.Disconnect(this, &IngredientCarouselMediator::OnIngredientClick);
-    view->OnUpdatePage.Disconnect(this, &IngredientCarouselMediator::OnUpdatePage);
-    dispatcher->RemoveListener(GameEvent::ShowHint, this, &IngredientCarouselMediator::ShowPageHint);
-    dispatcher->RemoveListener(GameEvent::TabClick, this, &IngredientCarouselMediator::OnTabClick);
-    dispatcher->RemoveListener(GameEvent::LevelComplete, this, &IngredientCarouselMediator::OnLevelComplete);
-    dispatcher->RemoveListener(GameEvent::WrongIngredientUpdate, this,
-                               &IngredientCarouselMediator::OnWrongIngredientUpdate);
-    // Also the tutorial's listener: a level left before its bottom panel appeared still has it.
-    dispatcher->RemoveListener(GameEvent::BottomPanelShown, this,
-                               &IngredientCarouselMediator::OnBottomPanelShown);
-}
-
 void IngredientCarouselMediator::OnIngredientClick(Data::IngredientClick click) {
     clickedIngredientType_ = click.IngredientType();
-    dispatcher->Dispatch(GameEvent::IngredientClick, click);
+    dispatcher->Dispatch<GameEvent::IngredientClick>(click);
 }
 
 void IngredientCarouselMediator::PlaceHint() {
     IngredientItem* item =
         view->SetPageHint(hintConfig_.IngredientType(), clickedIngredientType_, ShowIngredientHint());
-    dispatcher->Dispatch(GameEvent::IngredientHint, item);
+    dispatcher->Dispatch<GameEvent::IngredientHint>(item);
 }
 
 void IngredientCarouselMediator::OnUpdatePage() {
     PlaceHint();
 }
 
-void IngredientCarouselMediator::ShowPageHint(const Core::EventRecord& e) {
-    const auto* hint = std::any_cast<Data::HintConfig>(&e.data);
-    if (!hint) return;
-    hintConfig_ = *hint;
+void IngredientCarouselMediator::ShowPageHint(const Data::HintConfig& hint) {
+    hintConfig_ = hint;
     PlaceHint();
 }
 
-void IngredientCarouselMediator::OnTabClick(const Core::EventRecord& e) {
-    const auto tab = e.Data<Data::TabType>();
+void IngredientCarouselMediator::OnTabClick(Data::TabType tab) {
     if (tab != hintConfig_.TabType()) view->HidePageHints();
     view->UpdateBackground(visualSettings_->GetCarouselBackgroundSprite(tab));
     view->ResetPage();
@@ -268,13 +250,13 @@ void IngredientCarouselMediator::OnLevelComplete() {
     view->OnClick.Disconnect(this, &IngredientCarouselMediator::OnIngredientClick);
 }
 
-void IngredientCarouselMediator::OnWrongIngredientUpdate(const Core::EventRecord& e) {
-    view->WrongIngredientClick(e.Data<Data::IngredientType>());
+void IngredientCarouselMediator::OnWrongIngredientUpdate(Data::IngredientType type) {
+    view->WrongIngredientClick(type);
 }
 
 void IngredientCarouselMediator::OnBottomPanelShown() {
-    dispatcher->RemoveListener(GameEvent::BottomPanelShown, this,
-                               &IngredientCarouselMediator::OnBottomPanelShown);
+    dispatcher->RemoveListener<GameEvent::BottomPanelShown>(this,
+                                                            &IngredientCarouselMediator::OnBottomPanelShown);
     if (!listensToBottomPanel_) return;
     listensToBottomPanel_ = false;
     view->StartRoutine(ShowTutorial());

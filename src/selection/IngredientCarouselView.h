@@ -4,14 +4,14 @@
 #include <optional>
 #include <vector>
 
-#include "blending/ISmoothieGoalController.h"
 #include "core/framework/Mediation.h"
 #include "data/IngredientSettings.h"
 #include "data/UserData.h"
 #include "data/VisualSettings.h"
+#include "data/interfaces/ISmoothieGoalController.h"
+#include "data/interfaces/ITutorialController.h"
 #include "platform/engine/PagedScrollView.h"
 #include "platform/engine/Routine.h"
-#include "selection/ITutorialController.h"
 #include "selection/IngredientItem.h"
 
 namespace DefaultNamespace {
@@ -84,7 +84,6 @@ class IngredientCarouselMediator : public Core::MediatorOf<IngredientCarouselVie
 
     void Inject(Core::Injector& in);
     void OnRegister() override;
-    void OnRemove() override;
 
     bool ShowIngredientHint() const;
     Data::IngredientType ClickedIngredientType() const { return clickedIngredientType_; }
@@ -93,11 +92,11 @@ class IngredientCarouselMediator : public Core::MediatorOf<IngredientCarouselVie
   private:
     void OnIngredientClick(Data::IngredientClick click);
     void OnUpdatePage();
-    void ShowPageHint(const Core::EventRecord& e);
+    void ShowPageHint(const Data::HintConfig& hint);
     void PlaceHint();
-    void OnTabClick(const Core::EventRecord& e);
+    void OnTabClick(Data::TabType tab);
     void OnLevelComplete();
-    void OnWrongIngredientUpdate(const Core::EventRecord& e);
+    void OnWrongIngredientUpdate(Data::IngredientType type);
     void OnBottomPanelShown();
     Engine::Routine ShowTutorial();
 

@@ -132,21 +132,12 @@ void TabsMediator::OnRegister() {
     view->Init();
     view->InitPages(visualSettings_->IngredientPanelSetting());
     ReorderTabs(0);
-    for (Tab::Tab* tab : view->Tabs()) tab->OnClick.Connect(this, &TabsMediator::OnTabClick);
-    dispatcher->AddListener(GameEvent::ShowHint, this, &TabsMediator::OnShowHint);
-    dispatcher->AddListener(GameEvent::UpdateStates, this, &TabsMediator::OnUpdateStates);
-    dispatcher->AddListener(GameEvent::IngredientBought, this, &TabsMediator::OnIngredientBought);
-    dispatcher->AddListener(GameEvent::LevelComplete, this, &TabsMediator::OnLevelComplete);
-    dispatcher->AddListener(GameEvent::BottomPanelShown, this, &TabsMediator::OnBottomPanelShown);
-}
-
-void TabsMediator::OnRemove() {
-    for (Tab::Tab* tab : view->Tabs()) tab->OnClick.Disconnect(this, &TabsMediator::OnTabClick);
-    dispatcher->RemoveListener(GameEvent::ShowHint, this, &TabsMediator::OnShowHint);
-    dispatcher->RemoveListener(GameEvent::UpdateStates, this, &TabsMediator::OnUpdateStates);
-    dispatcher->RemoveListener(GameEvent::IngredientBought, this, &TabsMediator::OnIngredientBought);
-    dispatcher->RemoveListener(GameEvent::LevelComplete, this, &TabsMediator::OnLevelComplete);
-    dispatcher->RemoveListener(GameEvent::BottomPanelShown, this, &TabsMediator::OnBottomPanelShown);
+    for (Tab::Tab* tab : view->Tabs()) Connect(tab->OnClick, this, &TabsMediator::OnTabClick);
+    Listen<GameEvent::ShowHint>(this, &TabsMediator::OnShowHint);
+    Listen<GameEvent::UpdateStates>(this, &TabsMediator::OnUpdateStates);
+    Listen<GameEvent::IngredientBought>(this, &TabsMediator::OnIngredientBought);
+    Listen<GameEvent::LevelComplete>(this, &TabsMediator::OnLevelComplete);
+    Listen<GameEvent::BottomPanelShown>(this, &TabsMediator::OnBottomPanelShown);
 }
 
 bool TabsMediator::IsNextTabAvailable(size_t index) const {
@@ -182,11 +173,11 @@ void TabsMediator::UpdateTabsState() {
 
 void TabsMediator::OnTabClick(Data::TabType type, bool locked) {
     if (locked) return;
-    dispatcher->Dispatch(GameEvent::Click);
+    dispatcher->Dispatch<GameEvent::Click>();
     currentTab_ = type;
     UpdateTabsState();
     ReorderTabs(currentTabIndex_);
-    dispatcher->Dispatch(GameEvent::TabClick, type);
+    dispatcher->Dispatch<GameEvent::TabClick>(type);
 }
 
 // The current tab is drawn over its neighbours.
@@ -200,23 +191,22 @@ void TabsMediator::ReorderTabs(int index) {
     tabs[static_cast<size_t>(FRONT[index])]->Object().SetAsLastSibling();
 }
 
-void TabsMediator::OnShowHint(const Core::EventRecord& e) {
-    const auto* hint = std::any_cast<Data::HintConfig>(&e.data);
-    if (hint && hint->TabType() != currentTab_) view->SetTabHint(hint->TabType(), true);
+void TabsMediator::OnShowHint(const Data::HintConfig& hint) {
+    if (hint.TabType() != currentTab_) view->SetTabHint(hint.TabType(), true);
 }
 
 void TabsMediator::OnBottomPanelShown() {
     if (!tabToUnlock_) return;
     tabToUnlock_->Unlock();
-    dispatcher->Dispatch(GameEvent::TabUnlock);
+    dispatcher->Dispatch<GameEvent::TabUnlock>();
     userData_->UnlockTab(tabToUnlock_->TabType());
     userData_->Save();
-    dispatcher->Dispatch(GameEvent::InterstitialRequest);
+    dispatcher->Dispatch<GameEvent::InterstitialRequest>();
 }
 
-void TabsMediator::OnIngredientBought(const Core::EventRecord& e) {
-    view->Unlock(e.Data<Data::IngredientType>());
-    dispatcher->Dispatch(GameEvent::InterstitialRequest);
+void TabsMediator::OnIngredientBought(Data::IngredientType type) {
+    view->Unlock(type);
+    dispatcher->Dispatch<GameEvent::InterstitialRequest>();
 }
 
 void TabsMediator::OnLevelComplete() {

@@ -97,16 +97,15 @@ class TabsMediator : public Core::MediatorOf<TabsView> {
   public:
     void Inject(Core::Injector& in);
     void OnRegister() override;
-    void OnRemove() override;
 
     Data::TabType CurrentTab() const { return currentTab_; }
     int CurrentTabIndex() const { return currentTabIndex_; }
 
   private:
     void OnTabClick(Data::TabType type, bool locked);
-    void OnShowHint(const Core::EventRecord& e);
+    void OnShowHint(const Data::HintConfig& hint);
     void OnUpdateStates();
-    void OnIngredientBought(const Core::EventRecord& e);
+    void OnIngredientBought(Data::IngredientType type);
     void OnLevelComplete();
     void OnBottomPanelShown();
     void UpdateTabsState();
