@@ -125,3 +125,19 @@ TEST_F(PointerTest, ATargetDestroyedWhilePressedGetsNoFurtherCalls) {
     f.runtime->Tick(0.016);
     EXPECT_EQ(log, (std::vector<std::string>{"A.down"}));
 }
+
+TEST_F(PointerTest, AFadedOutOrSwitchedOffGroupLetsThePointerThrough) {
+    auto* b = scene->Find("B");
+    auto& fade = b->AddComponent<CanvasGroup>();
+    fade.alpha = 0.f;  // a window hidden by its animation
+    Tap({550.f, 450.f}, {550.f, 450.f});
+    EXPECT_EQ(clicksA, 1);
+    EXPECT_EQ(clicksB, 0);
+    fade.alpha = 0.4f;  // half faded in: it takes taps again
+    Tap({550.f, 450.f}, {550.f, 450.f});
+    EXPECT_EQ(clicksB, 1);
+    b->AddComponent<HitTestGroup>().SetEnabled(false);
+    Tap({550.f, 450.f}, {550.f, 450.f});
+    EXPECT_EQ(clicksA, 2);
+    EXPECT_EQ(clicksB, 1);
+}

@@ -31,10 +31,12 @@ bool HasGestureHandler(const GameObject& o) {
     return false;
 }
 
-// A switched-off hit-test group hides its whole subtree from the pointer.
+// A switched-off hit-test group hides its whole subtree from the pointer, and so does a group
+// faded out completely (a window that has been hidden by its animation).
 bool HitsBlocked(const GameObject& o) {
-    const auto* group = o.GetComponent<HitTestGroup>();
-    return group && !group->Enabled();
+    if (const auto* group = o.GetComponent<HitTestGroup>(); group && !group->Enabled()) return true;
+    const auto* fade = o.GetComponent<CanvasGroup>();
+    return fade && fade->Enabled() && fade->alpha <= 0.f;
 }
 
 void HitWalk(GameObject& o, Vec2 p, GameObject*& top) {

@@ -1,0 +1,38 @@
+#pragma once
+#include "core/window/BaseWindowView.h"
+#include "platform/engine/Components.h"
+#include "platform/engine/Signal.h"
+
+namespace DefaultNamespace::Window::Hint {
+
+// The out-of-hints window: it offers hints for a rewarded video. The get button follows the
+// video's availability: clickable, animated and in its active look only while a video is ready.
+class HintWindowView : public BaseReopanableWindowView {
+  public:
+    Engine::Signal<> OnGetClick;
+
+    void OnGet() { OnGetClick(); }
+    void SetRVAvailableStatus(bool available, const Engine::SpritePtr& background,
+                              const Engine::SpritePtr& clapperBoard, const Engine::SpritePtr& hint,
+                              const Engine::Color& hintColor);
+
+    Engine::Button* GetButton() const { return getButton_; }
+    Engine::Image* Background() const { return background_; }
+    Engine::Text* HintText() const { return hintText_; }
+
+    void Awake() override;
+    void OnDestroy() override;
+    // Scene fields: "_background", "_clapperBoard", "_hint" (Image paths), "_hintText" (Text path),
+    // "_getButton" (path of a Button with an Animator).
+    void Load(const nlohmann::ordered_json& fields, Engine::SceneReader& reader) override;
+
+  private:
+    Engine::Image* background_ = nullptr;
+    Engine::Image* clapperBoard_ = nullptr;
+    Engine::Image* hint_ = nullptr;
+    Engine::Text* hintText_ = nullptr;
+    Engine::Button* getButton_ = nullptr;
+    Engine::Animator* getButtonAnimator_ = nullptr;
+};
+
+}  // namespace DefaultNamespace::Window::Hint
