@@ -168,3 +168,21 @@ TEST_F(Carousel, ALockedCellIsBoughtWithCoinsAndShowsItsIcon) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(Carousel, OnATutorialLevelThePointerShowsTheNextGoalIngredientAfterTheDelay) {
+    ASSERT_NO_FATAL_FAILURE(Open(1));
+    const auto goal = g->Get<DefaultNamespace::ISmoothieGoalController>()->GoalConfigs().front();
+    IngredientItem* item = Item(goal.Ingredient()->IngredientType());
+    ASSERT_TRUE(item->IsHint()) << "level 1 marks the hinted cell";
+    g->Seconds(DefaultNamespace::IngredientCarouselMediator::DELAY_BEFORE_SHOW_TUTORIAL - 0.5);
+    EXPECT_FALSE(item->TutorialShown());
+    g->Seconds(0.6);
+    EXPECT_TRUE(item->TutorialShown());
+    g->Tap(item->Object());
+    EXPECT_FALSE(item->TutorialShown());
+    EXPECT_FALSE(item->IsHint());
+}
+
+}  // namespace
