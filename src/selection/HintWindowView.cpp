@@ -15,7 +15,18 @@ void HintWindowView::SetRVAvailableStatus(bool available, const Engine::SpritePt
     if (hintText_) hintText_->color = hintColor;
 }
 
+void HintWindowView::Show() {
+    BaseReopanableWindowView::Show();
+    if (hits_) hits_->SetEnabled(true);
+}
+
+void HintWindowView::Hide() {
+    BaseReopanableWindowView::Hide();
+    if (hits_) hits_->SetEnabled(false);
+}
+
 void HintWindowView::Awake() {
+    hits_ = Object().GetComponent<Engine::HitTestGroup>();
     if (getButton_) getButton_->onClick.Connect(this, &HintWindowView::OnGet);
 }
 

@@ -12,6 +12,9 @@ class HintWindowView : public BaseReopanableWindowView {
     Engine::Signal<> OnGetClick;
 
     void OnGet() { OnGetClick(); }
+    // A hidden window stays in the scene, faded out: it must not catch taps meant for the glass.
+    void Show() override;
+    void Hide() override;
     void SetRVAvailableStatus(bool available, const Engine::SpritePtr& background,
                               const Engine::SpritePtr& clapperBoard, const Engine::SpritePtr& hint,
                               const Engine::Color& hintColor);
@@ -23,7 +26,8 @@ class HintWindowView : public BaseReopanableWindowView {
     void Awake() override;
     void OnDestroy() override;
     // Scene fields: "_background", "_clapperBoard", "_hint" (Image paths), "_hintText" (Text path),
-    // "_getButton" (path of a Button with an Animator).
+    // "_getButton" (path of a Button with an Animator). A HitTestGroup on the window's object is
+    // switched with its visibility.
     void Load(const nlohmann::ordered_json& fields, Engine::SceneReader& reader) override;
 
   private:
@@ -33,6 +37,7 @@ class HintWindowView : public BaseReopanableWindowView {
     Engine::Text* hintText_ = nullptr;
     Engine::Button* getButton_ = nullptr;
     Engine::Animator* getButtonAnimator_ = nullptr;
+    Engine::HitTestGroup* hits_ = nullptr;
 };
 
 }  // namespace DefaultNamespace::Window::Hint

@@ -126,18 +126,13 @@ TEST_F(PointerTest, ATargetDestroyedWhilePressedGetsNoFurtherCalls) {
     EXPECT_EQ(log, (std::vector<std::string>{"A.down"}));
 }
 
-TEST_F(PointerTest, AFadedOutOrSwitchedOffGroupLetsThePointerThrough) {
-    auto* b = scene->Find("B");
-    auto& fade = b->AddComponent<CanvasGroup>();
-    fade.alpha = 0.f;  // a window hidden by its animation
-    Tap({550.f, 450.f}, {550.f, 450.f});
+TEST_F(PointerTest, ASwitchedOffHitTestGroupLetsThePointerThrough) {
+    auto& group = scene->Find("B")->AddComponent<HitTestGroup>();
+    group.SetEnabled(false);
+    Tap({600.f, 500.f}, {600.f, 500.f});  // on B's label, over A
     EXPECT_EQ(clicksA, 1);
     EXPECT_EQ(clicksB, 0);
-    fade.alpha = 0.4f;  // half faded in: it takes taps again
-    Tap({550.f, 450.f}, {550.f, 450.f});
-    EXPECT_EQ(clicksB, 1);
-    b->AddComponent<HitTestGroup>().SetEnabled(false);
-    Tap({550.f, 450.f}, {550.f, 450.f});
-    EXPECT_EQ(clicksA, 2);
+    group.SetEnabled(true);
+    Tap({600.f, 500.f}, {600.f, 500.f});
     EXPECT_EQ(clicksB, 1);
 }

@@ -31,14 +31,11 @@ bool HasGestureHandler(const GameObject& o) {
     return false;
 }
 
-// A switched-off hit-test group hides its whole subtree from the pointer, and so does a group
-// faded out completely (a window that has been hidden by its animation).
+// A switched-off hit-test group hides its whole subtree from the pointer.
 bool HitsBlocked(const GameObject& o) {
-    if (const auto* group = o.GetComponent<HitTestGroup>(); group && !group->Enabled()) return true;
-    const auto* fade = o.GetComponent<CanvasGroup>();
-    return fade && fade->Enabled() && fade->alpha <= 0.f;
+    const auto* group = o.GetComponent<HitTestGroup>();
+    return group && !group->Enabled();
 }
-
 void HitWalk(GameObject& o, Vec2 p, GameObject*& top) {
     if (!o.ActiveSelf() || o.IsDestroyed() || HitsBlocked(o)) return;
     if (o.Parent() && TakesPointer(o) && o.ContainsWorldPoint(p)) top = &o;
