@@ -30,6 +30,7 @@
 #include "audio.h"
 #include "ingredients.h"
 #include "raster.h"
+#include "results_art.h"
 #include "scenery.h"
 #include "ui.h"
 
@@ -263,6 +264,11 @@ std::function<Canvas()> SpriteRecipe(const Manifest& m, const std::string& atlas
     }
     if (atlas == "ui") {
         UiSprite s = FindUiSprite(sprite);
+        if (!s.draw) throw none();
+        return Sized(s.w, s.h, s.draw);
+    }
+    if (atlas == "results") {
+        UiSprite s = FindResultsSprite(sprite);
         if (!s.draw) throw none();
         return Sized(s.w, s.h, s.draw);
     }
