@@ -43,4 +43,65 @@ void HintWindowView::Load(const nlohmann::ordered_json& f, Engine::SceneReader& 
     getButtonAnimator_ = getButton_->Object().GetComponent<Engine::Animator>();
 }
 
+// ---- HintWindowMediator ----
+
+using Data::GameEvent;
+
+void HintWindowMediator::Inject(Core::Injector& in) {
+    userData_ = in.Get<Data::UserData>();
+    rvController_ = in.Get<RV::IRVController>();
+    visualSettings_ = in.Get<::VisualSettings>();
+}
+
+void HintWindowMediator::OnRegister() {
+    Connect(view->OnGetClick, this, &HintWindowMediator::OnGetClick);
+    Listen<GameEvent::ShowOutOfHints>(this, &HintWindowMediator::OnShowOutOfHints);
+    Listen<GameEvent::LevelComplete>(this, &HintWindowMediator::OnLevelComplete);
+    Listen<GameEvent::WindowBackClick>(this, &HintWindowMediator::OnWindowBackClick);
+}
+
+void HintWindowMediator::OnShowOutOfHints() {
+    // Connected once however often the window opens: a repeated Connect would call twice.
+    rvController_->OnAvailableChange.Disconnect(this, &HintWindowMediator::SetRVState);
+    Connect(rvController_->OnAvailableChange, this, &HintWindowMediator::SetRVState);
+    SetRVState();
+    view->Show();
+}
+
+void HintWindowMediator::SetRVState() {
+    const bool active = rvController_->IsAvailable();
+    const auto& look = visualSettings_->RvAvailableSetting();
+    view->SetRVAvailableStatus(active, look.GetBackground(active), look.GetClapperBoard(active),
+                               look.GetHint(active), look.GetTextColor(active));
+}
+
+void HintWindowMediator::OnGetClick() {
+    // A second tap before the answer must not wait twice (and grant twice).
+    dispatcher->RemoveListener<GameEvent::RVShown>(this, &HintWindowMediator::OnRVShown);
+    Listen<GameEvent::RVShown>(this, &HintWindowMediator::OnRVShown);
+    dispatcher->Dispatch<GameEvent::RVRequest>();
+}
+
+void HintWindowMediator::OnRVShown(bool earned) {
+    dispatcher->RemoveListener<GameEvent::RVShown>(this, &HintWindowMediator::OnRVShown);
+    if (earned) {
+        userData_->AddHints(visualSettings_->RvHintReward());
+        userData_->Save();
+    }
+    view->Hide();
+    rvController_->OnAvailableChange.Disconnect(this, &HintWindowMediator::SetRVState);
+    dispatcher->Dispatch<GameEvent::HintUpdate>();
+}
+
+void HintWindowMediator::OnWindowBackClick() {
+    if (!view->IsVisible()) return;
+    view->Hide();
+    dispatcher->Dispatch<GameEvent::OutOfHintsHidden>();
+    rvController_->OnAvailableChange.Disconnect(this, &HintWindowMediator::SetRVState);
+}
+
+void HintWindowMediator::OnLevelComplete() {
+    dispatcher->RemoveListener<GameEvent::ShowOutOfHints>(this, &HintWindowMediator::OnShowOutOfHints);
+}
+
 }  // namespace DefaultNamespace::Window::Hint

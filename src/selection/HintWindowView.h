@@ -1,5 +1,10 @@
 #pragma once
+#include <memory>
+
 #include "core/window/BaseWindowView.h"
+#include "data/UserData.h"
+#include "data/VisualSettings.h"
+#include "data/interfaces/IRVController.h"
 #include "platform/engine/Components.h"
 #include "platform/engine/Signal.h"
 
@@ -38,6 +43,27 @@ class HintWindowView : public BaseReopanableWindowView {
     Engine::Button* getButton_ = nullptr;
     Engine::Animator* getButtonAnimator_ = nullptr;
     Engine::HitTestGroup* hits_ = nullptr;
+};
+
+// The window's logic: it opens on ShowOutOfHints (until the level ends), follows the video's
+// availability while open, plays a video on its button and adds the reward's hints when the video
+// was watched; a tap on the backdrop closes it.
+class HintWindowMediator : public Core::MediatorOf<HintWindowView> {
+  public:
+    void Inject(Core::Injector& in);
+    void OnRegister() override;
+
+  private:
+    void OnShowOutOfHints();
+    void SetRVState();
+    void OnGetClick();
+    void OnRVShown(bool earned);
+    void OnWindowBackClick();
+    void OnLevelComplete();
+
+    std::shared_ptr<Data::UserData> userData_;
+    std::shared_ptr<RV::IRVController> rvController_;
+    std::shared_ptr<::VisualSettings> visualSettings_;
 };
 
 }  // namespace DefaultNamespace::Window::Hint
