@@ -23,6 +23,8 @@ namespace TestSupport {
 class GameScene {
   public:
     double frame = 1.0 / 60.0;
+    // Runs after the game is made and before its scene opens (devices such as an ad network).
+    std::function<void(App::Game&)> beforeOpen;
 
     // Opens the game scene over a fresh saved state (today's reward claimed) changed by `edit`.
     // `firstOfRun` decides whether it is the first scene of the app's run (the start screen waits).
@@ -55,7 +57,9 @@ class GameScene {
         options.seeded = true;
         std::string error;
         game = App::Game::Create(options, error);
-        if (!game || !game->Open(App::Game::GAME_SCENE)) return false;
+        if (!game) return false;
+        if (beforeOpen) beforeOpen(*game);
+        if (!game->Open(App::Game::GAME_SCENE)) return false;
         context = game->Context();
         if (!context) return false;
         events = std::make_unique<EventLog>(context->Dispatcher());
