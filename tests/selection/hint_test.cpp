@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "data/interfaces/ISmoothieGoalController.h"
 #include "selection/HintView.h"
 #include "support/GameScene.h"
 
@@ -59,6 +60,25 @@ TEST(HintButton, SpendsOneHintPerLevelOrOffersAVideo) {
         EXPECT_EQ(hint->Count()->text, std::to_string(c.hintsAfter));
         EXPECT_EQ(Data::UserData::Load(g.game->Prefs())->Hints, c.hintsAfter);
     }
+}
+
+TEST(HintButton, ASpentHintPutsTheGoalMarksOnTheGlass) {
+    TestSupport::GameScene g;
+    ASSERT_TRUE(g.Open([](Data::UserData& u) {
+        u.Level = 5;
+        u.Hints = 1;
+    }));
+    g.Begin();
+    auto marks = [&] {
+        int shown = 0;
+        for (const auto& m : g.Scene().Find("GameRoot/Glass/Marks")->Children())
+            shown += m->ActiveSelf() ? 1 : 0;  // the template itself is inactive
+        return shown;
+    };
+    EXPECT_EQ(marks(), 0) << "no free marks above the free-hint levels";
+    g.Tap(g.Find<DefaultNamespace::HintView>()->Object());
+    EXPECT_EQ(marks(),
+              static_cast<int>(g.Get<DefaultNamespace::ISmoothieGoalController>()->GoalConfigs().size()));
 }
 
 TEST(HintButton, ShowsTheCountAgainOnHintUpdate) {
