@@ -4,7 +4,6 @@
 // display's rate (each runs the fixed steps its real time holds) and human pauses between moves.
 #include <gtest/gtest.h>
 
-#include <any>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
@@ -13,11 +12,11 @@
 #include <string>
 
 #include "app/Game.h"
-#include "blending/ISmoothieGoalController.h"
 #include "blending/SmoothieView.h"
-#include "core/game/GameContext.h"
 #include "data/LevelSettings.h"
 #include "data/UserData.h"
+#include "data/interfaces/ISmoothieGoalController.h"
+#include "game/GameContext.h"
 #include "platform/backend/Renderer.h"
 #include "platform/engine/Texture.h"
 #include "platform/engine/Time.h"
@@ -83,7 +82,7 @@ class PlayedGame : public ::testing::Test {
         context->Dispatcher().AddObserver([this](const Core::EventRecord& r) {
             if (r.type == Data::GameEvent::SmoothieClick) ++presses;
             if (r.type == Data::GameEvent::LevelComplete) {
-                result = std::any_cast<Data::LevelComplete>(r.data);
+                result = *r.Payload<Data::GameEvent::LevelComplete>();
                 endedAt = game->Runtime().Time().GameTime();
             }
         });
@@ -102,7 +101,7 @@ class PlayedGame : public ::testing::Test {
 
     Engine::Vec2 GlassPoint() const { return glass->Object().WorldPosition(); }
     void Select(Data::IngredientType type) {
-        context->Dispatcher().Dispatch(Data::GameEvent::IngredientClick, Data::IngredientClick(type, true));
+        context->Dispatcher().Dispatch<Data::GameEvent::IngredientClick>(Data::IngredientClick(type, true));
     }
     // Puts a finger on the glass. A window that opens over the play area at the start takes the
     // first taps; the player taps until the glass answers.
