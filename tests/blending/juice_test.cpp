@@ -370,6 +370,60 @@ TEST_F(GlassLevel, SameIngredientPoursAtOnce) {
     EXPECT_GT(mediator->Spawned(), before);
 }
 
+// After a switch only the first press waits for the drops in the air; a second press of the same
+// ingredient pours at once, though its own drops are still falling.
+class SwitchingGlass : public GlassLevel {
+  protected:
+    // An apple layer poured briefly: its drops are still falling when the finger lifts.
+    void PourAppleAndLift() {
+        Open();
+        StartGoal({Layer(IngredientType::Apple, 0.5f), Layer(IngredientType::Banana, 1.f)});
+        Select(IngredientType::Apple);
+        Press();
+        Frames(16);
+        Release();
+        Frames(1);
+    }
+};
+
+TEST_F(SwitchingGlass, OnlyTheFirstPressAfterASwitchWaits) {
+    PourAppleAndLift();
+    Select(IngredientType::Banana);
+    Press();
+    FramesUntil([this] { return Count(GameEvent::AllBlobDestroyed) > 0; }, 64 * 5);
+    ASSERT_EQ(Count(GameEvent::AllBlobDestroyed), 1u) << "the first banana press waited for the apple drops";
+    Frames(16);
+    Release();
+    Frames(1);
+    ASSERT_GT(DropsInGlass(), 0u) << "banana drops are in the air";
+    ASSERT_TRUE(mediator->IngredientChanged()) << "the last selection was still a change";
+    const auto before = mediator->Spawned();
+    Press();
+    Frames(1);
+    EXPECT_GT(mediator->Spawned(), before) << "the second press pours at once";
+    Release();
+}
+
+// Drops already falling stay on their paths when the spawner moves to the next ingredient's point.
+TEST_F(SwitchingGlass, FallingDropsStayOnTheirPathsWhenTheSpawnerMoves) {
+    PourAppleAndLift();
+    std::vector<std::pair<const Engine::GameObject*, float>> falling;
+    for (const auto& drop : glass->Spawner()->DropParent().Children())
+        if (drop->ActiveSelf() && !drop->IsDestroyed() && drop->GetComponent<Physics::Rigidbody2D>())
+            falling.emplace_back(drop.get(), drop->WorldPosition().x);
+    ASSERT_FALSE(falling.empty());
+    const Engine::Vec2 home = glass->Spawner()->Object().WorldPosition();
+    Select(IngredientType::Banana);
+    Press();  // the spawner moves to the banana's point at once; the stream waits for the apples
+    Frames(1);
+    ASSERT_NE(glass->Spawner()->Object().WorldPosition().x, home.x);
+    for (const auto& [drop, x] : falling) {
+        if (drop->IsDestroyed()) continue;
+        EXPECT_NEAR(drop->WorldPosition().x, x, 0.5f);
+    }
+    Release();
+}
+
 // A drop held up on a ledge never reaches the juice; it is taken away after its lifetime and counted
 // as gone, so the next ingredient can still pour.
 TEST_F(GlassLevel, StuckDropsExpireAndReleaseTheNextIngredient) {
