@@ -88,7 +88,6 @@ TEST_P(Pour, EveryLayerEndsAtItsMarkOnEveryDisplay) {
     std::vector<Played> runs;
     for (double displayRate : {60.0, 144.0}) {
         SCOPED_TRACE(::testing::Message() << displayRate << " Hz");
-        game.reset();
         runs.push_back(Play(displayRate));
         ASSERT_FALSE(HasFatalFailure());
         const Played& p = runs.back();

@@ -21,8 +21,7 @@
 #include "platform/engine/Texture.h"
 #include "platform/engine/Time.h"
 #include "platform/physics/Physics2D.h"
-#include "platform/storage/PreferenceStore.h"
-#include "support/TempDir.h"
+#include "support/GameScene.h"
 
 namespace TestSupport {
 
@@ -46,29 +45,15 @@ inline int JuicePixels(const Engine::Texture& shot, Engine::Color juice, float x
 
 class PlayedGame : public ::testing::Test {
   protected:
-    // Opens the game scene on a saved state at `level` using the glass `glassId` (a fresh state
-    // for level 1 without a glass).
+    // Opens the game scene on a fresh saved state at `level` using the glass `glassId`.
     void Start(std::uint16_t level, const std::string& glassId = "") {
-        game.reset();
-        data = std::make_unique<TempDir>();
-        if (level > 1 || !glassId.empty()) {
-            auto store = Storage::PreferenceStore::Open(data->Path());
-            ASSERT_TRUE(store);
-            auto saved = std::make_shared<Data::UserData>(Data::UserData::CreateFresh());
-            saved->Level = level;
-            saved->GlassId = glassId;
-            saved->SetStore(store.get());
-            ASSERT_TRUE(saved->Save());
-        }
-        App::GameOptions options;
-        options.assetsDir = BLENDORA_TEST_ASSETS;
-        options.dataDir = data->Path();
-        options.seed = 11;
-        options.seeded = true;
-        std::string error;
-        game = App::Game::Create(options, error);
-        ASSERT_TRUE(game) << error;
-        ASSERT_TRUE(game->Open(App::Game::GAME_SCENE));
+        scene = std::make_unique<GameScene>();
+        game = nullptr;
+        ASSERT_TRUE(scene->Open([&](Data::UserData& saved) {
+            saved.Level = level;
+            saved.GlassId = glassId;
+        })) << "the game scene opens";
+        game = scene->game.get();
         context = game->Context();
         ASSERT_TRUE(context) << "the game scene runs a context";
         tracker = context->GetInjector().Get<DefaultNamespace::ISmoothieGoalController>();
@@ -130,8 +115,8 @@ class PlayedGame : public ::testing::Test {
         return n;
     }
 
-    std::unique_ptr<TempDir> data;  // the saved state's folder, fresh for every start
-    std::unique_ptr<App::Game> game;
+    std::unique_ptr<GameScene> scene;  // fresh for every start, over its own saved state
+    App::Game* game = nullptr;
     DefaultNamespace::GameContext* context = nullptr;
     std::shared_ptr<DefaultNamespace::ISmoothieGoalController> tracker;
     std::shared_ptr<Data::UserData> userData;
