@@ -1,3 +1,5 @@
+#include "platform/backend/Loop.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -6,10 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "backend/BackendTestSupport.h"
-#include "platform/backend/Loop.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/Time.h"
+#include "support/BackendTestSupport.h"
 #include "support/EngineFixture.h"
 #include "support/LogCapture.h"
 

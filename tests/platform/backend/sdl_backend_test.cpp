@@ -5,10 +5,10 @@
 #include <string>
 #include <vector>
 
-#include "backend/BackendTestSupport.h"
 #include "platform/backend/Loop.h"
 #include "platform/backend/SdlBackend.h"
 #include "platform/engine/Time.h"
+#include "support/BackendTestSupport.h"
 
 using namespace BackendTest;
 using Engine::Vec2;
