@@ -239,7 +239,7 @@ INSTANTIATE_TEST_SUITE_P(
             "_rouletteItems", "the wheel needs at least one sector"),
         Edit(
             "AdsKeyNotHex", "AdsConfig", [](Json& j) { j["_keyAndroid"] = "12345xyz"; }, "_keyAndroid",
-            "expected 8 hexadecimal characters, found \"12345xyz\""),
+            "expected 8 hexadecimal characters, found 8 characters that are not all hexadecimal"),
         Edit(
             "EmptyNotificationTitle", "NotificationSettings",
             [](Json& j) { j["_secondNotifications"][1]["_title"] = ""; }, "_secondNotifications[1]._title",

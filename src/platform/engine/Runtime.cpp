@@ -141,6 +141,23 @@ void Runtime::QueuePointer(PointerAction action, Vec2 canvasPosition, int pointe
     pointers_.push_back({action, canvasPosition, pointerId});
 }
 
+void Runtime::CancelPresses() {
+    auto presses = std::move(presses_);
+    presses_.clear();
+    // Moves and ups still queued for these pointers find no press and go nowhere.
+    for (const Press& p : presses) {
+        if (p.target->IsDestroyed()) continue;
+        const PointerEvent pe{p.id, {}};
+        ForHandlers(*p.target, [&](Component& c) { c.OnPointerUp(pe); });
+    }
+}
+
+void Runtime::SetApplicationPaused(bool paused) {
+    if (paused == applicationPaused_) return;
+    applicationPaused_ = paused;
+    ApplicationPause(paused);
+}
+
 std::vector<Scene*> Runtime::ScenesInDrawOrder() {
     std::vector<Scene*> scenes;
     if (active_) scenes.push_back(active_.get());

@@ -12,6 +12,7 @@
 #include "platform/engine/Routine.h"
 #include "platform/engine/Scene.h"
 #include "platform/engine/Services.h"
+#include "platform/engine/Signal.h"
 #include "platform/engine/Time.h"
 
 namespace Storage {
@@ -59,6 +60,14 @@ class Runtime : public Services {
     // Pointer input in canvas coordinates, delivered at the start of the next frame.
     enum class PointerAction { Down, Up, Move };
     void QueuePointer(PointerAction action, Vec2 canvasPosition, int pointerId = 0);
+    // Ends every press now, as a cancelled touch: the pressed objects get their pointer-up (no
+    // click), and the rest of those presses goes nowhere. Used when something takes the screen.
+    void CancelPresses();
+
+    // The app went to the background (minimised) or came back. Listeners hear each change once.
+    void SetApplicationPaused(bool paused);
+    bool ApplicationPaused() const { return applicationPaused_; }
+    Signal<bool> ApplicationPause;
 
     // One frame of `realDelta` seconds: input, physics, Start/Update, routines, LateUpdate,
     // destruction, scene change.
@@ -113,6 +122,7 @@ class Runtime : public Services {
     std::vector<Press> presses_;
     bool quit_ = false;
     int exitCode_ = 0;
+    bool applicationPaused_ = false;
 };
 
 }  // namespace Engine
