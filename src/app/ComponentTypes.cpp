@@ -8,6 +8,8 @@
 #include "core/game/GameRoot.h"
 #include "core/window/WindowView.h"
 #include "data/AtlasImage.h"
+#include "services/AdsView.h"
+#include "services/SoundSource.h"
 
 namespace App {
 
@@ -22,6 +24,8 @@ void RegisterGameComponents(Engine::ComponentRegistry& registry) {
     registry.Register<DefaultNamespace::ColliderDestroyer>("ColliderDestroyer");
     registry.Register<DefaultNamespace::GoalView>("GoalView");
     registry.Register<DefaultNamespace::ProgressView>("ProgressView");
+    registry.Register<Ads::AdsView>("AdsView");
+    registry.Register<Sounds::SoundSource>("SoundSource");
 }
 
 }  // namespace App

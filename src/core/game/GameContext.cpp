@@ -24,7 +24,10 @@
 #include "platform/engine/Runtime.h"
 #include "platform/sdk/HapticDevice.h"
 #include "selection/TutorialController.h"
+#include "services/AdsView.h"
 #include "services/HapticManager.h"
+#include "services/RVController.h"
+#include "services/SoundSource.h"
 
 namespace DefaultNamespace {
 
@@ -64,6 +67,7 @@ void GameContext::MapBindings() {
     in.BindSingleton<ISmoothieGoalController, SmoothieGoalController>();
     in.BindSingleton<ITutorialController, TutorialController>();
     in.BindSingleton<IHapticManager, HapticManager>();
+    in.BindSingleton<RV::IRVController, RV::RVController>(&RV::RVController::Init);
     in.BindSingleton<IDailyRewardService, DailyRewardService>();
     in.BindSingleton<Data::GoalTextureStorage>();
 
@@ -72,6 +76,8 @@ void GameContext::MapBindings() {
     MapView<ProgressView, ProgressMediator>();
     MapView<GoalView, GoalMediator>();
     MapView<Window::WindowView, Window::WindowMediator>();
+    MapView<Ads::AdsView, Ads::AdsMediator>();
+    MapView<Sounds::SoundSource, Sounds::SoundMediator>();
 
     // Events and their commands.
     MapCommand<Commands::LevelStartCommand>(GameEvent::LevelStart);

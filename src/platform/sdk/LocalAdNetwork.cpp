@@ -290,4 +290,10 @@ void LocalAdNetwork::Update() {
     if (!paused_) DeliverDue();
 }
 
+void LocalAdNetwork::OnDestroy() {
+    Engine::Runtime& runtime = GetRuntime();
+    if (runtime.GetService<AdNetwork>() == static_cast<AdNetwork*>(this))
+        runtime.SetService<AdNetwork>(nullptr);
+}
+
 }  // namespace Sdk

@@ -69,6 +69,7 @@ class LocalAdNetwork : public Engine::Component, public AdNetwork {
     void ShowRewardedVideo() override;
 
     void Update() override;
+    void OnDestroy() override;
 
     // What the network is doing (tools and tests).
     bool Initialized() const { return initialized_; }
