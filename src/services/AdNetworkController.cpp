@@ -52,56 +52,34 @@ void AdNetworkController::Update() {
 }
 
 void AdNetworkController::Attach() {
-    if (!sdk_ || attached_) return;
-    attached_ = true;
-    sdk_->BannerAdLoadedEvent.Connect(this, &AdNetworkController::BannerAdLoadedEvent);
-    sdk_->BannerAdLoadFailedEvent.Connect(this, &AdNetworkController::BannerAdLoadFailedEvent);
-    sdk_->InterstitialAdReadyEvent.Connect(this, &AdNetworkController::InterstitialAdReadyEvent);
-    sdk_->InterstitialAdLoadFailedEvent.Connect(this, &AdNetworkController::InterstitialAdLoadFailedEvent);
-    sdk_->InterstitialAdShowSucceededEvent.Connect(this,
-                                                   &AdNetworkController::InterstitialAdShowSucceededEvent);
-    sdk_->InterstitialAdShowFailedEvent.Connect(this, &AdNetworkController::InterstitialAdShowFailedEvent);
-    sdk_->InterstitialAdClickedEvent.Connect(this, &AdNetworkController::InterstitialAdClickedEvent);
-    sdk_->InterstitialAdOpenedEvent.Connect(this, &AdNetworkController::InterstitialAdOpenedEvent);
-    sdk_->InterstitialAdClosedEvent.Connect(this, &AdNetworkController::InterstitialAdClosedEvent);
-    sdk_->RewardedVideoAvailabilityChangedEvent.Connect(
-        this, &AdNetworkController::RewardedVideoAvailabilityChangedEvent);
-    sdk_->RewardedVideoAdOpenedEvent.Connect(this, &AdNetworkController::RewardedVideoAdOpenedEvent);
-    sdk_->RewardedVideoAdClosedEvent.Connect(this, &AdNetworkController::RewardedVideoAdClosedEvent);
-    sdk_->RewardedVideoAdStartedEvent.Connect(this, &AdNetworkController::RewardedVideoAdStartedEvent);
-    sdk_->RewardedVideoAdEndedEvent.Connect(this, &AdNetworkController::RewardedVideoAdEndedEvent);
-    sdk_->RewardedVideoAdRewardedEvent.Connect(this, &AdNetworkController::RewardedVideoAdRewardedEvent);
-    sdk_->RewardedVideoAdShowFailedEvent.Connect(this, &AdNetworkController::RewardedVideoAdShowFailedEvent);
-}
-
-void AdNetworkController::Detach() {
-    if (!attached_) return;
-    attached_ = false;
-    // The SDK may have ended first (the end of the run); then there is nothing left to detach from.
-    if (GetRuntime().GetService<Sdk::AdNetwork>() != sdk_) return;
-    sdk_->BannerAdLoadedEvent.Disconnect(this, &AdNetworkController::BannerAdLoadedEvent);
-    sdk_->BannerAdLoadFailedEvent.Disconnect(this, &AdNetworkController::BannerAdLoadFailedEvent);
-    sdk_->InterstitialAdReadyEvent.Disconnect(this, &AdNetworkController::InterstitialAdReadyEvent);
-    sdk_->InterstitialAdLoadFailedEvent.Disconnect(this, &AdNetworkController::InterstitialAdLoadFailedEvent);
-    sdk_->InterstitialAdShowSucceededEvent.Disconnect(this,
-                                                      &AdNetworkController::InterstitialAdShowSucceededEvent);
-    sdk_->InterstitialAdShowFailedEvent.Disconnect(this, &AdNetworkController::InterstitialAdShowFailedEvent);
-    sdk_->InterstitialAdClickedEvent.Disconnect(this, &AdNetworkController::InterstitialAdClickedEvent);
-    sdk_->InterstitialAdOpenedEvent.Disconnect(this, &AdNetworkController::InterstitialAdOpenedEvent);
-    sdk_->InterstitialAdClosedEvent.Disconnect(this, &AdNetworkController::InterstitialAdClosedEvent);
-    sdk_->RewardedVideoAvailabilityChangedEvent.Disconnect(
-        this, &AdNetworkController::RewardedVideoAvailabilityChangedEvent);
-    sdk_->RewardedVideoAdOpenedEvent.Disconnect(this, &AdNetworkController::RewardedVideoAdOpenedEvent);
-    sdk_->RewardedVideoAdClosedEvent.Disconnect(this, &AdNetworkController::RewardedVideoAdClosedEvent);
-    sdk_->RewardedVideoAdStartedEvent.Disconnect(this, &AdNetworkController::RewardedVideoAdStartedEvent);
-    sdk_->RewardedVideoAdEndedEvent.Disconnect(this, &AdNetworkController::RewardedVideoAdEndedEvent);
-    sdk_->RewardedVideoAdRewardedEvent.Disconnect(this, &AdNetworkController::RewardedVideoAdRewardedEvent);
-    sdk_->RewardedVideoAdShowFailedEvent.Disconnect(this,
-                                                    &AdNetworkController::RewardedVideoAdShowFailedEvent);
+    if (!sdk_ || sdkSubscriptions_.Count() > 0) return;
+    // Every callback of the SDK, whether the game acts on it or not.
+    sdkSubscriptions_.Connect(sdk_->BannerAdLoadedEvent, this, &AdNetworkController::BannerAdLoadedEvent)
+        .Connect(sdk_->BannerAdLoadFailedEvent, this, &AdNetworkController::BannerAdLoadFailedEvent)
+        .Connect(sdk_->InterstitialAdReadyEvent, this, &AdNetworkController::InterstitialAdReadyEvent)
+        .Connect(sdk_->InterstitialAdLoadFailedEvent, this,
+                 &AdNetworkController::InterstitialAdLoadFailedEvent)
+        .Connect(sdk_->InterstitialAdShowSucceededEvent, this,
+                 &AdNetworkController::InterstitialAdShowSucceededEvent)
+        .Connect(sdk_->InterstitialAdShowFailedEvent, this,
+                 &AdNetworkController::InterstitialAdShowFailedEvent)
+        .Connect(sdk_->InterstitialAdClickedEvent, this, &AdNetworkController::InterstitialAdClickedEvent)
+        .Connect(sdk_->InterstitialAdOpenedEvent, this, &AdNetworkController::InterstitialAdOpenedEvent)
+        .Connect(sdk_->InterstitialAdClosedEvent, this, &AdNetworkController::InterstitialAdClosedEvent)
+        .Connect(sdk_->RewardedVideoAvailabilityChangedEvent, this,
+                 &AdNetworkController::RewardedVideoAvailabilityChangedEvent)
+        .Connect(sdk_->RewardedVideoAdOpenedEvent, this, &AdNetworkController::RewardedVideoAdOpenedEvent)
+        .Connect(sdk_->RewardedVideoAdClosedEvent, this, &AdNetworkController::RewardedVideoAdClosedEvent)
+        .Connect(sdk_->RewardedVideoAdStartedEvent, this, &AdNetworkController::RewardedVideoAdStartedEvent)
+        .Connect(sdk_->RewardedVideoAdEndedEvent, this, &AdNetworkController::RewardedVideoAdEndedEvent)
+        .Connect(sdk_->RewardedVideoAdRewardedEvent, this, &AdNetworkController::RewardedVideoAdRewardedEvent)
+        .Connect(sdk_->RewardedVideoAdShowFailedEvent, this,
+                 &AdNetworkController::RewardedVideoAdShowFailedEvent);
 }
 
 void AdNetworkController::OnDestroy() {
-    Detach();
+    // An SDK that ended first (the end of the run) is skipped.
+    sdkSubscriptions_.Clear();
     Engine::Runtime& runtime = GetRuntime();
     runtime.ApplicationPause.Disconnect(this, &AdNetworkController::OnApplicationPause);
     if (runtime.GetService<AdNetworkController>() == this) runtime.SetService<AdNetworkController>(nullptr);

@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "core/framework/Subscriptions.h"
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Signal.h"
 #include "platform/sdk/AdNetwork.h"
@@ -57,7 +58,6 @@ class AdNetworkController : public Engine::Component {
 
   private:
     void Attach();
-    void Detach();
     // SDK calls go through here: a callback that an SDK raises from inside one of its own calls is
     // held back to the next frame, so no answer ever arrives inside the call that asked.
     template <class F>
@@ -83,7 +83,7 @@ class AdNetworkController : public Engine::Component {
     void RewardedVideoAdShowFailedEvent(Sdk::AdError error);
 
     Sdk::AdNetwork* sdk_ = nullptr;
-    bool attached_ = false;
+    Core::Subscriptions sdkSubscriptions_;
     bool initialized_ = false;
     bool isBannerReady_ = false;
     int sdkCallDepth_ = 0;

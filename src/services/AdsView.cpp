@@ -28,17 +28,10 @@ void AdsMediator::OnRegister() {
     if (network_->IsBannerReady())
         ApplyBannerState();
     else
-        network_->OnBannerLoaded.Connect(this, &AdsMediator::OnBannerLoaded);
+        Connect(network_->OnBannerLoaded, this, &AdsMediator::OnBannerLoaded);
     // A scene that starts with ads off never listens to interstitial requests.
-    if (userData_->Ads)
-        dispatcher->AddListener(GameEvent::InterstitialRequest, this, &AdsMediator::OnInterstitialRequest);
-    dispatcher->AddListener(GameEvent::AdsDisabled, this, &AdsMediator::OnAdsDisabled);
-}
-
-void AdsMediator::OnRemove() {
-    network_->OnBannerLoaded.Disconnect(this, &AdsMediator::OnBannerLoaded);
-    dispatcher->RemoveListener(GameEvent::InterstitialRequest, this, &AdsMediator::OnInterstitialRequest);
-    dispatcher->RemoveListener(GameEvent::AdsDisabled, this, &AdsMediator::OnAdsDisabled);
+    if (userData_->Ads) Listen<GameEvent::InterstitialRequest>(this, &AdsMediator::OnInterstitialRequest);
+    Listen<GameEvent::AdsDisabled>(this, &AdsMediator::OnAdsDisabled);
 }
 
 void AdsMediator::OnBannerLoaded() {

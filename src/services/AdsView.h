@@ -33,9 +33,9 @@ class AdsMediator : public Core::MediatorOf<AdsView> {
   public:
     void Inject(Core::Injector& in);
     void OnRegister() override;
-    void OnRemove() override;
 
   private:
+    // One-shot: detaches itself, then applies the banner state.
     void OnBannerLoaded();
     void ApplyBannerState();
     void OnInterstitialRequest();

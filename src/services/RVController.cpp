@@ -15,18 +15,15 @@ void RVController::Inject(Core::Injector& in) {
 }
 
 void RVController::Init() {
-    network_->OnRewardedStateChanged.Connect(this, &RVController::OnRewardedStateChanged);
-    network_->OnRewardedSuccess.Connect(this, &RVController::OnRewardedSuccess);
-    network_->OnRewardedFail.Connect(this, &RVController::OnRewardedFail);
-    dispatcher->AddListener(GameEvent::RVRequest, this, &RVController::OnRVRequest);
+    subscriptions_.Clear();
+    subscriptions_.Connect(network_->OnRewardedStateChanged, this, &RVController::OnRewardedStateChanged)
+        .Connect(network_->OnRewardedSuccess, this, &RVController::OnRewardedSuccess)
+        .Connect(network_->OnRewardedFail, this, &RVController::OnRewardedFail)
+        .Listen<GameEvent::RVRequest>(*dispatcher, this, &RVController::OnRVRequest);
 }
 
 void RVController::Dispose() {
-    if (!network_) return;
-    network_->OnRewardedStateChanged.Disconnect(this, &RVController::OnRewardedStateChanged);
-    network_->OnRewardedSuccess.Disconnect(this, &RVController::OnRewardedSuccess);
-    network_->OnRewardedFail.Disconnect(this, &RVController::OnRewardedFail);
-    dispatcher->RemoveListener(GameEvent::RVRequest, this, &RVController::OnRVRequest);
+    subscriptions_.Clear();
 }
 
 void RVController::OnRewardedStateChanged(bool available) {
@@ -39,11 +36,11 @@ void RVController::OnRVRequest() {
 }
 
 void RVController::OnRewardedSuccess() {
-    dispatcher->Dispatch(GameEvent::RVShown, true);
+    dispatcher->Dispatch<GameEvent::RVShown>(true);
 }
 
 void RVController::OnRewardedFail() {
-    dispatcher->Dispatch(GameEvent::RVShown, false);
+    dispatcher->Dispatch<GameEvent::RVShown>(false);
 }
 
 }  // namespace RV

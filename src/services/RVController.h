@@ -1,7 +1,8 @@
 #pragma once
 #include "core/framework/EventDispatcher.h"
 #include "core/framework/Injector.h"
-#include "services/IRVController.h"
+#include "core/framework/Subscriptions.h"
+#include "data/interfaces/IRVController.h"
 
 namespace Ads {
 class AdNetworkController;
@@ -32,6 +33,8 @@ class RVController : public IRVController {
 
     Ads::AdNetworkController* network_ = nullptr;
     bool isAvailable_ = false;
+    // The ad network's notifications and RVRequest, from Init until Dispose.
+    Core::Subscriptions subscriptions_;
 };
 
 }  // namespace RV

@@ -38,27 +38,15 @@ void SoundMediator::Inject(Core::Injector& in) {
 
 void SoundMediator::OnRegister() {
     view->SetActiveState(userData_->Sound);
-    dispatcher->AddListener(GameEvent::Click, this, &SoundMediator::OnClick);
-    dispatcher->AddListener(GameEvent::IngredientBought, this, &SoundMediator::OnIngredientBought);
-    dispatcher->AddListener(GameEvent::LevelWin, this, &SoundMediator::OnLevelWin);
-    dispatcher->AddListener(GameEvent::LevelFailed, this, &SoundMediator::OnLevelFailed);
-    dispatcher->AddListener(GameEvent::RouletteWon, this, &SoundMediator::OnRouletteWon);
-    dispatcher->AddListener(GameEvent::JuiceSqueezed, this, &SoundMediator::OnJuiceSqueezed);
-    dispatcher->AddListener(GameEvent::LevelComplete, this, &SoundMediator::OnStop);
-    dispatcher->AddListener(GameEvent::AllBlobDestroyed, this, &SoundMediator::OnStop);
-    dispatcher->AddListener(GameEvent::SoundClick, this, &SoundMediator::OnSoundClick);
-}
-
-void SoundMediator::OnRemove() {
-    dispatcher->RemoveListener(GameEvent::Click, this, &SoundMediator::OnClick);
-    dispatcher->RemoveListener(GameEvent::IngredientBought, this, &SoundMediator::OnIngredientBought);
-    dispatcher->RemoveListener(GameEvent::LevelWin, this, &SoundMediator::OnLevelWin);
-    dispatcher->RemoveListener(GameEvent::LevelFailed, this, &SoundMediator::OnLevelFailed);
-    dispatcher->RemoveListener(GameEvent::RouletteWon, this, &SoundMediator::OnRouletteWon);
-    dispatcher->RemoveListener(GameEvent::JuiceSqueezed, this, &SoundMediator::OnJuiceSqueezed);
-    dispatcher->RemoveListener(GameEvent::LevelComplete, this, &SoundMediator::OnStop);
-    dispatcher->RemoveListener(GameEvent::AllBlobDestroyed, this, &SoundMediator::OnStop);
-    dispatcher->RemoveListener(GameEvent::SoundClick, this, &SoundMediator::OnSoundClick);
+    Listen<GameEvent::Click>(this, &SoundMediator::OnClick);
+    Listen<GameEvent::IngredientBought>(this, &SoundMediator::OnIngredientBought);
+    Listen<GameEvent::LevelWin>(this, &SoundMediator::OnLevelWin);
+    Listen<GameEvent::LevelFailed>(this, &SoundMediator::OnLevelFailed);
+    Listen<GameEvent::RouletteWon>(this, &SoundMediator::OnRouletteWon);
+    Listen<GameEvent::JuiceSqueezed>(this, &SoundMediator::OnJuiceSqueezed);
+    Listen<GameEvent::LevelComplete>(this, &SoundMediator::OnStop);
+    Listen<GameEvent::AllBlobDestroyed>(this, &SoundMediator::OnStop);
+    Listen<GameEvent::SoundClick>(this, &SoundMediator::OnSoundClick);
 }
 
 void SoundMediator::OnJuiceSqueezed() {

@@ -35,7 +35,6 @@ class SoundMediator : public Core::MediatorOf<SoundSource> {
   public:
     void Inject(Core::Injector& in);
     void OnRegister() override;
-    void OnRemove() override;
 
   private:
     void PlayFor(Data::GameEvent gameEvent) { view->Play((*soundConfig_)[gameEvent]); }

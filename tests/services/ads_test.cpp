@@ -42,7 +42,7 @@ TEST_F(AdsTest, AdsOnShowsTheBannerAndEveryRequestedInterstitial) {
     int succeeded = 0;
     Controller().OnShowSucceeded.Connect(&succeeded, [&] { ++succeeded; });
     for (int round = 1; round <= 2; ++round) {
-        Dispatcher().Dispatch(GameEvent::InterstitialRequest);
+        Dispatcher().Dispatch<GameEvent::InterstitialRequest>();
         EXPECT_TRUE(network->InterstitialShowing());
         EXPECT_EQ(succeeded, round - 1);
         Frames(1);
@@ -72,7 +72,7 @@ TEST_F(AdsTest, TheInterstitialTakesThePointerFromTheGameUnderneath) {
     Runtime().QueuePointer(Engine::Runtime::PointerAction::Down, Centre(Glass()));
     Frames(3);
     ASSERT_EQ(presses, 1);
-    Dispatcher().Dispatch(GameEvent::InterstitialRequest);
+    Dispatcher().Dispatch<GameEvent::InterstitialRequest>();
     EXPECT_EQ(releases, 1);
     Runtime().QueuePointer(Engine::Runtime::PointerAction::Up, Centre(Glass()));
     Frames(1);
@@ -100,7 +100,7 @@ TEST_F(AdsTest, AdsOffNeverShowsTheBannerNorAnInterstitial) {
     }
     EXPECT_TRUE(Controller().IsBannerReady());
     ASSERT_TRUE(Controller().IsInterstitialReady());
-    Dispatcher().Dispatch(GameEvent::InterstitialRequest);
+    Dispatcher().Dispatch<GameEvent::InterstitialRequest>();
     Frames(2);
     EXPECT_FALSE(network->InterstitialShowing());
 }
@@ -109,14 +109,14 @@ TEST_F(AdsTest, AdsDisabledMidSceneHidesTheBannerAtOnceAndDropsLaterRequests) {
     ASSERT_TRUE(Start(QuickAds()));
     Frames(2);
     ASSERT_TRUE(network->BannerVisible());
-    Dispatcher().Dispatch(GameEvent::AdsDisabled);
+    Dispatcher().Dispatch<GameEvent::AdsDisabled>();
     EXPECT_FALSE(network->BannerVisible());
     EXPECT_FALSE(View().BannerBackgroundActive());
     EXPECT_FALSE(Saved()->Ads);
     // The scene still listens, but the flag is off now.
     EXPECT_GT(Dispatcher().ListenerCount(GameEvent::InterstitialRequest), 0u);
     ASSERT_TRUE(Controller().IsInterstitialReady());
-    Dispatcher().Dispatch(GameEvent::InterstitialRequest);
+    Dispatcher().Dispatch<GameEvent::InterstitialRequest>();
     Frames(2);
     EXPECT_FALSE(network->InterstitialShowing());
     // The next level starts with ads off.
@@ -139,7 +139,7 @@ TEST_F(AdsTest, ALateBannerShowsOnlyIfAdsAreStillOnWhenItLoads) {
         ASSERT_TRUE(g.Start(settings));
         g.Seconds(1.0);
         EXPECT_FALSE(g.network->BannerVisible());
-        if (c.disableBeforeLoad) g.Dispatcher().Dispatch(GameEvent::AdsDisabled);
+        if (c.disableBeforeLoad) g.Dispatcher().Dispatch<GameEvent::AdsDisabled>();
         g.Seconds(1.1);
         EXPECT_TRUE(g.Controller().IsBannerReady());
         EXPECT_EQ(g.network->BannerVisible(), c.shown);
@@ -158,7 +158,7 @@ TEST_F(AdsTest, FailedFillsShowNothingAndTheRewardedCallbacksRetryTheInterstitia
     EXPECT_FALSE(Controller().IsBannerReady());
     EXPECT_FALSE(network->BannerVisible());
     EXPECT_FALSE(Controller().IsInterstitialReady());
-    Dispatcher().Dispatch(GameEvent::InterstitialRequest);
+    Dispatcher().Dispatch<GameEvent::InterstitialRequest>();
     Frames(2);
     EXPECT_FALSE(network->InterstitialShowing());
     // Each rewarded availability report (one per second here) loads an interstitial again.
@@ -240,7 +240,7 @@ TEST_F(AdsTest, AHeadlessScreenshotShowsTheInterstitialOverTheGame) {
     const std::string before = data.File("before.png");
     const std::string during = data.File("interstitial.png");
     ASSERT_TRUE(headless.Screenshot(Runtime(), before));
-    Dispatcher().Dispatch(GameEvent::InterstitialRequest);
+    Dispatcher().Dispatch<GameEvent::InterstitialRequest>();
     Frames(1);
     ASSERT_TRUE(headless.Screenshot(Runtime(), during));
     if (const char* keep = std::getenv("BLENDORA_KEEP_SHOTS")) {

@@ -4,8 +4,8 @@
 #include <string>
 
 #include "app/Game.h"
-#include "core/game/GameContext.h"
 #include "data/UserData.h"
+#include "game/GameContext.h"
 #include "platform/engine/Runtime.h"
 #include "platform/sdk/LocalAdNetwork.h"
 #include "platform/storage/PreferenceStore.h"

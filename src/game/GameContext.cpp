@@ -1,15 +1,7 @@
-#include "core/game/GameContext.h"
+#include "game/GameContext.h"
 
-#include "blending/GoalView.h"
-#include "blending/ProgressView.h"
-#include "blending/SmoothieGoalController.h"
-#include "blending/SmoothieView.h"
-#include "core/game/LevelStartCommand.h"
-#include "core/game/NextLevelCommand.h"
-#include "core/window/WindowView.h"
 #include "data/AdsConfig.h"
 #include "data/DailyRewardConfig.h"
-#include "data/GoalTextureStorage.h"
 #include "data/HapticConfig.h"
 #include "data/IngredientSettings.h"
 #include "data/LevelSettings.h"
@@ -20,14 +12,12 @@
 #include "data/StoreConfig.h"
 #include "data/UserData.h"
 #include "data/VisualSettings.h"
-#include "meta/DailyRewardService.h"
+#include "data/interfaces/IDailyRewardService.h"
+#include "game/GameFeatures.h"
+#include "game/LevelStartCommand.h"
+#include "game/NextLevelCommand.h"
 #include "platform/engine/Runtime.h"
 #include "platform/sdk/HapticDevice.h"
-#include "selection/TutorialController.h"
-#include "services/AdsView.h"
-#include "services/HapticManager.h"
-#include "services/RVController.h"
-#include "services/SoundSource.h"
 
 namespace DefaultNamespace {
 
@@ -63,21 +53,10 @@ void GameContext::MapBindings() {
     in.BindValue(Data::NotificationSettings::Load(assets));
     in.BindValue(Data::RouletteConfig::Load(assets));
 
-    // Services: one per level, made on first demand.
-    in.BindSingleton<ISmoothieGoalController, SmoothieGoalController>();
-    in.BindSingleton<ITutorialController, TutorialController>();
-    in.BindSingleton<IHapticManager, HapticManager>();
-    in.BindSingleton<RV::IRVController, RV::RVController>(&RV::RVController::Init);
-    in.BindSingleton<IDailyRewardService, DailyRewardService>();
-    in.BindSingleton<Data::GoalTextureStorage>();
-
-    // Views and their mediators.
-    MapView<SmoothieView, SmoothieMediator>();
-    MapView<ProgressView, ProgressMediator>();
-    MapView<GoalView, GoalMediator>();
-    MapView<Window::WindowView, Window::WindowMediator>();
-    MapView<Ads::AdsView, Ads::AdsMediator>();
-    MapView<Sounds::SoundSource, Sounds::SoundMediator>();
+    // Every feature's services (one per level, made on first demand) and views, in binding order.
+    Core::FeatureRegistry features;
+    RegisterGameFeatures(features);
+    features.BindInto(*this);
 
     // Events and their commands.
     MapCommand<Commands::LevelStartCommand>(GameEvent::LevelStart);
@@ -86,7 +65,7 @@ void GameContext::MapBindings() {
 
 void GameContext::Launch() {
     GetInjector().Get<IDailyRewardService>()->Apply();
-    Dispatcher().Dispatch(GameEvent::LevelStart);
+    Dispatcher().Dispatch<GameEvent::LevelStart>();
 }
 
 }  // namespace DefaultNamespace
