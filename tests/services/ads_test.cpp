@@ -77,12 +77,20 @@ TEST_F(AdsTest, TheInterstitialTakesThePointerFromTheGameUnderneath) {
     Runtime().QueuePointer(Engine::Runtime::PointerAction::Up, Centre(Glass()));
     Frames(1);
     EXPECT_EQ(releases, 1);
-    // Taps on the glass while the ad shows reach the ad, not the game.
-    TapAt(Centre(Glass()));
+    // Taps on the glass while the ad shows reach the ad, not the game; nor do swipes read from
+    // the raw input.
+    Runtime().QueuePointer(Engine::Runtime::PointerAction::Down, Centre(Glass()));
+    Frames(1);
+    EXPECT_TRUE(Runtime().PointerInputThisFrame().empty());
+    Runtime().QueuePointer(Engine::Runtime::PointerAction::Up, Centre(Glass()));
+    Frames(1);
+    EXPECT_TRUE(Runtime().PointerInputThisFrame().empty());
     EXPECT_EQ(presses, 1);
     EXPECT_TRUE(network->InterstitialShowing());
     Tap(network->InterstitialCloseObject());
-    TapAt(Centre(Glass()));
+    Runtime().QueuePointer(Engine::Runtime::PointerAction::Down, Centre(Glass()));
+    Frames(1);
+    EXPECT_EQ(Runtime().PointerInputThisFrame().size(), 1u);
     EXPECT_EQ(presses, 2);
     smoothie->OnClick.Disconnect(&presses);
     smoothie->OnUp.Disconnect(&releases);

@@ -6,6 +6,7 @@
 #include "app/Game.h"
 #include "data/UserData.h"
 #include "game/GameContext.h"
+#include "game/NextLevelCommand.h"
 #include "platform/engine/Runtime.h"
 #include "platform/sdk/LocalAdNetwork.h"
 #include "platform/storage/PreferenceStore.h"
@@ -41,6 +42,8 @@ class AdGame {
             saved->SetStore(store.get());
             if (!saved->Save()) return false;
         }
+        // A later level of the run: it starts by itself, without the start screen.
+        DefaultNamespace::Commands::NextLevelCommand::IsFirstLevel = false;
         App::GameOptions options;
         options.assetsDir = BLENDORA_TEST_ASSETS;
         options.dataDir = data.Path();
@@ -53,7 +56,10 @@ class AdGame {
         network = &Sdk::LocalAdNetwork::Install(game->Runtime(), settings, 5);
         return game->Open(App::Game::GAME_SCENE);
     }
-    virtual ~AdGame() { game.reset(); }
+    virtual ~AdGame() {
+        game.reset();
+        DefaultNamespace::Commands::NextLevelCommand::IsFirstLevel = true;
+    }
     // Hook for devices that must be in place before the scene is built.
     virtual void BeforeOpen() {}
 

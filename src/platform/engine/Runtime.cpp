@@ -221,7 +221,7 @@ void Runtime::DeliverPointers() {
     while (!pointers_.empty()) {
         const PendingPointer ev = pointers_.front();
         pointers_.pop_front();
-        framePointers_.push_back({ev.action, ev.position, ev.id});
+        if (!screenHolder_) framePointers_.push_back({ev.action, ev.position, ev.id});
         const PointerEvent pe{ev.id, ev.position};
         auto it =
             std::find_if(presses_.begin(), presses_.end(), [&](const Press& p) { return p.id == ev.id; });

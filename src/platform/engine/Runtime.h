@@ -63,6 +63,13 @@ class Runtime : public Services {
     // Ends every press now, as a cancelled touch: the pressed objects get their pointer-up (no
     // click), and the rest of those presses goes nowhere. Used when something takes the screen.
     void CancelPresses();
+    // Something holds the whole screen (a full-screen ad): until it lets go, this frame's raw
+    // pointer input is not reported to the game; routed presses still reach what is hit.
+    void HoldScreen(const void* holder) { screenHolder_ = holder; }
+    void ReleaseScreen(const void* holder) {
+        if (screenHolder_ == holder) screenHolder_ = nullptr;
+    }
+    bool ScreenHeld() const { return screenHolder_ != nullptr; }
 
     // The app went to the background (minimised) or came back. Listeners hear each change once.
     void SetApplicationPaused(bool paused);
@@ -135,6 +142,7 @@ class Runtime : public Services {
     bool quit_ = false;
     int exitCode_ = 0;
     bool applicationPaused_ = false;
+    const void* screenHolder_ = nullptr;
 };
 
 }  // namespace Engine

@@ -180,6 +180,7 @@ void LocalAdNetwork::TakeScreen(Engine::GameObject& overlay) {
     // Above every other persistent object, and no press keeps going to the game underneath.
     Object().SetAsLastSibling();
     overlay.SetActive(true);
+    GetRuntime().HoldScreen(this);
     GetRuntime().CancelPresses();
 }
 
@@ -206,6 +207,7 @@ void LocalAdNetwork::OnInterstitialClose() {
     if (interstitial_ != Interstitial::Showing) return;
     interstitial_ = Interstitial::None;
     interstitialRoot_->SetActive(false);
+    GetRuntime().ReleaseScreen(this);
     Post(settings_.callbackSeconds, [this] { InterstitialAdClosedEvent(); });
 }
 
@@ -266,6 +268,7 @@ void LocalAdNetwork::FinishRewarded(bool earned) {
     rewardedShowing_ = false;
     rewardedLeft_ = 0.0;
     rewardedRoot_->SetActive(false);
+    GetRuntime().ReleaseScreen(this);
     Post(settings_.callbackSeconds, [this, earned] {
         if (earned) {
             RewardedVideoAdEndedEvent();
@@ -292,6 +295,7 @@ void LocalAdNetwork::Update() {
 
 void LocalAdNetwork::OnDestroy() {
     Engine::Runtime& runtime = GetRuntime();
+    runtime.ReleaseScreen(this);
     if (runtime.GetService<AdNetwork>() == static_cast<AdNetwork*>(this))
         runtime.SetService<AdNetwork>(nullptr);
 }
