@@ -53,7 +53,9 @@ class AdGame {
         game = App::Game::Create(options, error);
         if (!game) return false;
         BeforeOpen();
-        network = &Sdk::LocalAdNetwork::Install(game->Runtime(), settings, 5);
+        // The local ad network, unless BeforeOpen put another SDK in place.
+        if (!game->Runtime().GetService<Sdk::AdNetwork>())
+            network = &Sdk::LocalAdNetwork::Install(game->Runtime(), settings, 5);
         return game->Open(App::Game::GAME_SCENE);
     }
     virtual ~AdGame() {
