@@ -120,6 +120,32 @@ TEST_F(AdNetworkTest, FillRollsRepeatWithTheSeed) {
     EXPECT_NE(a.find('-'), std::string::npos);
 }
 
+TEST_F(AdNetworkTest, TheScreenIsHeldWhileAnyPlaceholderIsUp) {
+    auto& network = Install({});
+    network.Init("0badf00d");
+    network.LoadInterstitial();
+    env.Frames(2);
+    ASSERT_TRUE(network.IsRewardedVideoAvailable());
+    ASSERT_TRUE(network.IsInterstitialReady());
+    network.ShowRewardedVideo();
+    network.ShowInterstitial();
+    EXPECT_TRUE(env.runtime->ScreenHeld());
+    // The interstitial, drawn above, closes first; the video under it still holds the screen.
+    auto click = [&](const Engine::GameObject& o) {
+        const Engine::Rect r = o.LocalRect();
+        const Engine::Vec2 p = o.WorldMatrix().Apply({r.x + r.w * 0.5f, r.y + r.h * 0.5f});
+        env.runtime->QueuePointer(Engine::Runtime::PointerAction::Down, p);
+        env.runtime->QueuePointer(Engine::Runtime::PointerAction::Up, p);
+        env.Frames(1);
+    };
+    click(network.InterstitialCloseObject());
+    EXPECT_FALSE(network.InterstitialShowing());
+    EXPECT_TRUE(env.runtime->ScreenHeld());
+    click(network.RewardedSkipObject());
+    EXPECT_FALSE(network.RewardedShowing());
+    EXPECT_FALSE(env.runtime->ScreenHeld());
+}
+
 TEST_F(AdNetworkTest, AnIncompleteLayoutNamesTheFileAndThePart) {
     EngineFixture bare;
     std::filesystem::create_directories(bare.dir.Path() + "/ads");

@@ -179,9 +179,15 @@ void LocalAdNetwork::LoadInterstitial() {
 void LocalAdNetwork::TakeScreen(Engine::GameObject& overlay) {
     // Above every other persistent object, and no press keeps going to the game underneath.
     Object().SetAsLastSibling();
+    overlay.SetAsLastSibling();  // the newest placeholder on top
     overlay.SetActive(true);
     GetRuntime().HoldScreen(this);
     GetRuntime().CancelPresses();
+}
+
+void LocalAdNetwork::LetGoOfScreen() {
+    // Another placeholder may still be up (a video under an interstitial).
+    if (!InterstitialShowing() && !rewardedShowing_) GetRuntime().ReleaseScreen(this);
 }
 
 void LocalAdNetwork::ShowInterstitial() {
@@ -207,7 +213,7 @@ void LocalAdNetwork::OnInterstitialClose() {
     if (interstitial_ != Interstitial::Showing) return;
     interstitial_ = Interstitial::None;
     interstitialRoot_->SetActive(false);
-    GetRuntime().ReleaseScreen(this);
+    LetGoOfScreen();
     Post(settings_.callbackSeconds, [this] { InterstitialAdClosedEvent(); });
 }
 
@@ -268,7 +274,7 @@ void LocalAdNetwork::FinishRewarded(bool earned) {
     rewardedShowing_ = false;
     rewardedLeft_ = 0.0;
     rewardedRoot_->SetActive(false);
-    GetRuntime().ReleaseScreen(this);
+    LetGoOfScreen();
     Post(settings_.callbackSeconds, [this, earned] {
         if (earned) {
             RewardedVideoAdEndedEvent();

@@ -110,6 +110,7 @@ class LocalAdNetwork : public Engine::Component, public AdNetwork {
     bool Roll(double rate);
     bool Ready(const char* operation) const;
     void TakeScreen(Engine::GameObject& overlay);
+    void LetGoOfScreen();
     void LoadRewarded(double delay);
     void FinishRewarded(bool earned);
     void RefreshCountdown();
