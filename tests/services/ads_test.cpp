@@ -8,6 +8,7 @@
 
 #include "backend/BackendTestSupport.h"
 #include "blending/SmoothieView.h"
+#include "data/interfaces/IRVController.h"
 #include "platform/backend/HeadlessBackend.h"
 #include "platform/backend/SdlBackend.h"
 #include "support/AdGame.h"
@@ -272,6 +273,27 @@ TEST_F(AdsTest, AHeadlessScreenshotShowsTheInterstitialOverTheGame) {
     EXPECT_GT(gameTop.r + gameTop.g + gameTop.b, 400);
     const Engine::Color32 banner = a.At(a.width / 2, a.height - 20);
     EXPECT_NEAR(banner.r, 0x2B, 3);
+
+    // The rewarded video with its countdown, in the same kind of picture.
+    Tap(network->InterstitialCloseObject());
+    Frames(2);
+    Context().GetInjector().Get<RV::IRVController>();
+    Dispatcher().Dispatch<GameEvent::RVRequest>();
+    Frames(30);
+    const std::string video = data.File("rewarded.png");
+    ASSERT_TRUE(headless.Screenshot(Runtime(), video));
+    if (const char* keep = std::getenv("BLENDORA_KEEP_SHOTS"))
+        std::filesystem::copy_file(video, std::string(keep) + "/rewarded.png",
+                                   std::filesystem::copy_options::overwrite_existing);
+    const auto c = BackendTest::ReadPng(video);
+    ASSERT_TRUE(c.Valid());
+    const Engine::Vec2 label = Centre(network->RewardedCountdown().Object());
+    int yellow = 0;
+    for (int dx = -300; dx <= 300; dx += 3) {
+        const Engine::Color32 p = c.At(static_cast<int>(label.x) + dx, c.height - static_cast<int>(label.y));
+        yellow += std::abs(p.r - 0xF2) < 12 && std::abs(p.g - 0xC2) < 12 && std::abs(p.b - 0x30) < 12;
+    }
+    EXPECT_GT(yellow, 5) << network->RewardedCountdown().text;
 }
 
 }  // namespace
