@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <filesystem>
 
-#include "backend/BackendTestSupport.h"
+#include "support/BackendTestSupport.h"
 #include "blending/SmoothieView.h"
 #include "data/interfaces/IRVController.h"
 #include "platform/backend/HeadlessBackend.h"

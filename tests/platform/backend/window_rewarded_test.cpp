@@ -6,7 +6,7 @@
 
 #include <cmath>
 
-#include "backend/BackendTestSupport.h"
+#include "support/BackendTestSupport.h"
 #include "data/interfaces/IRVController.h"
 #include "platform/backend/SdlBackend.h"
 #include "support/AdGame.h"
