@@ -1,6 +1,7 @@
 #include "platform/engine/Runtime.h"
 
 #include <algorithm>
+#include <cmath>
 #include <exception>
 
 #include "platform/engine/Components.h"
@@ -264,6 +265,21 @@ void Runtime::DeliverPointers() {
             }
         }
     }
+}
+
+int Runtime::Frame(double realDelta) {
+    if (realDelta > 0.0) pending_ += realDelta;
+    // A frame that is a whole number of steps long must not lose one to rounding.
+    constexpr double EPSILON = FIXED_STEP * 1e-6;
+    int steps = 0;
+    while (pending_ + EPSILON >= FIXED_STEP && steps < MAX_STEPS_PER_FRAME && !quit_) {
+        Tick(FIXED_STEP);
+        pending_ -= FIXED_STEP;
+        ++steps;
+    }
+    if (pending_ + EPSILON >= FIXED_STEP) pending_ = std::fmod(pending_, FIXED_STEP);
+    if (pending_ < 0.0) pending_ = 0.0;
+    return steps;
 }
 
 void Runtime::Tick(double realDelta) {

@@ -85,8 +85,16 @@ class Runtime : public Services {
     };
     const std::vector<PointerInput>& PointerInputThisFrame() const { return framePointers_; }
 
-    // One frame of `realDelta` seconds: input, physics, Start/Update, routines, LateUpdate,
-    // destruction, scene change.
+    // One drawn frame that took `realDelta` seconds of real time: adds it to the time not yet
+    // simulated and runs a Tick of FIXED_STEP for every whole step in it, at most
+    // MAX_STEPS_PER_FRAME (the time beyond is dropped). A fast display runs no step in some
+    // frames; a slow one several. Returns the steps run.
+    int Frame(double realDelta);
+    // Simulated time that the next Frame calls will step through.
+    double PendingTime() const { return pending_; }
+
+    // One simulation step of `realDelta` seconds: input, physics, Start/Update, routines,
+    // LateUpdate, destruction, scene change.
     void Tick(double realDelta);
     bool InFrame() const { return inFrame_; }
 
@@ -143,6 +151,7 @@ class Runtime : public Services {
     int exitCode_ = 0;
     bool applicationPaused_ = false;
     const void* screenHolder_ = nullptr;
+    double pending_ = 0.0;
 };
 
 }  // namespace Engine
