@@ -6,12 +6,12 @@
 #include <cstdlib>
 #include <filesystem>
 
-#include "support/BackendTestSupport.h"
 #include "blending/SmoothieView.h"
 #include "data/interfaces/IRVController.h"
 #include "platform/backend/HeadlessBackend.h"
 #include "platform/backend/SdlBackend.h"
 #include "support/AdGame.h"
+#include "support/BackendTestSupport.h"
 
 namespace {
 

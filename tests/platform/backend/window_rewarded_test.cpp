@@ -6,10 +6,10 @@
 
 #include <cmath>
 
-#include "support/BackendTestSupport.h"
 #include "data/interfaces/IRVController.h"
 #include "platform/backend/SdlBackend.h"
 #include "support/AdGame.h"
+#include "support/BackendTestSupport.h"
 
 namespace {
 
