@@ -22,7 +22,8 @@ void RegisterSelection(Core::FeatureRegistry& features) {
     features.Service<ITutorialController, TutorialController>();
     features.View<IngredientCarouselView, IngredientCarouselMediator>()
         .View<TabsView, TabsMediator>()
-        .View<HintView, HintMediator>();
+        .View<HintView, HintMediator>()
+        .View<Window::Hint::HintWindowView, Window::Hint::HintWindowMediator>();
 }
 
 }  // namespace DefaultNamespace

@@ -8,6 +8,7 @@
 
 #include "data/interfaces/ISmoothieGoalController.h"
 #include "selection/HintView.h"
+#include "selection/HintWindowView.h"
 #include "support/GameScene.h"
 
 namespace {
@@ -45,13 +46,16 @@ TEST(HintButton, SpendsOneHintPerLevelOrOffersAVideo) {
             g.Dispatcher().Dispatch<GameEvent::LevelComplete>(Data::LevelComplete(true, 100));
         g.events->Clear();
         auto* backdrop = g.Scene().Find("GameRoot/Backdrop");
+        auto* offer = g.Find<DefaultNamespace::Window::Hint::HintWindowView>();
         for (int i = 0; i < c.taps; ++i) {
-            // While the backdrop covers the screen (an offer is open, or the level is over) the
-            // button is reached by its own handler, as a tap on it would.
-            if (backdrop && backdrop->ActiveSelf())
+            // Once the level is over the backdrop covers the screen for good: the button is then
+            // reached by its own handler, as a tap on it would.
+            if (backdrop->ActiveSelf())
                 hint->Click();
             else
                 g.Tap(hint->Object());
+            g.Seconds(0.5);
+            if (offer->IsVisible()) g.Tap({540.f, 300.f});  // close the offer on the backdrop
         }
         EXPECT_EQ(g.events->Count(GameEvent::Click), c.clicks);
         EXPECT_EQ(g.events->Count(GameEvent::ShowGlassMarks), c.marks);
