@@ -204,9 +204,16 @@ void Runtime::DeliverPointers() {
     }
 }
 
+void Runtime::SetApplicationPaused(bool paused) {
+    if (paused == paused_) return;
+    paused_ = paused;
+    onApplicationPause(paused);
+}
+
 void Runtime::Tick(double realDelta) {
     inFrame_ = true;
     time_.Advance(realDelta);
+    mainThread_.Drain();
     DeliverPointers();
     if (active_ && active_->HasPhysics()) {
         try {

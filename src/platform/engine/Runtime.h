@@ -9,9 +9,11 @@
 
 #include "platform/engine/Assets.h"
 #include "platform/engine/GameObject.h"
+#include "platform/engine/MainThread.h"
 #include "platform/engine/Routine.h"
 #include "platform/engine/Scene.h"
 #include "platform/engine/Services.h"
+#include "platform/engine/Signal.h"
 #include "platform/engine/Time.h"
 
 namespace Storage {
@@ -37,6 +39,14 @@ class Runtime : public Services {
     Storage::DataFolder& Data() { return dataFolder_; }
     TimeState& Time() { return time_; }
     RoutineRunner& Routines() { return routines_; }
+    // Work from other threads, run at the start of the next frame.
+    MainThreadQueue& MainThread() { return mainThread_; }
+
+    // The app going into the background (true) and coming back (false); backends report it.
+    // Repeated reports of the same state are dropped.
+    void SetApplicationPaused(bool paused);
+    bool ApplicationPaused() const { return paused_; }
+    Signal<bool> onApplicationPause;
 
     // Scene set-up: the scenes of the build in index order and the builder that makes one.
     void SetBuildScenes(std::vector<std::string> names) { buildScenes_ = std::move(names); }
@@ -92,6 +102,8 @@ class Runtime : public Services {
     Storage::DataFolder& dataFolder_;
     TimeState time_;
     RoutineRunner routines_{time_};
+    MainThreadQueue mainThread_;
+    bool paused_ = false;
     std::vector<std::string> buildScenes_;
     SceneFactory factory_;
     std::unique_ptr<Scene> persistent_;
