@@ -8,6 +8,9 @@
 #include "core/game/GameRoot.h"
 #include "core/window/WindowView.h"
 #include "data/AtlasImage.h"
+#include "platform/media/VideoPlayer.h"
+#include "services/AttributionController.h"
+#include "services/VideoWindowView.h"
 
 namespace App {
 
@@ -22,6 +25,10 @@ void RegisterGameComponents(Engine::ComponentRegistry& registry) {
     registry.Register<DefaultNamespace::ColliderDestroyer>("ColliderDestroyer");
     registry.Register<DefaultNamespace::GoalView>("GoalView");
     registry.Register<DefaultNamespace::ProgressView>("ProgressView");
+    registry.Register<Media::VideoPlayer>("VideoPlayer");
+    registry.Register<DefaultNamespace::AttributionController>("AttributionController");
+    registry.Register<DefaultNamespace::SocialSdkBootstrap>("SocialSdkBootstrap");
+    registry.Register<DefaultNamespace::Window::Video::VideoWindowView>("VideoWindowView");
 }
 
 }  // namespace App

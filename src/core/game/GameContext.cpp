@@ -8,6 +8,7 @@
 #include "core/game/NextLevelCommand.h"
 #include "core/window/WindowView.h"
 #include "data/AdsConfig.h"
+#include "data/CrossPromotionConfig.h"
 #include "data/DailyRewardConfig.h"
 #include "data/GoalTextureStorage.h"
 #include "data/HapticConfig.h"
@@ -24,7 +25,12 @@
 #include "platform/engine/Runtime.h"
 #include "platform/sdk/HapticDevice.h"
 #include "selection/TutorialController.h"
+#include "services/AnalyticsController.h"
 #include "services/HapticManager.h"
+#include "services/Logger.h"
+#include "services/NotificationController.h"
+#include "services/ReviewManager.h"
+#include "services/VideoWindowView.h"
 
 namespace DefaultNamespace {
 
@@ -59,6 +65,8 @@ void GameContext::MapBindings() {
     in.BindValue(Data::DailyRewardConfig::Load(assets));
     in.BindValue(Data::NotificationSettings::Load(assets));
     in.BindValue(Data::RouletteConfig::Load(assets));
+    in.BindValue(Data::CrossPromotionConfig::Load(assets));
+    in.BindValue(Data::AttributionConfig::Load(assets));
 
     // Services: one per level, made on first demand.
     in.BindSingleton<ISmoothieGoalController, SmoothieGoalController>();
@@ -66,12 +74,17 @@ void GameContext::MapBindings() {
     in.BindSingleton<IHapticManager, HapticManager>();
     in.BindSingleton<IDailyRewardService, DailyRewardService>();
     in.BindSingleton<Data::GoalTextureStorage>();
+    in.BindSingleton<IAnalyticsController, AnalyticsController>(&AnalyticsController::Init);
+    in.BindSingleton<INotificationController, NotificationController>(&NotificationController::Init);
+    in.BindSingleton<IReviewManager, ReviewManager>(&ReviewManager::Init);
+    in.BindSingleton<ILogger, Logger>();
 
     // Views and their mediators.
     MapView<SmoothieView, SmoothieMediator>();
     MapView<ProgressView, ProgressMediator>();
     MapView<GoalView, GoalMediator>();
     MapView<Window::WindowView, Window::WindowMediator>();
+    MapView<Window::Video::VideoWindowView, Window::Video::VideoWindowMediator>();
 
     // Events and their commands.
     MapCommand<Commands::LevelStartCommand>(GameEvent::LevelStart);
@@ -79,6 +92,10 @@ void GameContext::MapBindings() {
 }
 
 void GameContext::Launch() {
+    // The reporting services listen from the level's first event on.
+    GetInjector().Get<IAnalyticsController>();
+    GetInjector().Get<INotificationController>();
+    GetInjector().Get<IReviewManager>();
     GetInjector().Get<IDailyRewardService>()->Apply();
     Dispatcher().Dispatch(GameEvent::LevelStart);
 }

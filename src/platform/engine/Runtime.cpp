@@ -205,9 +205,9 @@ void Runtime::DeliverPointers() {
 }
 
 void Runtime::SetApplicationPaused(bool paused) {
-    if (paused == paused_) return;
-    paused_ = paused;
-    onApplicationPause(paused);
+    if (paused == applicationPaused_) return;
+    applicationPaused_ = paused;
+    ApplicationPause(paused);
 }
 
 void Runtime::Tick(double realDelta) {

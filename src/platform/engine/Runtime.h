@@ -42,11 +42,11 @@ class Runtime : public Services {
     // Work from other threads, run at the start of the next frame.
     MainThreadQueue& MainThread() { return mainThread_; }
 
-    // The app going into the background (true) and coming back (false); backends report it.
-    // Repeated reports of the same state are dropped.
+
+    // The app went to the background (minimised) or came back. Listeners hear each change once.
     void SetApplicationPaused(bool paused);
-    bool ApplicationPaused() const { return paused_; }
-    Signal<bool> onApplicationPause;
+    bool ApplicationPaused() const { return applicationPaused_; }
+    Signal<bool> ApplicationPause;
 
     // Scene set-up: the scenes of the build in index order and the builder that makes one.
     void SetBuildScenes(std::vector<std::string> names) { buildScenes_ = std::move(names); }
@@ -103,7 +103,7 @@ class Runtime : public Services {
     TimeState time_;
     RoutineRunner routines_{time_};
     MainThreadQueue mainThread_;
-    bool paused_ = false;
+    bool applicationPaused_ = false;
     std::vector<std::string> buildScenes_;
     SceneFactory factory_;
     std::unique_ptr<Scene> persistent_;
