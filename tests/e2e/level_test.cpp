@@ -27,11 +27,13 @@
 #include "platform/backend/SdlBackend.h"
 #include "platform/engine/Texture.h"
 #include "platform/storage/PreferenceStore.h"
+#include "support/PlayedLevel.h"
 #include "support/TempDir.h"
 
 namespace {
 
 namespace fs = std::filesystem;
+using LevelScene = TestSupport::PlayedLevel;
 using Data::GameEvent;
 
 constexpr double FRAME = 1.0 / 60.0;
@@ -54,78 +56,6 @@ float MatchedShare(const std::vector<Data::GoalConfig>& poured, const std::vecto
     return sum / goals.back().Persent();
 }
 
-class PlayedLevel : public ::testing::Test {
-  protected:
-    // Opens the game scene on a saved state at `level` using the glass `glassId` (a fresh state
-    // for level 1 without a glass).
-    void Start(std::uint16_t level, const std::string& glassId = "") {
-        if (level > 1 || !glassId.empty()) {
-            auto store = Storage::PreferenceStore::Open(data.Path());
-            ASSERT_TRUE(store);
-            auto saved = std::make_shared<Data::UserData>(Data::UserData::CreateFresh());
-            saved->Level = level;
-            saved->GlassId = glassId;
-            saved->SetStore(store.get());
-            ASSERT_TRUE(saved->Save());
-        }
-        App::GameOptions options;
-        options.assetsDir = BLENDORA_TEST_ASSETS;
-        options.dataDir = data.Path();
-        options.seed = 11;
-        options.seeded = true;
-        std::string error;
-        game = App::Game::Create(options, error);
-        ASSERT_TRUE(game) << error;
-        ASSERT_TRUE(game->Open(App::Game::GAME_SCENE));
-        context = game->Context();
-        ASSERT_TRUE(context) << "the game scene runs a context";
-        tracker = context->GetInjector().Get<DefaultNamespace::ISmoothieGoalController>();
-        userData = context->GetInjector().Get<Data::UserData>();
-        ASSERT_EQ(userData->Level, level);
-        glass =
-            game->Runtime().ActiveScene()->Root().GetComponentInChildren<DefaultNamespace::SmoothieView>();
-        ASSERT_TRUE(glass) << "the game scene has a glass";
-        context->Dispatcher().AddObserver([this](const Core::EventRecord& r) {
-            if (r.type == GameEvent::SmoothieClick) ++presses;
-            if (r.type == GameEvent::LevelComplete) result = std::any_cast<Data::LevelComplete>(r.data);
-        });
-    }
-
-    void Tick(int frames = 1) {
-        for (int i = 0; i < frames; ++i) game->Runtime().Tick(FRAME);
-    }
-    Engine::Vec2 GlassPoint() const { return glass->Object().WorldPosition(); }
-    void Select(Data::IngredientType type) {
-        context->Dispatcher().Dispatch(GameEvent::IngredientClick, Data::IngredientClick(type, true));
-    }
-    // Puts a finger on the glass. A window that opens over the play area at the start takes the
-    // first taps; the player taps until the glass answers.
-    void Press() {
-        for (int attempt = 0; attempt < 6; ++attempt) {
-            const int before = presses;
-            game->Runtime().QueuePointer(Engine::Runtime::PointerAction::Down, GlassPoint());
-            Tick();
-            if (presses > before) return;
-            game->Runtime().QueuePointer(Engine::Runtime::PointerAction::Up, GlassPoint());
-            Tick(60);
-        }
-        FAIL() << "the glass never took the press";
-    }
-    void Release() {
-        game->Runtime().QueuePointer(Engine::Runtime::PointerAction::Up, GlassPoint());
-        Tick();
-    }
-
-    TestSupport::TempDir data;
-    std::unique_ptr<App::Game> game;
-    DefaultNamespace::GameContext* context = nullptr;
-    std::shared_ptr<DefaultNamespace::ISmoothieGoalController> tracker;
-    std::shared_ptr<Data::UserData> userData;
-    DefaultNamespace::SmoothieView* glass = nullptr;
-    int presses = 0;
-    std::optional<Data::LevelComplete> result;
-};
-
 struct LevelCase {
     int level;
     size_t minLayers, maxLayers;  // goal size the level table gives
@@ -134,7 +64,7 @@ void PrintTo(const LevelCase& c, std::ostream* os) {
     *os << "level " << c.level;
 }
 
-class PlayedLevels : public PlayedLevel, public ::testing::WithParamInterface<LevelCase> {};
+class PlayedLevels : public TestSupport::PlayedLevel, public ::testing::WithParamInterface<LevelCase> {};
 
 TEST_P(PlayedLevels, PouringEveryLayerToItsMarkWinsAndIsSaved) {
     const LevelCase& c = GetParam();
@@ -144,25 +74,7 @@ TEST_P(PlayedLevels, PouringEveryLayerToItsMarkWinsAndIsSaved) {
     ASSERT_LE(goals.size(), c.maxLayers);
     const std::uint32_t coinsBefore = userData->Coins;
     const std::uint16_t levelBefore = userData->Level;
-    const int limit = 60 * 30;
-
-    for (const auto& layer : goals) {
-        if (result) break;
-        Select(layer.Ingredient()->IngredientType());
-        Press();
-        int frames = 0;
-        while (!result && tracker->CurrentPercent() < layer.Persent() && frames++ < limit) Tick();
-        ASSERT_LT(frames, limit) << "layer up to " << layer.Persent() << " never filled";
-        Release();
-    }
-    // Rounding can leave the match just short of complete: then the glass is filled to the brim.
-    if (!result) {
-        Press();
-        int frames = 0;
-        while (!result && frames++ < limit) Tick();
-        Release();
-    }
-    ASSERT_TRUE(result) << "the level ended";
+    ASSERT_NO_FATAL_FAILURE(PourGoal());
 
     const float ratio = MatchedShare(tracker->ProgressConfigs(), goals);
     const int expectedPercent = static_cast<int>(std::min(100.f, ratio * 100.f));
@@ -200,7 +112,7 @@ Bounds WorldBounds(const Engine::GameObject& object) {
 }
 
 // The store's decorations are drawn over the whole glass picture, so each must cover it exactly.
-TEST_F(PlayedLevel, EveryStoreGlassDressesTheWholeGlass) {
+TEST_F(LevelScene, EveryStoreGlassDressesTheWholeGlass) {
     ASSERT_NO_FATAL_FAILURE(Start(1));
     const auto store = context->GetInjector().Get<Data::StoreConfig>();
     const Data::Config* glasses = (*store)[Data::StoreType::Glasses];
@@ -227,7 +139,7 @@ TEST_F(PlayedLevel, EveryStoreGlassDressesTheWholeGlass) {
 
 // Level 3 is a free-hint level with a fixed goal of three layers: its marks show at once. Each
 // arrow points at the glass and its label stands beside it, away from the glass.
-TEST_F(PlayedLevel, GoalMarksPointAtTheGlassWithTheirLabelsBeside) {
+TEST_F(LevelScene, GoalMarksPointAtTheGlassWithTheirLabelsBeside) {
     ASSERT_NO_FATAL_FAILURE(Start(3));
     const auto goals = tracker->GoalConfigs();
     const Engine::GameObject* container = game->Runtime().ActiveScene()->Find("GameRoot/Glass/Marks");
@@ -269,7 +181,7 @@ int JuicePixels(const Engine::Texture& shot, Engine::Color juice, float x0, floa
     return n;
 }
 
-class DropsOnScreen : public PlayedLevel {
+class DropsOnScreen : public LevelScene {
   protected:
     // Screenshots of the glass before and while it is held; the falling drops show between the
     // spawner and the (still empty) juice.

@@ -220,7 +220,8 @@ bool IsLoopbackHost(const std::string& hostAndPort) {
         host = host.substr(0, colon);
     }
     for (char& c : host) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return host == "localhost" || host == "::1" || host.rfind("127.", 0) == 0;
+    const bool dotted = !host.empty() && host.find_first_not_of("0123456789.") == std::string::npos;
+    return host == "localhost" || host == "::1" || (dotted && host.rfind("127.", 0) == 0);
 }
 
 }  // namespace Net
