@@ -5,9 +5,9 @@
 #include <string>
 
 #include "platform/engine/Assets.h"
+#include "platform/engine/FileLog.h"
 #include "platform/engine/Runtime.h"
 #include "platform/engine/SceneReader.h"
-#include "platform/engine/FileLog.h"
 #include "platform/net/HttpClient.h"
 #include "platform/sdk/Analytics.h"
 #include "platform/sdk/Attribution.h"

@@ -1,5 +1,6 @@
 #include "services/AnalyticsController.h"
 
+#include "platform/engine/Log.h"
 #include "platform/engine/Runtime.h"
 
 using Data::GameEvent;
@@ -13,18 +14,15 @@ void AnalyticsController::Inject(Core::Injector& in) {
 
 void AnalyticsController::Init() {
     if (analytics_) analytics_->Initialize();
-    Dispatcher->AddListener(GameEvent::LevelComplete, this, &AnalyticsController::OnLevelComplete);
-    Dispatcher->AddListener(GameEvent::LevelStart, this, &AnalyticsController::OnLevelStart);
-    Dispatcher->AddListener(GameEvent::IngredientBought, this, &AnalyticsController::OnIngredientBought);
-    Dispatcher->AddListener(GameEvent::LevelFailed, this, &AnalyticsController::OnLevelFailed);
+    subscriptions_.Clear();
+    subscriptions_.Listen<GameEvent::LevelComplete>(*Dispatcher, this, &AnalyticsController::OnLevelComplete)
+        .Listen<GameEvent::LevelStart>(*Dispatcher, this, &AnalyticsController::OnLevelStart)
+        .Listen<GameEvent::IngredientBought>(*Dispatcher, this, &AnalyticsController::OnIngredientBought)
+        .Listen<GameEvent::LevelFailed>(*Dispatcher, this, &AnalyticsController::OnLevelFailed);
 }
 
 void AnalyticsController::Dispose() {
-    if (!Dispatcher) return;
-    Dispatcher->RemoveListener(GameEvent::LevelComplete, this, &AnalyticsController::OnLevelComplete);
-    Dispatcher->RemoveListener(GameEvent::LevelStart, this, &AnalyticsController::OnLevelStart);
-    Dispatcher->RemoveListener(GameEvent::IngredientBought, this, &AnalyticsController::OnIngredientBought);
-    Dispatcher->RemoveListener(GameEvent::LevelFailed, this, &AnalyticsController::OnLevelFailed);
+    subscriptions_.Clear();
 }
 
 std::string AnalyticsController::LevelName() const {
@@ -36,18 +34,16 @@ void AnalyticsController::OnLevelStart() {
     if (analytics_) analytics_->ProgressionEvent(Sdk::ProgressionStatus::Start, LevelName());
 }
 
-void AnalyticsController::OnLevelComplete(const Core::EventRecord& e) {
-    const auto* result = std::any_cast<Data::LevelComplete>(&e.data);
-    if (!result || !result->Win() || !analytics_) return;
-    analytics_->ProgressionEvent(Sdk::ProgressionStatus::Complete, LevelName(), result->Percent());
+void AnalyticsController::OnLevelComplete(const Data::LevelComplete& result) {
+    if (!result.Win() || !analytics_) return;
+    analytics_->ProgressionEvent(Sdk::ProgressionStatus::Complete, LevelName(), result.Percent());
 }
 
 void AnalyticsController::OnLevelFailed() {
     if (analytics_) analytics_->ProgressionEvent(Sdk::ProgressionStatus::Fail, LevelName());
 }
 
-void AnalyticsController::OnIngredientBought(const Core::EventRecord& e) {
-    const auto type = e.Data<Data::IngredientType>();
+void AnalyticsController::OnIngredientBought(Data::IngredientType type) {
     const auto ingredient = ingredientSettings_->GetIngredient(type);
     if (!ingredient) {
         Engine::Log::Error("Analytics: no ingredient " + std::string(Data::IngredientName(type)));

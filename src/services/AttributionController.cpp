@@ -20,7 +20,8 @@ void AttributionController::Start() {
 }
 
 void AttributionController::OnDestroy() {
-    if (listening_) GetRuntime().ApplicationPause.Disconnect(this, &AttributionController::OnApplicationPause);
+    if (listening_)
+        GetRuntime().ApplicationPause.Disconnect(this, &AttributionController::OnApplicationPause);
     listening_ = false;
 }
 

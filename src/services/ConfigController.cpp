@@ -117,7 +117,8 @@ std::optional<VideoAds> ConfigController::ParseVideoAds(const std::string& body,
     VideoAds result;
     for (const auto& entry : doc["ads"]) {
         if (!entry.is_object()) continue;  // a missing entry
-        VideoData d{Text(entry, "id"), Text(entry, "name"), Text(entry, "v"), Text(entry, "s"), Text(entry, "m"), {}};
+        VideoData d{Text(entry, "id"), Text(entry, "name"), Text(entry, "v"),
+                    Text(entry, "s"),  Text(entry, "m"),    {}};
         if (!IsPlainFileName(d.id)) {
             Engine::Log::Error("Video ad skipped: its id is not a plain file name");
             continue;
@@ -131,7 +132,8 @@ std::optional<VideoAds> ConfigController::ParseVideoAds(const std::string& body,
     return result;
 }
 
-void ConfigController::Init(const Data::CrossPromotionConfig& config, Engine::Signal<bool>* rewardedStateChanged) {
+void ConfigController::Init(const Data::CrossPromotionConfig& config,
+                            Engine::Signal<bool>* rewardedStateChanged) {
     if (_init) return;
     _init = true;
     config_ = config;
@@ -145,7 +147,8 @@ void ConfigController::OnDestroy() {
 }
 
 void ConfigController::DetachRetry() {
-    if (waitingForRetry_ && retrySignal_) retrySignal_->Disconnect(this, &ConfigController::OnRewardedStateChanged);
+    if (waitingForRetry_ && retrySignal_)
+        retrySignal_->Disconnect(this, &ConfigController::OnRewardedStateChanged);
     waitingForRetry_ = false;
 }
 
@@ -230,7 +233,8 @@ std::optional<VideoData> ConfigController::GetRandomData() {
 
     Storage::PreferenceStore& prefs = GetRuntime().Prefs();
     std::string last = prefs.GetString(LastShowedAdKey, "");
-    auto found = std::find_if(candidates.begin(), candidates.end(), [&](const VideoData* d) { return d->id == last; });
+    auto found =
+        std::find_if(candidates.begin(), candidates.end(), [&](const VideoData* d) { return d->id == last; });
     if (found == candidates.end()) {
         last = candidates.front()->id;
         prefs.SetString(LastShowedAdKey, last);

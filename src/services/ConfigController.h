@@ -68,7 +68,8 @@ class ConfigController : public Engine::Component {
 
     // Reads a list; nothing (with the reason in `error`) when it is too large, too deep, not JSON or
     // not of the expected shape. Unsafe entries are dropped with an error line each.
-    static std::optional<VideoAds> ParseVideoAds(const std::string& body, const Data::CrossPromotionConfig& config,
+    static std::optional<VideoAds> ParseVideoAds(const std::string& body,
+                                                 const Data::CrossPromotionConfig& config,
                                                  std::string& error);
     // Letters, digits, '_', '-' and '.', not starting with '.', at most MAX_ID_LENGTH.
     static bool IsPlainFileName(const std::string& id);

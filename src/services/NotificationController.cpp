@@ -42,7 +42,8 @@ bool NotificationController::SlotPending(const std::string& key) {
     const std::int64_t stored = prefs_->GetInt(key, 0);
     if (stored == 0) return false;
     if (stored > 0 && stored <= INT32_MAX &&
-        scheduler_->CheckScheduledNotificationStatus(static_cast<int>(stored)) == Sdk::NotificationStatus::Scheduled)
+        scheduler_->CheckScheduledNotificationStatus(static_cast<int>(stored)) ==
+            Sdk::NotificationStatus::Scheduled)
         return true;
     prefs_->DeleteKey(key);
     return false;

@@ -6,10 +6,10 @@
 
 #include "core/framework/Injector.h"
 #include "data/NotificationSettings.h"
+#include "data/interfaces/INotificationController.h"
 #include "platform/sdk/LocalTime.h"
 #include "platform/sdk/NotificationScheduler.h"
 #include "platform/storage/PreferenceStore.h"
-#include "services/IAnalyticsController.h"
 
 // Schedules the reminders once per level start: the fixed sequence one a day at 21:00, and ten
 // days of texts drawn from the pool at a random minute between 19:10 and 19:50. Every scheduled
@@ -32,7 +32,8 @@ class NotificationController : public DefaultNamespace::INotificationController 
     void Inject(Core::Injector& in);
     void Init();
     void ScheduleNotifications();
-    void ScheduleMessageSequenceWithExactTime(const Descriptions& notifications, const TimeFn& notificationTime);
+    void ScheduleMessageSequenceWithExactTime(const Descriptions& notifications,
+                                              const TimeFn& notificationTime);
     void ScheduleRandomMessageExactDays(const Descriptions& notifications, const TimeFn& notificationTime,
                                         int repeatDays);
 

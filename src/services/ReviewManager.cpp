@@ -10,16 +10,17 @@ void ReviewManager::Inject(Core::Injector& in) {
 }
 
 void ReviewManager::Init() {
-    Dispatcher->AddListener(Data::GameEvent::LevelComplete, this, &ReviewManager::OnLevelCompleted);
+    subscriptions_.Clear();
+    subscriptions_.Listen<Data::GameEvent::LevelComplete>(*Dispatcher, this,
+                                                          &ReviewManager::OnLevelCompleted);
 }
 
 void ReviewManager::Dispose() {
-    if (Dispatcher) Dispatcher->RemoveListener(Data::GameEvent::LevelComplete, this, &ReviewManager::OnLevelCompleted);
+    subscriptions_.Clear();
 }
 
-void ReviewManager::OnLevelCompleted(const Core::EventRecord& e) {
-    const auto* result = std::any_cast<Data::LevelComplete>(&e.data);
-    if (!result || !result->Win()) return;
+void ReviewManager::OnLevelCompleted(const Data::LevelComplete& result) {
+    if (!result.Win()) return;
     if (adsConfig_->BannerMinLevel() != static_cast<int>(userData_->Level) + 1) return;
     if (urlOpener_) urlOpener_->Open(STORE_URL + Sdk::AppIdentifier());
 }

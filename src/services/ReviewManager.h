@@ -3,11 +3,12 @@
 
 #include "core/framework/EventDispatcher.h"
 #include "core/framework/Injector.h"
+#include "core/framework/Subscriptions.h"
 #include "data/AdsConfig.h"
 #include "data/LevelSettings.h"
 #include "data/UserData.h"
+#include "data/interfaces/IReviewManager.h"
 #include "platform/sdk/System.h"
-#include "services/IAnalyticsController.h"
 
 // Opens the app's store page for a rating when the player wins the level just before the banner's
 // first level (BannerMinLevel of AdsConfig). LevelComplete comes before the win is saved, so the
@@ -19,7 +20,7 @@ class ReviewManager : public DefaultNamespace::IReviewManager {
     void Inject(Core::Injector& in);
     void Init();
     void Dispose();
-    void OnLevelCompleted(const Core::EventRecord& e);
+    void OnLevelCompleted(const Data::LevelComplete& result);
 
     Core::EventDispatcher* Dispatcher = nullptr;
 
@@ -27,4 +28,5 @@ class ReviewManager : public DefaultNamespace::IReviewManager {
     std::shared_ptr<Data::UserData> userData_;
     std::shared_ptr<Data::AdsConfig> adsConfig_;
     Sdk::UrlOpener* urlOpener_ = nullptr;
+    Core::Subscriptions subscriptions_;
 };

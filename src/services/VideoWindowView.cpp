@@ -17,7 +17,8 @@ void VideoWindowView::Load(const nlohmann::ordered_json& fields, Engine::SceneRe
     closeButton_ = &reader.Ref<Engine::Button>(fields, "_closeButton");
     if (fields.contains("_textureSize")) {
         const Engine::Vec2 size = reader.Vec2Value(fields.at("_textureSize"), "_textureSize");
-        if (size.x < 2 || size.y < 2 || size.x > Media::VideoPlayer::MAX_SIDE || size.y > Media::VideoPlayer::MAX_SIDE)
+        if (size.x < 2 || size.y < 2 || size.x > Media::VideoPlayer::MAX_SIDE ||
+            size.y > Media::VideoPlayer::MAX_SIDE)
             reader.Fail("_textureSize", "must lie between 2 and 2048");
         textureWidth_ = static_cast<int>(size.x) & ~1;
         textureHeight_ = static_cast<int>(size.y) & ~1;
@@ -76,12 +77,8 @@ void VideoWindowMediator::Inject(Core::Injector& in) {
 }
 
 void VideoWindowMediator::OnRegister() {
-    dispatcher->AddListener(Data::GameEvent::LevelComplete, this, &VideoWindowMediator::OnLevelComplete);
+    Listen<Data::GameEvent::LevelComplete>(this, &VideoWindowMediator::OnLevelComplete);
     ConfigController::Instance(*runtime_).Init(*config_, runtime_->GetService<Engine::Signal<bool>>());
-}
-
-void VideoWindowMediator::OnRemove() {
-    dispatcher->RemoveListener(Data::GameEvent::LevelComplete, this, &VideoWindowMediator::OnLevelComplete);
 }
 
 void VideoWindowMediator::OnLevelComplete() {

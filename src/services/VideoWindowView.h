@@ -55,7 +55,6 @@ class VideoWindowMediator : public Core::MediatorOf<VideoWindowView> {
   public:
     void Inject(Core::Injector& in);
     void OnRegister() override;
-    void OnRemove() override;
 
   private:
     void OnLevelComplete();

@@ -75,7 +75,8 @@ TEST(Attribution, TheKeyNeverReachesTheFileOrTheLog) {
     ASSERT_TRUE(instance);
     instance->Connect();
     instance->TrackEvent("cross_b");
-    for (const std::string& bad : {std::string("short"), std::string("b7qk2m9xw4tz8rn3hc6vj1pd5lf0gyae"), std::string(KEY) + "X"})
+    for (const std::string& bad :
+         {std::string("short"), std::string("b7qk2m9xw4tz8rn3hc6vj1pd5lf0gyae"), std::string(KEY) + "X"})
         EXPECT_FALSE(attribution.GetInstance(bad)) << bad;
     const std::string file = ReadAll(dir.File("analytics.jsonl"));
     EXPECT_EQ(file.find(KEY), std::string::npos);

@@ -26,7 +26,8 @@ TEST(FileLog, NamesTheFileAfterTheUtcMinute) {
     EXPECT_EQ(Engine::FileLog::FileNameFor(0), "1970-01-01-00-00.txt");
     EXPECT_EQ(Engine::FileLog::FileNameFor(1798047659), "2026-12-23-17-40.txt");
     EXPECT_TRUE(Engine::FileLog::IsLogFileName("2026-12-23-17-40.txt"));
-    for (const char* other : {"prefs.db", "2026-12-23-17-40.txt.bak", "2026-12-23-17-4x.txt", "analytics.jsonl"})
+    for (const char* other :
+         {"prefs.db", "2026-12-23-17-40.txt.bak", "2026-12-23-17-4x.txt", "analytics.jsonl"})
         EXPECT_FALSE(Engine::FileLog::IsLogFileName(other)) << other;
 }
 
@@ -35,7 +36,12 @@ TEST(FileLog, WritesEngineLinesWithTimeLevelFrameSceneAndMessage) {
     TestSupport::LogCapture quiet;
     long long frame = 41;
     {
-        Engine::FileLog file(dir.Path(), [&] { return Engine::FileLog::Where{frame, "game"}; }, 1798047659);
+        Engine::FileLog file(
+            dir.Path(),
+            [&] {
+                return Engine::FileLog::Where{frame, "game"};
+            },
+            1798047659);
         ASSERT_TRUE(file.IsOpen());
         EXPECT_EQ(file.Path(), dir.File("2026-12-23-17-40.txt"));
         Engine::Log::Info("Days:1");
@@ -55,7 +61,8 @@ TEST(FileLog, ARunInTheSameMinuteAppendsAndOldFilesArePruned) {
     TestSupport::TempDir dir;
     TestSupport::LogCapture quiet;
     // Seven older logs and two files that are not logs.
-    for (int m = 0; m < 7; ++m) std::ofstream(dir.File("2026-12-20-10-0" + std::to_string(m) + ".txt")) << "old\n";
+    for (int m = 0; m < 7; ++m)
+        std::ofstream(dir.File("2026-12-20-10-0" + std::to_string(m) + ".txt")) << "old\n";
     std::ofstream(dir.File("prefs.db")) << "x";
     std::ofstream(dir.File("notes.txt")) << "x";
     {
@@ -69,8 +76,12 @@ TEST(FileLog, ARunInTheSameMinuteAppendsAndOldFilesArePruned) {
     EXPECT_EQ(Lines(dir.File("2026-12-23-17-40.txt")).size(), 2u);
     std::set<std::string> names;
     for (const auto& e : fs::directory_iterator(dir.Path())) names.insert(e.path().filename().string());
-    const std::set<std::string> expected = {"2026-12-20-10-03.txt", "2026-12-20-10-04.txt", "2026-12-20-10-05.txt",
-                                            "2026-12-20-10-06.txt", "2026-12-23-17-40.txt", "prefs.db",
+    const std::set<std::string> expected = {"2026-12-20-10-03.txt",
+                                            "2026-12-20-10-04.txt",
+                                            "2026-12-20-10-05.txt",
+                                            "2026-12-20-10-06.txt",
+                                            "2026-12-23-17-40.txt",
+                                            "prefs.db",
                                             "notes.txt"};
     EXPECT_EQ(names, expected);
 }

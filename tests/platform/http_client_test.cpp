@@ -54,12 +54,19 @@ TEST_F(HttpClientTest, AnswersAndFailuresCarryTheirFlags) {
     const Case cases[] = {
         {"ok", {200, "hello", "text/plain", HttpTestServer::Kind::Body, 0}, false, false, ""},
         {"empty", {200, "", "text/plain", HttpTestServer::Kind::Body, 0}, false, false, ""},
-        {"at the cap", {200, std::string(4096, 'a'), "text/plain", HttpTestServer::Kind::Body, 0}, false, false, ""},
+        {"at the cap",
+         {200, std::string(4096, 'a'), "text/plain", HttpTestServer::Kind::Body, 0},
+         false,
+         false,
+         ""},
         {"not found", {404, "nope", "text/plain", HttpTestServer::Kind::Body, 0}, false, true, "404"},
         {"server error", {500, "boom", "text/plain", HttpTestServer::Kind::Body, 0}, false, true, "500"},
         {"dropped", {200, "", "text/plain", HttpTestServer::Kind::Drop, 0}, true, false, ""},
         {"stalled", {200, "", "text/plain", HttpTestServer::Kind::Stall, 0}, true, false, ""},
-        {"over the cap with a length", {200, "", "text/plain", HttpTestServer::Kind::Oversize, 1 << 20}, true, false,
+        {"over the cap with a length",
+         {200, "", "text/plain", HttpTestServer::Kind::Oversize, 1 << 20},
+         true,
+         false,
          "larger than 4096"},
         {"over the cap without a length",
          {200, "", "text/plain", HttpTestServer::Kind::OversizeNoLength, 1 << 20},
@@ -96,7 +103,8 @@ TEST_F(HttpClientTest, NoServerIsANetworkError) {
 TEST_F(HttpClientTest, OnlyHttpAndHttpsAreFetched) {
     const std::string secret = dir.File("secret.txt");
     { std::ofstream(secret) << "do not read"; }
-    for (const std::string& url : {"file://" + secret, std::string("ftp://127.0.0.1/x"), std::string("gopher://x")}) {
+    for (const std::string& url :
+         {"file://" + secret, std::string("ftp://127.0.0.1/x"), std::string("gopher://x")}) {
         SCOPED_TRACE(url);
         Net::HttpRequest r;
         r.url = url;

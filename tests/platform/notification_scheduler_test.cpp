@@ -23,7 +23,8 @@ TEST(LocalDateTime, AddsCalendarDaysAcrossMonthsYearsAndLeapDays) {
         {{2026, 3, 1, 0, 0, 0}, -1, {2026, 2, 28, 0, 0, 0}},
         {{2026, 1, 15, 12, 0, 0}, 365, {2027, 1, 15, 12, 0, 0}},
     };
-    for (const auto& c : cases) EXPECT_EQ(c.from.AddDays(c.days), c.to) << c.from.ToString() << " + " << c.days;
+    for (const auto& c : cases)
+        EXPECT_EQ(c.from.AddDays(c.days), c.to) << c.from.ToString() << " + " << c.days;
     EXPECT_EQ(LocalDateTime::Parse("2026-12-23 19:10:00"), (LocalDateTime{2026, 12, 23, 19, 10, 0}));
     for (const char* bad : {"", "2026-12-23", "2026-13-01 00:00:00", "2026-12-23 19:10:00 extra", "x"})
         EXPECT_FALSE(LocalDateTime::Parse(bad)) << bad;
@@ -34,7 +35,8 @@ TEST(LocalNotificationScheduler, ScheduledUntilTheFireTimePassesThenDelivered) {
     Sdk::FixedLocalClock clock({2026, 12, 23, 10, 0, 0});
     Sdk::LocalNotificationScheduler scheduler(dir.Path(), clock);
     ASSERT_TRUE(scheduler.IsOpen());
-    const int id = scheduler.SendNotification({"Title", "Text", {2026, 12, 23, 21, 0, 0}}, "blendora_channel");
+    const int id =
+        scheduler.SendNotification({"Title", "Text", {2026, 12, 23, 21, 0, 0}}, "blendora_channel");
     ASSERT_GT(id, 0);
     EXPECT_EQ(scheduler.CheckScheduledNotificationStatus(id), NotificationStatus::Scheduled);
     clock.Set({2026, 12, 23, 20, 59, 59});
@@ -59,8 +61,8 @@ TEST(LocalNotificationScheduler, KeepsNotificationsAndChannelsAcrossRuns) {
         c.importance = 3;
         c.vibrationPattern = {0, 250, 100};
         scheduler.RegisterNotificationChannel(c);
-        first = scheduler.SendNotification({"A 'quoted' title", "Text; DROP TABLE x", {2026, 12, 24, 21, 0, 0}},
-                                           "blendora_channel");
+        first = scheduler.SendNotification(
+            {"A 'quoted' title", "Text; DROP TABLE x", {2026, 12, 24, 21, 0, 0}}, "blendora_channel");
         second = scheduler.SendNotification({"B", "T", {2026, 12, 23, 21, 0, 0}}, "blendora_channel");
     }
     Sdk::LocalNotificationScheduler again(dir.Path(), clock);

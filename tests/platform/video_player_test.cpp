@@ -82,7 +82,8 @@ TEST_F(VideoPlayerTest, FilesItCannotOpenNeverAnnounceThemselves) {
         std::string bytes(std::istreambuf_iterator<char>(in), {});
         std::ofstream(cut, std::ios::binary) << bytes.substr(0, 2000);
     }
-    for (const std::string& url : {fx.dir.File("missing.mp4"), garbage, png, cut, std::string("http://127.0.0.1:1/x.mp4")}) {
+    for (const std::string& url :
+         {fx.dir.File("missing.mp4"), garbage, png, cut, std::string("http://127.0.0.1:1/x.mp4")}) {
         SCOPED_TRACE(url);
         TestSupport::LogCapture log;
         player->url = url;

@@ -143,7 +143,8 @@ bool HttpTestServer::Lookup(const std::string& path, Route& route) const {
         ss << in.rdbuf();
         route = Route{};
         route.body = ss.str();
-        if (rest.size() > 5 && rest.substr(rest.size() - 5) == ".json") route.contentType = "application/json";
+        if (rest.size() > 5 && rest.substr(rest.size() - 5) == ".json")
+            route.contentType = "application/json";
         if (rest.size() > 4 && rest.substr(rest.size() - 4) == ".mp4") route.contentType = "video/mp4";
         return true;
     }
@@ -205,7 +206,8 @@ void HttpTestServer::Handle(int fd) {
         case Kind::Oversize:
         case Kind::OversizeNoLength: {
             const bool withLength = route.kind == Kind::Oversize;
-            if (!SendAll(fd, Headers(200, route.contentType, withLength ? static_cast<long long>(route.size) : -1)))
+            if (!SendAll(fd, Headers(200, route.contentType,
+                                     withLength ? static_cast<long long>(route.size) : -1)))
                 return;
             const std::string chunk(64 * 1024, 'x');
             for (size_t sent = 0; sent < route.size && !stopping_;) {

@@ -7,11 +7,11 @@
 #include <string>
 
 #include "app/Game.h"
-#include "blending/ISmoothieGoalController.h"
 #include "blending/SmoothieView.h"
-#include "core/game/GameContext.h"
 #include "data/LevelSettings.h"
 #include "data/UserData.h"
+#include "data/interfaces/ISmoothieGoalController.h"
+#include "game/GameContext.h"
 #include "platform/storage/PreferenceStore.h"
 #include "support/TempDir.h"
 
@@ -52,7 +52,8 @@ class PlayedLevel : public ::testing::Test {
         ASSERT_TRUE(glass) << "the game scene has a glass";
         context->Dispatcher().AddObserver([this](const Core::EventRecord& r) {
             if (r.type == Data::GameEvent::SmoothieClick) ++presses;
-            if (r.type == Data::GameEvent::LevelComplete) result = std::any_cast<Data::LevelComplete>(r.data);
+            if (r.type == Data::GameEvent::LevelComplete)
+                result = *r.Payload<Data::GameEvent::LevelComplete>();
         });
     }
 
@@ -62,7 +63,7 @@ class PlayedLevel : public ::testing::Test {
     }
     Engine::Vec2 GlassPoint() const { return glass->Object().WorldPosition(); }
     void Select(Data::IngredientType type) {
-        context->Dispatcher().Dispatch(Data::GameEvent::IngredientClick, Data::IngredientClick(type, true));
+        context->Dispatcher().Dispatch<Data::GameEvent::IngredientClick>(Data::IngredientClick(type, true));
     }
     // Puts a finger on the glass. A window that opens over the play area at the start takes the
     // first taps; the player taps until the glass answers.
@@ -113,6 +114,5 @@ class PlayedLevel : public ::testing::Test {
     int presses = 0;
     std::optional<Data::LevelComplete> result;
 };
-
 
 }  // namespace TestSupport

@@ -5,12 +5,12 @@
 //
 // Answers GET /ads/ads.json and /videos/<id>.mp4 from DIR (the build's promo folder) until it is
 // stopped with Ctrl+C.
+#include <unistd.h>
+
 #include <csignal>
 #include <cstdlib>
 #include <iostream>
 #include <string>
-
-#include <unistd.h>
 
 #include "support/HttpTestServer.h"
 

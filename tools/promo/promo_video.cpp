@@ -55,8 +55,8 @@ std::vector<Engine::TexturePtr> LoadFrames(const std::string& folder) {
 }
 
 // One picture, top row first, RGBA.
-void Compose(std::vector<std::uint8_t>& rgba, int w, int h, Rgb top, Rgb bottom, const Engine::Texture& sprite,
-             float t) {
+void Compose(std::vector<std::uint8_t>& rgba, int w, int h, Rgb top, Rgb bottom,
+             const Engine::Texture& sprite, float t) {
     const float bob = std::sin(t * 6.2831853f) * h * 0.06f;
     const float side = std::min(w, h) * 0.7f;
     const float x0 = (w - side) / 2.f, y0 = (h - side) / 2.f + bob;
@@ -181,14 +181,16 @@ int main(int argc, char** argv) {
         json list = {{"ads", json::array()}};
         for (const auto& ad : m.at("ads")) {
             const std::string id = ad.at("id");
-            const auto sprites = LoadFrames(assets + "/streaming/Linux/" + ad.at("frames").get<std::string>());
+            const auto sprites =
+                LoadFrames(assets + "/streaming/Linux/" + ad.at("frames").get<std::string>());
             Encode(out + "/videos/" + id + ".mp4", w, h, fps, frames, ParseHex(ad.at("background")[0]),
                    ParseHex(ad.at("background")[1]), sprites);
-            list["ads"].push_back({{"id", id},
-                                   {"name", ad.at("name")},
-                                   {"v", "http://127.0.0.1:" + std::to_string(port) + "/videos/" + id + ".mp4"},
-                                   {"s", ad.at("s")},
-                                   {"m", ad.at("m")}});
+            list["ads"].push_back(
+                {{"id", id},
+                 {"name", ad.at("name")},
+                 {"v", "http://127.0.0.1:" + std::to_string(port) + "/videos/" + id + ".mp4"},
+                 {"s", ad.at("s")},
+                 {"m", ad.at("m")}});
         }
         std::ofstream(out + "/ads/ads.json") << list.dump(2) << "\n";
     } catch (const std::exception& e) {

@@ -47,8 +47,8 @@ std::string FileLog::FileNameFor(long long utcSeconds) {
     std::tm tm{};
     gmtime_r(&t, &tm);
     char buf[96];
-    std::snprintf(buf, sizeof buf, "%04d-%02d-%02d-%02d-%02d.txt", tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday,
-                  tm.tm_hour, tm.tm_min);
+    std::snprintf(buf, sizeof buf, "%04d-%02d-%02d-%02d-%02d.txt", tm.tm_year + 1900, tm.tm_mon + 1,
+                  tm.tm_mday, tm.tm_hour, tm.tm_min);
     return buf;
 }
 
@@ -79,7 +79,8 @@ void FileLog::Prune(const std::string& folder, int keep) {
     for (int i = 0; i < extra; ++i) std::filesystem::remove(folder + "/" + names[static_cast<size_t>(i)], ec);
 }
 
-FileLog::FileLog(const std::string& folder, WhereFn where, long long nowUtcSeconds) : where_(std::move(where)) {
+FileLog::FileLog(const std::string& folder, WhereFn where, long long nowUtcSeconds)
+    : where_(std::move(where)) {
     if (nowUtcSeconds < 0) nowUtcSeconds = static_cast<long long>(std::time(nullptr));
     path_ = folder + "/" + FileNameFor(nowUtcSeconds);
     const int fd = ::open(path_.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0644);

@@ -42,7 +42,6 @@ class Runtime : public Services {
     // Work from other threads, run at the start of the next frame.
     MainThreadQueue& MainThread() { return mainThread_; }
 
-
     // The app went to the background (minimised) or came back. Listeners hear each change once.
     void SetApplicationPaused(bool paused);
     bool ApplicationPaused() const { return applicationPaused_; }

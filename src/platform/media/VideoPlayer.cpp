@@ -95,7 +95,8 @@ void VideoPlayer::Prepare() {
     int rc = avformat_open_input(&d->format, url.c_str(), mp4, &options);
     av_dict_free(&options);
     if (rc < 0) return fail("cannot be opened (" + AvError(rc) + ")");
-    if ((rc = avformat_find_stream_info(d->format, nullptr)) < 0) return fail("no stream info (" + AvError(rc) + ")");
+    if ((rc = avformat_find_stream_info(d->format, nullptr)) < 0)
+        return fail("no stream info (" + AvError(rc) + ")");
     d->stream = av_find_best_stream(d->format, AVMEDIA_TYPE_VIDEO, -1, -1, nullptr, 0);
     if (d->stream < 0) return fail("no video stream");
     AVStream* st = d->format->streams[d->stream];
@@ -108,7 +109,8 @@ void VideoPlayer::Prepare() {
     d->codec = avcodec_alloc_context3(codec);
     if (!d->codec || avcodec_parameters_to_context(d->codec, par) < 0) return fail("decoder set-up failed");
     d->codec->thread_count = 1;  // decoding stays on the main thread
-    if ((rc = avcodec_open2(d->codec, codec, nullptr)) < 0) return fail("decoder cannot open (" + AvError(rc) + ")");
+    if ((rc = avcodec_open2(d->codec, codec, nullptr)) < 0)
+        return fail("decoder cannot open (" + AvError(rc) + ")");
     d->timeBase = av_q2d(st->time_base);
     d->frame = av_frame_alloc();
     d->packet = av_packet_alloc();
@@ -143,8 +145,8 @@ bool VideoPlayer::DecodeNext() {
             // Texture row 0 is the bottom row; the frame's first row is its top.
             auto& px = targetTexture->Pixels();
             for (int y = 0; y < th; ++y)
-                std::memcpy(&px[static_cast<size_t>(th - 1 - y) * tw], &d.rgba[static_cast<size_t>(y) * tw * 4],
-                            static_cast<size_t>(tw) * 4);
+                std::memcpy(&px[static_cast<size_t>(th - 1 - y) * tw],
+                            &d.rgba[static_cast<size_t>(y) * tw * 4], static_cast<size_t>(tw) * 4);
             targetTexture->Apply();
             const int64_t pts = d.frame->best_effort_timestamp;
             shownTime_ = pts == AV_NOPTS_VALUE ? shownTime_ : std::max(0.0, pts * d.timeBase);
@@ -208,7 +210,8 @@ void VideoPlayer::Update() {
 
 void VideoPlayer::Load(const nlohmann::ordered_json& fields, Engine::SceneReader&) {
     if (fields.contains("isLooping") && fields["isLooping"].is_boolean()) isLooping = fields["isLooping"];
-    if (fields.contains("playOnAwake") && fields["playOnAwake"].is_boolean()) playOnAwake = fields["playOnAwake"];
+    if (fields.contains("playOnAwake") && fields["playOnAwake"].is_boolean())
+        playOnAwake = fields["playOnAwake"];
 }
 
 }  // namespace Media

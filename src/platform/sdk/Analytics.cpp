@@ -19,8 +19,9 @@ void LocalAnalytics::Initialize() {
 }
 
 void LocalAnalytics::ProgressionEvent(ProgressionStatus status, const std::string& progression) {
-    log_->Append("analytics",
-                 {{"event", "progression"}, {"status", ProgressionStatusName(status)}, {"progression", progression}});
+    log_->Append(
+        "analytics",
+        {{"event", "progression"}, {"status", ProgressionStatusName(status)}, {"progression", progression}});
 }
 
 void LocalAnalytics::ProgressionEvent(ProgressionStatus status, const std::string& progression, int score) {

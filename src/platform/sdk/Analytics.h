@@ -30,8 +30,8 @@ class LocalAnalytics : public Analytics {
     void Initialize() override;
     void ProgressionEvent(ProgressionStatus status, const std::string& progression) override;
     void ProgressionEvent(ProgressionStatus status, const std::string& progression, int score) override;
-    void ResourceEvent(ResourceFlow flow, const std::string& currency, double amount, const std::string& itemType,
-                       const std::string& itemId) override;
+    void ResourceEvent(ResourceFlow flow, const std::string& currency, double amount,
+                       const std::string& itemType, const std::string& itemId) override;
 
   private:
     std::shared_ptr<EventLog> log_;

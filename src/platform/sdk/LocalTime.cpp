@@ -32,8 +32,8 @@ void CivilFromDays(std::int64_t z, int& y, int& m, int& d) {
 
 LocalDateTime LocalDateTime::AddDays(int days) const {
     LocalDateTime r = *this;
-    CivilFromDays(DaysFromCivil(year, static_cast<unsigned>(month), static_cast<unsigned>(day)) + days, r.year,
-                  r.month, r.day);
+    CivilFromDays(DaysFromCivil(year, static_cast<unsigned>(month), static_cast<unsigned>(day)) + days,
+                  r.year, r.month, r.day);
     return r;
 }
 
@@ -50,7 +50,8 @@ std::optional<LocalDateTime> LocalDateTime::Parse(const std::string& text) {
                     &t.second, &consumed) != 6 ||
         static_cast<size_t>(consumed) != text.size())
         return std::nullopt;
-    if (t.month < 1 || t.month > 12 || t.day < 1 || t.day > 31 || t.hour > 23 || t.minute > 59 || t.second > 60)
+    if (t.month < 1 || t.month > 12 || t.day < 1 || t.day > 31 || t.hour > 23 || t.minute > 59 ||
+        t.second > 60)
         return std::nullopt;
     return t;
 }

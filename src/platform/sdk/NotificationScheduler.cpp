@@ -55,7 +55,8 @@ std::string FindOnPath(const std::string& program) {
 LocalNotificationScheduler::LocalNotificationScheduler(const std::string& folder, const LocalClock& clock)
     : clock_(clock) {
     const std::string path = folder + "/" + FILE_NAME;
-    if (sqlite3_open_v2(path.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) != SQLITE_OK) {
+    if (sqlite3_open_v2(path.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) !=
+        SQLITE_OK) {
         Engine::Log::Error("Notification scheduler " + path + " cannot be opened: " + sqlite3_errmsg(db_));
         sqlite3_close(db_);
         db_ = nullptr;
@@ -64,8 +65,10 @@ LocalNotificationScheduler::LocalNotificationScheduler(const std::string& folder
     sqlite3_busy_timeout(db_, 1000);
     const char* schema =
         "CREATE TABLE IF NOT EXISTS channels(id TEXT PRIMARY KEY, record TEXT NOT NULL);"
-        "CREATE TABLE IF NOT EXISTS notifications(id INTEGER PRIMARY KEY AUTOINCREMENT, channel TEXT NOT NULL,"
-        " title TEXT NOT NULL, text TEXT NOT NULL, fire_time TEXT NOT NULL, shown INTEGER NOT NULL DEFAULT 0);";
+        "CREATE TABLE IF NOT EXISTS notifications(id INTEGER PRIMARY KEY AUTOINCREMENT, channel TEXT NOT "
+        "NULL,"
+        " title TEXT NOT NULL, text TEXT NOT NULL, fire_time TEXT NOT NULL, shown INTEGER NOT NULL DEFAULT "
+        "0);";
     char* err = nullptr;
     if (sqlite3_exec(db_, schema, nullptr, nullptr, &err) != SQLITE_OK) {
         Engine::Log::Error("Notification scheduler " + path + " cannot be opened: " + (err ? err : "?"));
@@ -148,7 +151,7 @@ NotificationStatus LocalNotificationScheduler::CheckScheduledNotificationStatus(
 }
 
 std::vector<LocalNotificationScheduler::Stored> LocalNotificationScheduler::Select(const char* sql,
-                                                                                    const std::string& bound) {
+                                                                                   const std::string& bound) {
     std::vector<Stored> out;
     Statement st(db_, sql);
     if (!st) return out;

@@ -93,7 +93,7 @@ class DesktopNotifier {
 
   private:
     LocalNotificationScheduler& scheduler_;
-    std::string notifySend_;  // full path, empty when not available
+    std::string notifySend_;       // full path, empty when not available
     std::vector<pid_t> children_;  // notify-send processes not reaped yet
 };
 

@@ -1,8 +1,8 @@
-#include "core/game/GameRoot.h"
+#include "game/GameRoot.h"
 
 #include <exception>
 
-#include "core/game/GameContext.h"
+#include "game/GameContext.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/Runtime.h"
 #include "platform/engine/SceneReader.h"

@@ -1,16 +1,8 @@
-#include "core/game/GameContext.h"
+#include "game/GameContext.h"
 
-#include "blending/GoalView.h"
-#include "blending/ProgressView.h"
-#include "blending/SmoothieGoalController.h"
-#include "blending/SmoothieView.h"
-#include "core/game/LevelStartCommand.h"
-#include "core/game/NextLevelCommand.h"
-#include "core/window/WindowView.h"
 #include "data/AdsConfig.h"
 #include "data/CrossPromotionConfig.h"
 #include "data/DailyRewardConfig.h"
-#include "data/GoalTextureStorage.h"
 #include "data/HapticConfig.h"
 #include "data/IngredientSettings.h"
 #include "data/LevelSettings.h"
@@ -21,16 +13,15 @@
 #include "data/StoreConfig.h"
 #include "data/UserData.h"
 #include "data/VisualSettings.h"
-#include "meta/DailyRewardService.h"
+#include "data/interfaces/IAnalyticsController.h"
+#include "data/interfaces/IDailyRewardService.h"
+#include "data/interfaces/INotificationController.h"
+#include "data/interfaces/IReviewManager.h"
+#include "game/GameFeatures.h"
+#include "game/LevelStartCommand.h"
+#include "game/NextLevelCommand.h"
 #include "platform/engine/Runtime.h"
 #include "platform/sdk/HapticDevice.h"
-#include "selection/TutorialController.h"
-#include "services/AnalyticsController.h"
-#include "services/HapticManager.h"
-#include "services/Logger.h"
-#include "services/NotificationController.h"
-#include "services/ReviewManager.h"
-#include "services/VideoWindowView.h"
 
 namespace DefaultNamespace {
 
@@ -68,23 +59,10 @@ void GameContext::MapBindings() {
     in.BindValue(Data::CrossPromotionConfig::Load(assets));
     in.BindValue(Data::AttributionConfig::Load(assets));
 
-    // Services: one per level, made on first demand.
-    in.BindSingleton<ISmoothieGoalController, SmoothieGoalController>();
-    in.BindSingleton<ITutorialController, TutorialController>();
-    in.BindSingleton<IHapticManager, HapticManager>();
-    in.BindSingleton<IDailyRewardService, DailyRewardService>();
-    in.BindSingleton<Data::GoalTextureStorage>();
-    in.BindSingleton<IAnalyticsController, AnalyticsController>(&AnalyticsController::Init);
-    in.BindSingleton<INotificationController, NotificationController>(&NotificationController::Init);
-    in.BindSingleton<IReviewManager, ReviewManager>(&ReviewManager::Init);
-    in.BindSingleton<ILogger, Logger>();
-
-    // Views and their mediators.
-    MapView<SmoothieView, SmoothieMediator>();
-    MapView<ProgressView, ProgressMediator>();
-    MapView<GoalView, GoalMediator>();
-    MapView<Window::WindowView, Window::WindowMediator>();
-    MapView<Window::Video::VideoWindowView, Window::Video::VideoWindowMediator>();
+    // Every feature's services (one per level, made on first demand) and views, in binding order.
+    Core::FeatureRegistry features;
+    RegisterGameFeatures(features);
+    features.BindInto(*this);
 
     // Events and their commands.
     MapCommand<Commands::LevelStartCommand>(GameEvent::LevelStart);
@@ -97,7 +75,7 @@ void GameContext::Launch() {
     GetInjector().Get<INotificationController>();
     GetInjector().Get<IReviewManager>();
     GetInjector().Get<IDailyRewardService>()->Apply();
-    Dispatcher().Dispatch(GameEvent::LevelStart);
+    Dispatcher().Dispatch<GameEvent::LevelStart>();
 }
 
 }  // namespace DefaultNamespace
