@@ -153,9 +153,9 @@ void ConfigController::DetachRetry() {
 }
 
 bool ConfigController::Reachable() const {
-    auto* reachability = GetRuntime().GetService<Net::Reachability>();
     // A server on this machine needs no network.
     if (Net::IsLoopbackHost(config_.host)) return true;
+    auto* reachability = GetRuntime().GetService<Net::Reachability>();
     return reachability && reachability->IsReachable();
 }
 

@@ -24,17 +24,18 @@ class PlayedLevel : public ::testing::Test {
     // Opens the game scene on a saved state at `level` using the glass `glassId` (a fresh state
     // for level 1 without a glass).
     void Start(std::uint16_t level, const std::string& glassId = "") {
-        if (level > 1 || !glassId.empty()) {
+        if (level > 1 || !glassId.empty() || coins) {
             auto store = Storage::PreferenceStore::Open(data.Path());
             ASSERT_TRUE(store);
             auto saved = std::make_shared<Data::UserData>(Data::UserData::CreateFresh());
             saved->Level = level;
             saved->GlassId = glassId;
+            if (coins) saved->Coins = *coins;
             saved->SetStore(store.get());
             ASSERT_TRUE(saved->Save());
         }
         App::GameOptions options;
-        options.assetsDir = BLENDORA_TEST_ASSETS;
+        options.assetsDir = assetsDir;
         options.dataDir = data.Path();
         options.seed = 11;
         options.seeded = true;
@@ -105,6 +106,9 @@ class PlayedLevel : public ::testing::Test {
         ASSERT_TRUE(result) << "the level ended";
     }
 
+    // Set before Start: the asset folder and the coins of the saved state.
+    std::string assetsDir = BLENDORA_TEST_ASSETS;
+    std::optional<std::uint32_t> coins;
     TestSupport::TempDir data;
     std::unique_ptr<App::Game> game;
     DefaultNamespace::GameContext* context = nullptr;
