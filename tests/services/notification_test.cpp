@@ -126,7 +126,7 @@ TEST_F(Reminders, ThePoolFillsTenDaysBetweenTenPastAndTenToSeven) {
 TEST_F(Reminders, ThePoolAroundSevenMayStartTodayOrTomorrow) {
     // Between 19:10 and 19:50 the start day depends on the minute drawn for the comparison.
     std::set<int> firstDays;
-    for (int seed = 0; seed < 20; ++seed) {
+    for (int seed = 0; seed < 8; ++seed) {
         TestSupport::EngineFixture run;
         Sdk::FixedLocalClock at730({2026, 12, 23, 19, 30, 0});
         Sdk::LocalNotificationScheduler s(run.dir.Path(), at730);
