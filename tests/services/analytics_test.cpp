@@ -6,23 +6,26 @@
 #include <string>
 #include <vector>
 
+#include "results/result_windows_fixture.h"
 #include "support/PlayedLevel.h"
 
 namespace {
 
 using Data::GameEvent;
 
+std::vector<nlohmann::json> ReadLines(const std::string& file, const std::string& sdk) {
+    std::ifstream in(file);
+    std::vector<nlohmann::json> out;
+    for (std::string l; std::getline(in, l);) {
+        auto j = nlohmann::json::parse(l);
+        if (j["sdk"] == sdk) out.push_back(std::move(j));
+    }
+    return out;
+}
+
 class AnalyticsLines : public TestSupport::PlayedLevel {
   protected:
-    std::vector<nlohmann::json> Lines(const std::string& sdk) const {
-        std::ifstream in(data.File("analytics.jsonl"));
-        std::vector<nlohmann::json> out;
-        for (std::string l; std::getline(in, l);) {
-            auto j = nlohmann::json::parse(l);
-            if (j["sdk"] == sdk) out.push_back(std::move(j));
-        }
-        return out;
-    }
+    std::vector<nlohmann::json> Lines(const std::string& sdk) const { return ReadLines(data.File("analytics.jsonl"), sdk); }
     std::vector<nlohmann::json> Progression() const {
         std::vector<nlohmann::json> out;
         for (auto& l : Lines("analytics"))
@@ -56,26 +59,6 @@ TEST_F(AnalyticsLines, AWonLevelReportsStartAndCompleteWithItsOwnNumberAndScore)
     ASSERT_EQ(after.size(), 3u);
     EXPECT_EQ(after[2]["status"], "start");
     EXPECT_EQ(after[2]["progression"], "level4");
-}
-
-TEST_F(AnalyticsLines, ALostLevelReportsFailAndNoComplete) {
-    ASSERT_NO_FATAL_FAILURE(Start(3));
-    // The wrong ingredient all the way to the brim.
-    const auto goalType = tracker->GoalConfigs().front().Ingredient()->IngredientType();
-    const auto wrong = goalType == Data::IngredientType::Lime ? Data::IngredientType::Apple : Data::IngredientType::Lime;
-    Select(wrong);
-    Press();
-    for (int i = 0; i < 60 * 60 && !result; ++i) Tick();
-    Release();
-    ASSERT_TRUE(result);
-    ASSERT_FALSE(result->Win());
-    // The fail window announces the failed level when it has hidden.
-    context->Dispatcher().Dispatch<GameEvent::LevelFailed>();
-    const auto lines = Progression();
-    ASSERT_EQ(lines.size(), 2u);
-    EXPECT_EQ(lines[1]["status"], "fail");
-    EXPECT_EQ(lines[1]["progression"], "level3");
-    EXPECT_FALSE(lines[1].contains("score"));
 }
 
 TEST_F(AnalyticsLines, BuyingAnIngredientReportsOneCoinSink) {
@@ -120,6 +103,28 @@ TEST_F(AnalyticsLines, TheSocialServiceStartsOnceAndEachSceneReportsActivation) 
     Tick(3);
     EXPECT_EQ(Count("social", "init"), 1);
     EXPECT_EQ(Count("social", "activate"), 2);
+}
+
+}  // namespace
+
+namespace {
+
+// A lost level through the real result windows: the fail report comes when the complete window
+// hands over to the fail window, and no complete is sent.
+class LostLevel : public TestSupport::ResultWindowsFixture {};
+
+TEST_F(LostLevel, ReportsFailAndNoComplete) {
+    ASSERT_NO_FATAL_FAILURE(Start(3));
+    PourWrong();
+    ASSERT_NO_FATAL_FAILURE(PassTheCompleteWindow());
+    std::vector<nlohmann::json> progression;
+    for (auto& l : ReadLines(data.File("analytics.jsonl"), "analytics"))
+        if (l["event"] == "progression") progression.push_back(l);
+    ASSERT_EQ(progression.size(), 2u);
+    EXPECT_EQ(progression[0]["status"], "start");
+    EXPECT_EQ(progression[1]["status"], "fail");
+    EXPECT_EQ(progression[1]["progression"], "level3");
+    EXPECT_FALSE(progression[1].contains("score"));
 }
 
 }  // namespace

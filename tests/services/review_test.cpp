@@ -6,6 +6,7 @@
 #include "data/UserData.h"
 #include "platform/sdk/System.h"
 #include "services/ReviewManager.h"
+#include "results/result_windows_fixture.h"
 #include "support/EngineFixture.h"
 
 namespace {
@@ -55,6 +56,33 @@ TEST(ReviewManager, OpensTheStorePageOnlyWhenTheLevelBeforeTheBannerIsWon) {
         dispatcher.Dispatch<GameEvent::LevelComplete>(Data::LevelComplete(c.win, 90));
         EXPECT_LE(opener.Opened().size(), 1u) << "a disposed manager hears nothing";
     }
+}
+
+}  // namespace
+
+namespace {
+
+// Winning level 2 in the real game with the shipped BannerMinLevel (3) sends the player to the
+// store page once; the next level does not.
+class ReviewInGame : public TestSupport::ResultWindowsFixture {
+  protected:
+    const std::vector<std::string>& Opened() {
+        return dynamic_cast<Sdk::RecordingUrlOpener*>(game->Runtime().GetService<Sdk::UrlOpener>())->Opened();
+    }
+};
+
+TEST_F(ReviewInGame, WinningLevelTwoOpensTheStorePageOnce) {
+    ASSERT_NO_FATAL_FAILURE(Start(2));
+    PourGoal();
+    ASSERT_EQ(Opened().size(), 1u);
+    EXPECT_EQ(Opened()[0], "market://details?id=" + Sdk::AppIdentifier());
+}
+
+TEST_F(ReviewInGame, FailingLevelTwoOpensNothing) {
+    ASSERT_NO_FATAL_FAILURE(Start(2));
+    PourWrong();
+    ASSERT_NO_FATAL_FAILURE(PassTheCompleteWindow());
+    EXPECT_TRUE(Opened().empty());
 }
 
 }  // namespace
