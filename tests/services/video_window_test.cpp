@@ -7,6 +7,8 @@
 #include <fstream>
 #include <nlohmann/json.hpp>
 
+#include "platform/backend/HeadlessBackend.h"
+#include "platform/backend/Renderer.h"
 #include "platform/sdk/System.h"
 #include "services/VideoWindowView.h"
 #include "support/HttpTestServer.h"
@@ -93,6 +95,28 @@ TEST_F(VideoWindow, AWonLevelPlaysTheNextAppsCachedVideoAndATapOpensItsStorePage
     EXPECT_GT(window->Player()->FramesDrawn(), drawn) << "the video plays";
     const Engine::Color32 top = texture->GetPixel32(4, texture->Height() - 4);
     EXPECT_NEAR(top.r, 0xFD, 24) << "the sample's pale backdrop";
+
+    // On screen: the video's picture where the window's video image is.
+    Engine::HeadlessBackend backend(1.0 / 60.0, 540, 960);
+    std::string error;
+    ASSERT_TRUE(backend.Init(error)) << error;
+    const fs::path folder = fs::path(BLENDORA_BINARY).parent_path() / "screenshots";
+    fs::create_directories(folder);
+    const std::string shot = (folder / "video_window.png").string();
+    ASSERT_TRUE(backend.Screenshot(game->Runtime(), shot));
+    const auto picture = Engine::LoadPng(shot);
+    ASSERT_TRUE(picture);
+    const auto viewport = Engine::CanvasViewport::Fit(picture->Width(), picture->Height());
+    const Engine::GameObject* video = game->Runtime().ActiveScene()->Find("GameRoot/VideoWindow/Body/Video");
+    const Engine::Vec2 corner = video->WorldPosition() + Engine::Vec2{-340.f, 340.f};  // near its top left
+    const Engine::Vec2 out = viewport.ToOutput(corner);
+    // PNG rows are stored top first in the file and bottom first in memory.
+    const Engine::Color32 seen =
+        picture->GetPixel32(static_cast<int>(out.x), picture->Height() - 1 - static_cast<int>(out.y));
+    const Engine::Color32 frame = texture->GetPixel32(8, texture->Height() - 8);
+    EXPECT_NEAR(seen.r, frame.r, 40) << shot;
+    EXPECT_NEAR(seen.g, frame.g, 40) << shot;
+    EXPECT_NEAR(seen.b, frame.b, 40) << shot;
 
     ASSERT_NO_FATAL_FAILURE(Tap("GameRoot/VideoWindow/Body/Video"));
     ASSERT_EQ(Opener().Opened().size(), 1u);
