@@ -25,7 +25,9 @@ std::vector<nlohmann::json> ReadLines(const std::string& file, const std::string
 
 class AnalyticsLines : public TestSupport::PlayedLevel {
   protected:
-    std::vector<nlohmann::json> Lines(const std::string& sdk) const { return ReadLines(data.File("analytics.jsonl"), sdk); }
+    std::vector<nlohmann::json> Lines(const std::string& sdk) const {
+        return ReadLines(data.File("analytics.jsonl"), sdk);
+    }
     std::vector<nlohmann::json> Progression() const {
         std::vector<nlohmann::json> out;
         for (auto& l : Lines("analytics"))
@@ -65,7 +67,8 @@ TEST_F(AnalyticsLines, BuyingAnIngredientReportsOneCoinSink) {
     coins = 500;
     ASSERT_NO_FATAL_FAILURE(Start(7));
     const std::uint32_t before = userData->Coins;
-    context->Dispatcher().Dispatch<GameEvent::IngredientClick>(Data::IngredientClick(Data::IngredientType::Peach, false));
+    context->Dispatcher().Dispatch<GameEvent::IngredientClick>(
+        Data::IngredientClick(Data::IngredientType::Peach, false));
     ASSERT_EQ(userData->Coins, before - 50) << "the peach costs 50";
     std::vector<nlohmann::json> sinks;
     for (auto& l : Lines("analytics"))

@@ -168,7 +168,8 @@ TEST_F(CrossPromotion, NothingIsPickedBeforeTheListArrives) {
     EXPECT_EQ(Controller().Attempts(), 0) << "no request while the device reports no network";
     EXPECT_FALSE(Controller().GetRandomData());
     reachability.Set(true);
-    ASSERT_TRUE(WaitFor([&] { return log.infos.size() > 0 && http.Pending() == 0 && Controller().Attempts() == 1; }));
+    ASSERT_TRUE(
+        WaitFor([&] { return log.infos.size() > 0 && http.Pending() == 0 && Controller().Attempts() == 1; }));
 }
 
 TEST_F(CrossPromotion, AFailedRequestRetriesWhenARewardedVideoBecomesAvailable) {
@@ -201,16 +202,30 @@ TEST_F(CrossPromotion, MisbehavingServersLeaveALogLineAndNoList) {
     std::string deep(40, '[');
     deep += std::string(40, ']');
     const Case cases[] = {
-        {"bad JSON", {200, "{\"ads\": [", "application/json", HttpTestServer::Kind::Body, 0}, nullptr,
+        {"bad JSON",
+         {200, "{\"ads\": [", "application/json", HttpTestServer::Kind::Body, 0},
+         nullptr,
          "Getting video ads error: "},
-        {"no ads array", {200, "{\"ads\": 5}", "application/json", HttpTestServer::Kind::Body, 0}, nullptr,
+        {"no ads array",
+         {200, "{\"ads\": 5}", "application/json", HttpTestServer::Kind::Body, 0},
+         nullptr,
          "Getting video ads error: the list has no"},
-        {"nested too deep", {200, "{\"ads\": " + deep + "}", "application/json", HttpTestServer::Kind::Body, 0},
-         nullptr, "Getting video ads error: the list is nested deeper"},
-        {"over the cap", {200, "", "application/json", HttpTestServer::Kind::OversizeNoLength, 1 << 20},
-         "Ads request error: response larger than", nullptr},
-        {"stalled", {200, "", "application/json", HttpTestServer::Kind::Stall, 0}, "Ads request error: ", nullptr},
-        {"dropped", {200, "", "application/json", HttpTestServer::Kind::Drop, 0}, "Ads request error: ", nullptr},
+        {"nested too deep",
+         {200, "{\"ads\": " + deep + "}", "application/json", HttpTestServer::Kind::Body, 0},
+         nullptr,
+         "Getting video ads error: the list is nested deeper"},
+        {"over the cap",
+         {200, "", "application/json", HttpTestServer::Kind::OversizeNoLength, 1 << 20},
+         "Ads request error: response larger than",
+         nullptr},
+        {"stalled",
+         {200, "", "application/json", HttpTestServer::Kind::Stall, 0},
+         "Ads request error: ",
+         nullptr},
+        {"dropped",
+         {200, "", "application/json", HttpTestServer::Kind::Drop, 0},
+         "Ads request error: ",
+         nullptr},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -223,7 +238,8 @@ TEST_F(CrossPromotion, MisbehavingServersLeaveALogLineAndNoList) {
         log.errors.clear();
         auto& controller = ConfigController::Instance(*own.runtime);
         controller.Init(config, &rewardedStateChanged);
-        ASSERT_TRUE(TestSupport::RunFramesUntil(*own.runtime, [&] { return client.Pending() == 0 && controller.Attempts() == 1; }));
+        ASSERT_TRUE(TestSupport::RunFramesUntil(
+            *own.runtime, [&] { return client.Pending() == 0 && controller.Attempts() == 1; }));
         for (int i = 0; i < 3; ++i) own.runtime->Tick(1.0 / 60.0);
         EXPECT_FALSE(controller.Ads());
         const auto& lines = c.infoPrefix ? log.infos : log.errors;
@@ -238,8 +254,8 @@ TEST_F(CrossPromotion, MisbehavingServersLeaveALogLineAndNoList) {
 }
 
 TEST_F(CrossPromotion, HostileIdsAndVideoLinksAreSkippedAndNothingLandsOutsideTheDataFolder) {
-    const char* hostile[] = {"../escape", "..", ".", "a/b", "/abs", "a\\b", "", "x\ny", ".hidden", "tab\there",
-                             "..%2f..", "nul\x7f"};
+    const char* hostile[] = {"../escape", "..",   ".",       "a/b",       "/abs",    "a\\b",
+                             "",          "x\ny", ".hidden", "tab\there", "..%2f..", "nul\x7f"};
     std::vector<nlohmann::json> ads;
     for (const char* id : hostile) ads.push_back(Entry(id));
     auto nonString = Entry("x");

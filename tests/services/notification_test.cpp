@@ -51,7 +51,8 @@ TEST_F(Reminders, AFirstRunAtTenFiresTodayTomorrowAndTheDayAfterAtNine) {
     Run(Texts("fixed", 3), {});
     const auto all = All();
     ASSERT_EQ(all.size(), 3u);
-    const LocalDateTime expected[] = {{2026, 12, 23, 21, 0, 0}, {2026, 12, 24, 21, 0, 0}, {2026, 12, 25, 21, 0, 0}};
+    const LocalDateTime expected[] = {
+        {2026, 12, 23, 21, 0, 0}, {2026, 12, 24, 21, 0, 0}, {2026, 12, 25, 21, 0, 0}};
     for (int d = 0; d < 3; ++d) {
         SCOPED_TRACE(d);
         EXPECT_EQ(all[d].notification.fireTime, expected[d]);
@@ -96,7 +97,8 @@ TEST_F(Reminders, ARunTheNextDayRefillsTheDeliveredSlotForThatEvening) {
     int tonight = 0;
     for (const auto& s : all) tonight += s.notification.fireTime == LocalDateTime{2026, 12, 24, 21, 0, 0};
     EXPECT_EQ(tonight, 2) << "the refilled slot 0 and the pending slot 1 both fire this evening";
-    const auto refilled = std::find_if(all.begin(), all.end(), [&](const auto& s) { return s.id == Slot("blendora_channel_0"); });
+    const auto refilled = std::find_if(all.begin(), all.end(),
+                                       [&](const auto& s) { return s.id == Slot("blendora_channel_0"); });
     ASSERT_NE(refilled, all.end());
     EXPECT_EQ(refilled->notification.fireTime, (LocalDateTime{2026, 12, 24, 21, 0, 0}));
     EXPECT_EQ(refilled->id, 4) << "a new notification, not the delivered one";

@@ -5,8 +5,8 @@
 #include "data/LevelSettings.h"
 #include "data/UserData.h"
 #include "platform/sdk/System.h"
-#include "services/ReviewManager.h"
 #include "results/result_windows_fixture.h"
+#include "services/ReviewManager.h"
 #include "support/EngineFixture.h"
 
 namespace {

@@ -42,12 +42,10 @@ class VideoWindow : public TestSupport::PlayedLevel {
             else
                 fs::create_directory_symlink(e.path(), target);
         }
-        std::ofstream(assets.File("settings/CrossPromotionConfig.json"))
-            << nlohmann::json{{"_scheme", "http"},         {"_host", server.Host()},
-                              {"_maxListBytes", 65536},    {"_maxListDepth", 8},
-                              {"_maxVideoBytes", 4194304}, {"_listTimeoutSeconds", 10},
-                              {"_videoTimeoutSeconds", 10}, {"_stallSeconds", 1}}
-                   .dump();
+        std::ofstream(assets.File("settings/CrossPromotionConfig.json")) << nlohmann::json{
+            {"_scheme", "http"},          {"_host", server.Host()},    {"_maxListBytes", 65536},
+            {"_maxListDepth", 8},         {"_maxVideoBytes", 4194304}, {"_listTimeoutSeconds", 10},
+            {"_videoTimeoutSeconds", 10}, {"_stallSeconds", 1}}.dump();
         assetsDir = assets.Path();
     }
     VideoWindowView* Window() {
@@ -84,11 +82,16 @@ TEST_F(VideoWindow, AWonLevelPlaysTheNextAppsCachedVideoAndATapOpensItsStorePage
     ASSERT_TRUE(window->Visible());
     // Ids in order: berrypop, fruitstack, veggiedash; the first pick on a device is the second.
     EXPECT_EQ(window->Id(), "fruitstack");
-    auto* name = game->Runtime().ActiveScene()->Find("GameRoot/VideoWindow/Body/Name")->GetComponent<Engine::Text>();
+    auto* name =
+        game->Runtime().ActiveScene()->Find("GameRoot/VideoWindow/Body/Name")->GetComponent<Engine::Text>();
     EXPECT_EQ(name->text, "App fruitstack");
     const auto& texture = window->VideoTexture();
     ASSERT_TRUE(texture);
-    EXPECT_EQ(game->Runtime().ActiveScene()->Find("GameRoot/VideoWindow/Body/Video")->GetComponent<Engine::Image>()->texture,
+    EXPECT_EQ(game->Runtime()
+                  .ActiveScene()
+                  ->Find("GameRoot/VideoWindow/Body/Video")
+                  ->GetComponent<Engine::Image>()
+                  ->texture,
               texture);
     const long drawn = window->Player()->FramesDrawn();
     Tick(30);
@@ -146,10 +149,11 @@ TEST_F(VideoWindow, ALevelThatEndsBeforeTheListArrivesShowsNothing) {
 }
 
 TEST(StoreLinks, OnlyHttpsAndMarketLinksOpen) {
-    for (const char* ok : {"https://play.google.com/store/apps/details?id=x", "market://details?id=x", "HTTPS://x"})
+    for (const char* ok :
+         {"https://play.google.com/store/apps/details?id=x", "market://details?id=x", "HTTPS://x"})
         EXPECT_TRUE(Sdk::IsStoreLink(ok)) << ok;
-    for (const char* bad : {"http://x", "javascript:alert(1)", "file:///etc/passwd", "intent://x", "https:", "",
-                            "market", "https://x\n", "sms:123"})
+    for (const char* bad : {"http://x", "javascript:alert(1)", "file:///etc/passwd", "intent://x",
+                            "https:", "", "market", "https://x\n", "sms:123"})
         EXPECT_FALSE(Sdk::IsStoreLink(bad)) << bad;
 }
 
