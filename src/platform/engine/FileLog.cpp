@@ -105,6 +105,7 @@ void FileLog::Write(LogLevel level, std::string_view message) {
     // {0} {1} {2} {3} {4}
     const std::string line = UtcStamp() + " " + (level == LogLevel::Error ? "ERROR" : "INFO") + " " +
                              std::to_string(w.frame) + " " + OneLine(w.scene) + " " + OneLine(message) + "\n";
+    std::lock_guard lock(mutex_);
     std::fwrite(line.data(), 1, line.size(), file_);
     std::fflush(file_);
 }

@@ -1,6 +1,7 @@
 #pragma once
 #include <cstdio>
 #include <functional>
+#include <mutex>
 #include <string>
 #include <string_view>
 
@@ -52,6 +53,7 @@ class FileLog {
     std::FILE* file_ = nullptr;
     WhereFn where_;
     int sink_ = 0;
+    std::mutex mutex_;  // lines may come from any thread
 };
 
 }  // namespace Engine
