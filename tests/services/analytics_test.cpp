@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "results/result_windows_fixture.h"
+#include "support/ResultWindowsFixture.h"
 #include "support/PlayedLevel.h"
 
 namespace {

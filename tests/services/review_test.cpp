@@ -5,7 +5,7 @@
 #include "data/LevelSettings.h"
 #include "data/UserData.h"
 #include "platform/sdk/System.h"
-#include "results/result_windows_fixture.h"
+#include "support/ResultWindowsFixture.h"
 #include "services/ReviewManager.h"
 #include "support/EngineFixture.h"
 
