@@ -37,8 +37,8 @@ void BM_VideoFramePerTick(benchmark::State& state) {
     Engine::Runtime runtime(assets, *prefs, folder);
     auto& player = runtime.PersistentScene().Root().CreateChild("Video").AddComponent<Media::VideoPlayer>();
     player.url = SAMPLE;
-    player.targetTexture = std::make_shared<Engine::Texture>(static_cast<int>(state.range(0)),
-                                                             static_cast<int>(state.range(0)));
+    player.targetTexture =
+        std::make_shared<Engine::Texture>(static_cast<int>(state.range(0)), static_cast<int>(state.range(0)));
     player.Prepare();
     player.Play();
     for (auto _ : state) runtime.Tick(1.0 / 20.0);

@@ -33,6 +33,7 @@ cat > "$ASSETS/settings/CrossPromotionConfig.json" <<JSON
   "_host": "127.0.0.1:$PORT",
   "_maxListBytes": 65536,
   "_maxListDepth": 8,
+  "_maxAds": 16,
   "_maxVideoBytes": 16777216,
   "_listTimeoutSeconds": 20,
   "_videoTimeoutSeconds": 120,

@@ -25,6 +25,7 @@ std::shared_ptr<CrossPromotionConfig> CrossPromotionConfig::FromJson(const Setti
         schemeNode.Fail("expected \"https\" (\"http\" only for a server on this machine)");
     c->maxListBytes = root["_maxListBytes"].Int<std::uint32_t>();
     c->maxListDepth = root["_maxListDepth"].Int<std::uint8_t>();
+    c->maxAds = root["_maxAds"].Int<std::uint8_t>();
     c->maxVideoBytes = root["_maxVideoBytes"].Int<std::uint32_t>();
     c->listTimeoutSeconds = root["_listTimeoutSeconds"].Number(0.5, 600.0);
     c->videoTimeoutSeconds = root["_videoTimeoutSeconds"].Number(0.5, 3600.0);

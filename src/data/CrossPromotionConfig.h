@@ -21,6 +21,7 @@ class CrossPromotionConfig {
     std::string host;              // host with an optional port
     std::size_t maxListBytes = 65536;
     int maxListDepth = 8;
+    int maxAds = 16;  // entries kept from one list (each may download a video)
     std::size_t maxVideoBytes = 16 << 20;
     double listTimeoutSeconds = 20.0;
     double videoTimeoutSeconds = 120.0;

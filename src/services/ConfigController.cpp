@@ -127,6 +127,10 @@ std::optional<VideoAds> ConfigController::ParseVideoAds(const std::string& body,
             Engine::Log::Error("Video ad " + d.id + " skipped: its video link is not https");
             continue;
         }
+        if (static_cast<int>(result.ads.size()) >= config.maxAds) {
+            Engine::Log::Error("Video ads beyond the first " + std::to_string(config.maxAds) + " skipped");
+            break;
+        }
         result.ads.push_back(std::move(d));
     }
     return result;

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "support/ResultWindowsFixture.h"
 #include "support/PlayedLevel.h"
+#include "support/ResultWindowsFixture.h"
 
 namespace {
 

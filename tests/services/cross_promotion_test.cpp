@@ -37,6 +37,7 @@ class CrossPromotion : public ::testing::Test {
         config.host = server.Host();
         config.maxListBytes = 8192;
         config.maxListDepth = 8;
+        config.maxAds = 8;
         config.maxVideoBytes = 1 << 20;
         config.listTimeoutSeconds = 10;
         config.videoTimeoutSeconds = 10;
@@ -302,6 +303,18 @@ TEST_F(CrossPromotion, VideosOverTheCapOrStalledAreNotKept) {
     EXPECT_EQ(FilesIn(fx.folder.Path()), (std::set<std::string>{"prefs.db", "fine.mp4"}));
     // Their entries can still be picked; their window will simply never appear.
     EXPECT_EQ(Picks(3), (std::vector<std::string>{"fine", "stall", "big"}));
+}
+
+TEST_F(CrossPromotion, OnlyTheFirstFewEntriesOfALongListAreKept) {
+    std::vector<nlohmann::json> ads;
+    for (int i = 0; i < 12; ++i) ads.push_back(Entry("app" + std::to_string(i)));
+    ServeList(ads);
+    Init();
+    ASSERT_TRUE(WaitForList());
+    ASSERT_TRUE(Settle());
+    ASSERT_EQ(Controller().Ads()->ads.size(), 8u);
+    EXPECT_EQ(Controller().Ads()->ads.back().id, "app7");
+    EXPECT_EQ(server.Hits("/videos/sample.mp4"), 8) << "no downloads for the entries left out";
 }
 
 TEST(CrossPromotionList, IdsMustBePlainFileNames) {

@@ -5,9 +5,9 @@
 #include "data/LevelSettings.h"
 #include "data/UserData.h"
 #include "platform/sdk/System.h"
-#include "support/ResultWindowsFixture.h"
 #include "services/ReviewManager.h"
 #include "support/EngineFixture.h"
+#include "support/ResultWindowsFixture.h"
 
 namespace {
 

@@ -43,9 +43,15 @@ class VideoWindow : public TestSupport::PlayedLevel {
                 fs::create_directory_symlink(e.path(), target);
         }
         std::ofstream(assets.File("settings/CrossPromotionConfig.json")) << nlohmann::json{
-            {"_scheme", "http"},          {"_host", server.Host()},    {"_maxListBytes", 65536},
-            {"_maxListDepth", 8},         {"_maxVideoBytes", 4194304}, {"_listTimeoutSeconds", 10},
-            {"_videoTimeoutSeconds", 10}, {"_stallSeconds", 1}}.dump();
+            {"_scheme", "http"},
+            {"_host", server.Host()},
+            {"_maxListBytes", 65536},
+            {"_maxListDepth", 8},
+            {"_maxAds", 16},
+            {"_maxVideoBytes", 4194304},
+            {"_listTimeoutSeconds", 10},
+            {"_videoTimeoutSeconds", 10},
+            {"_stallSeconds", 1}}.dump();
         assetsDir = assets.Path();
     }
     VideoWindowView* Window() {
