@@ -2,6 +2,12 @@
 // survive a restart, channels round-trip, and delivered reminders reach the desktop once.
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <thread>
+
 #include "platform/sdk/NotificationScheduler.h"
 #include "support/LogCapture.h"
 #include "support/TempDir.h"
@@ -108,6 +114,40 @@ TEST(DesktopNotifier, ShowsEachDeliveredReminderOnce) {
     EXPECT_EQ(notifier.Poll(), 0) << "a reminder is shown once";
     clock.Set({2026, 12, 25, 8, 0, 0});
     EXPECT_EQ(notifier.Poll(), 1);
+}
+
+// The system notifier gets the texts as plain arguments: nothing in them reaches a shell.
+TEST(DesktopNotifier, PassesTheTextsToNotifySendAsTheyAre) {
+    TestSupport::TempDir dir;
+    TestSupport::LogCapture log;
+    const std::string bin = dir.File("bin"), out = dir.File("args.txt"), pwned = dir.File("pwned");
+    std::filesystem::create_directories(bin);
+    {
+        std::ofstream script(bin + "/notify-send");
+        script << "#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\" >> '" << out << "'; done\n";
+    }
+    std::filesystem::permissions(bin + "/notify-send", std::filesystem::perms::owner_all);
+    const char* oldPath = std::getenv("PATH");
+    const std::string savedPath = oldPath ? oldPath : "";
+    setenv("PATH", (bin + ":" + savedPath).c_str(), 1);
+
+    Sdk::FixedLocalClock clock({2026, 12, 23, 22, 0, 0});
+    Sdk::LocalNotificationScheduler scheduler(dir.Path(), clock);
+    const std::string title = "-v $(touch " + pwned + ")";
+    const std::string text = "`touch " + pwned + "`; echo hi";
+    scheduler.SendNotification({title, text, {2026, 12, 23, 21, 0, 0}}, "blendora_channel");
+    {
+        Sdk::DesktopNotifier notifier(scheduler);
+        EXPECT_TRUE(notifier.HasSystemNotifier());
+        EXPECT_EQ(notifier.Poll(), 1);
+    }  // waits for the helper
+    setenv("PATH", savedPath.c_str(), 1);
+
+    std::ifstream in(out);
+    std::vector<std::string> args;
+    for (std::string l; std::getline(in, l);) args.push_back(l);
+    EXPECT_EQ(args, (std::vector<std::string>{"--app-name=Blendora", "--", title, text}));
+    EXPECT_FALSE(std::filesystem::exists(pwned));
 }
 
 }  // namespace
