@@ -24,8 +24,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (static_cast<int>(ads->ads.size()) > config.maxAds) __builtin_trap();
     for (const auto& entry : ads->ads) {
         if (!DefaultNamespace::ConfigController::IsPlainFileName(entry.id)) __builtin_trap();
-        if (entry.v.rfind("https://", 0) != 0 && entry.v.rfind("http://", 0) != 0 && entry.v.rfind("HTTP", 0) != 0 &&
-            entry.v.rfind("Http", 0) != 0)
+        if (entry.v.rfind("https://", 0) != 0 && entry.v.rfind("http://", 0) != 0 &&
+            entry.v.rfind("HTTP", 0) != 0 && entry.v.rfind("Http", 0) != 0)
             __builtin_trap();
     }
     return 0;

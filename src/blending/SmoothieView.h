@@ -6,7 +6,6 @@
 #include <vector>
 
 #include "blending/ColliderDestroyer.h"
-#include "data/interfaces/ISmoothieGoalController.h"
 #include "blending/Mark.h"
 #include "blending/WaterSpawner.h"
 #include "core/framework/Mediation.h"
@@ -17,10 +16,11 @@
 #include "data/StoreConfig.h"
 #include "data/UserData.h"
 #include "data/VisualSettings.h"
+#include "data/interfaces/ISmoothieGoalController.h"
+#include "data/interfaces/ITutorialController.h"
 #include "platform/engine/Components.h"
 #include "platform/engine/Routine.h"
 #include "platform/engine/Signal.h"
-#include "data/interfaces/ITutorialController.h"
 
 namespace DefaultNamespace {
 

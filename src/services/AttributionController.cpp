@@ -14,15 +14,12 @@ void AttributionController::Start() {
     } catch (const std::exception& e) {
         Engine::Log::Error(e.what());
     }
-    GetRuntime().ApplicationPause.Connect(this, &AttributionController::OnApplicationPause);
-    listening_ = true;
+    subscriptions_.Connect(GetRuntime().ApplicationPause, this, &AttributionController::OnApplicationPause);
     Connect();
 }
 
 void AttributionController::OnDestroy() {
-    if (listening_)
-        GetRuntime().ApplicationPause.Disconnect(this, &AttributionController::OnApplicationPause);
-    listening_ = false;
+    subscriptions_.Clear();
 }
 
 void AttributionController::Connect() {

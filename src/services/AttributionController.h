@@ -2,6 +2,7 @@
 #include <memory>
 #include <string>
 
+#include "core/framework/Subscriptions.h"
 #include "platform/engine/GameObject.h"
 #include "platform/sdk/Attribution.h"
 
@@ -26,7 +27,7 @@ class AttributionController : public Engine::Component {
   private:
     void Connect();
     void OnApplicationPause(bool paused);
-    bool listening_ = false;
+    Core::Subscriptions subscriptions_;
 };
 
 // An object of the game scene: starts the social service and reports the app's activation.

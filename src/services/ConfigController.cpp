@@ -151,9 +151,7 @@ void ConfigController::OnDestroy() {
 }
 
 void ConfigController::DetachRetry() {
-    if (waitingForRetry_ && retrySignal_)
-        retrySignal_->Disconnect(this, &ConfigController::OnRewardedStateChanged);
-    waitingForRetry_ = false;
+    retry_.Clear();
 }
 
 bool ConfigController::Reachable() const {
@@ -187,10 +185,8 @@ Engine::Routine ConfigController::DownloadList() {
 void ConfigController::HandleList(const Net::HttpResponse& response) {
     if (!response.Ok()) {
         Engine::Log::Info("Ads request error: " + response.error);
-        if (retrySignal_ && !waitingForRetry_) {
-            retrySignal_->Connect(this, &ConfigController::OnRewardedStateChanged);
-            waitingForRetry_ = true;
-        }
+        if (retrySignal_ && retry_.Count() == 0)
+            retry_.Connect(*retrySignal_, this, &ConfigController::OnRewardedStateChanged);
         return;
     }
     std::string error;

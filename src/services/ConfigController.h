@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "core/framework/Subscriptions.h"
 #include "data/CrossPromotionConfig.h"
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Signal.h"
@@ -89,7 +90,8 @@ class ConfigController : public Engine::Component {
     std::optional<VideoAds> _videoAds;
     Data::CrossPromotionConfig config_;
     Engine::Signal<bool>* retrySignal_ = nullptr;
-    bool waitingForRetry_ = false;
+    // The retry trigger while a failed attempt waits for it.
+    Core::Subscriptions retry_;
     int attempts_ = 0;
 };
 

@@ -28,14 +28,13 @@ void VideoWindowView::Load(const nlohmann::ordered_json& fields, Engine::SceneRe
 void VideoWindowView::Awake() {
     _texture = std::make_shared<Engine::Texture>(textureWidth_, textureHeight_);
     _texture->name = "VideoWindowTexture";
-    if (playButton_) playButton_->onClick.Connect(this, &VideoWindowView::OnPlayClick);
-    if (closeButton_) closeButton_->onClick.Connect(this, &VideoWindowView::Hide);
+    if (playButton_) subscriptions_.Connect(playButton_->onClick, this, &VideoWindowView::OnPlayClick);
+    if (closeButton_) subscriptions_.Connect(closeButton_->onClick, this, &VideoWindowView::Hide);
 }
 
 void VideoWindowView::OnDestroy() {
-    if (playButton_) playButton_->onClick.Disconnect(this, &VideoWindowView::OnPlayClick);
-    if (closeButton_) closeButton_->onClick.Disconnect(this, &VideoWindowView::Hide);
-    if (_videoPlayer) _videoPlayer->prepareCompleted.Disconnect(this, &VideoWindowView::OnPrepareComplete);
+    subscriptions_.Clear();
+    prepared_.Clear();
 }
 
 void VideoWindowView::Show(const VideoData& videoData) {
@@ -44,14 +43,15 @@ void VideoWindowView::Show(const VideoData& videoData) {
     _url = videoData.url();
     _id = videoData.id;
     _videoPlayer->targetTexture = _texture;
-    _videoPlayer->prepareCompleted.Connect(this, &VideoWindowView::OnPrepareComplete);
+    prepared_.Clear();
+    prepared_.Connect(_videoPlayer->prepareCompleted, this, &VideoWindowView::OnPrepareComplete);
     _videoPlayer->url = videoData.path;
     _videoPlayer->Prepare();
 }
 
 void VideoWindowView::OnPrepareComplete(Media::VideoPlayer* videoPlayer) {
     _container->SetActive(true);
-    videoPlayer->prepareCompleted.Disconnect(this, &VideoWindowView::OnPrepareComplete);
+    prepared_.Clear();
     videoPlayer->Play();
 }
 

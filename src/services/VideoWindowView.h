@@ -3,6 +3,7 @@
 #include <string>
 
 #include "core/framework/Mediation.h"
+#include "core/framework/Subscriptions.h"
 #include "data/CrossPromotionConfig.h"
 #include "platform/engine/Components.h"
 #include "platform/media/VideoPlayer.h"
@@ -44,6 +45,9 @@ class VideoWindowView : public Core::View {
     Media::VideoPlayer* _videoPlayer = nullptr;
     Engine::Button* playButton_ = nullptr;
     Engine::Button* closeButton_ = nullptr;
+    // The buttons' and the player's notifications; cleared when the view ends.
+    Core::Subscriptions subscriptions_;
+    Core::Subscriptions prepared_;
     int textureWidth_ = 320;
     int textureHeight_ = 320;
     std::string _url;
