@@ -1,6 +1,5 @@
 #include "services/NotificationController.h"
 
-#include "platform/engine/Random.h"
 #include "platform/engine/Runtime.h"
 #include "platform/storage/PreferenceStore.h"
 
@@ -31,11 +30,15 @@ void NotificationController::Init() {
 void NotificationController::ScheduleNotifications() {
     const Sdk::LocalDateTime today = clock_->Now();
     const TimeFn fixedTime = [today] { return today.At(FIXED_HOUR, 0, 0); };
-    const TimeFn randomTime = [today] {
-        return today.At(RANDOM_HOUR, Engine::Random::Range(RANDOM_MINUTE_MIN, RANDOM_MINUTE_MAX + 1), 0);
+    const TimeFn randomTime = [this, today] {
+        return today.At(RANDOM_HOUR, RandomRange(RANDOM_MINUTE_MIN, RANDOM_MINUTE_MAX), 0);
     };
     ScheduleMessageSequenceWithExactTime(NotificationSettings->Notifications(), fixedTime);
     ScheduleRandomMessageExactDays(NotificationSettings->SecondNotifications(), randomTime, RANDOM_DAYS);
+}
+
+int NotificationController::RandomRange(int min, int max) {
+    return std::uniform_int_distribution<int>(min, max)(random_);
 }
 
 bool NotificationController::SlotPending(const std::string& key) {
@@ -76,8 +79,8 @@ void NotificationController::ScheduleRandomMessageExactDays(const Descriptions& 
     const Sdk::LocalDateTime now = clock_->Now();
     int d = now > notificationTime() ? 1 : 0;
     for (int n = 1; n <= repeatDays; ++n) {
-        const auto& picked = notifications[static_cast<size_t>(
-            Engine::Random::Range(0, static_cast<int>(notifications.size())))];
+        const auto& picked =
+            notifications[static_cast<size_t>(RandomRange(0, static_cast<int>(notifications.size()) - 1))];
         const std::string key =
             std::string(NotificationsChannelName) + "_" + std::to_string(d) + "_" + std::to_string(n);
         if (SlotPending(key)) {

@@ -1,6 +1,7 @@
 #pragma once
 #include <functional>
 #include <memory>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -37,6 +38,10 @@ class NotificationController : public DefaultNamespace::INotificationController 
     void ScheduleRandomMessageExactDays(const Descriptions& notifications, const TimeFn& notificationTime,
                                         int repeatDays);
 
+    // Reminder minutes and pool texts come from a source of their own, so scheduling never shifts
+    // the game's seeded random stream (goals, drops). Seeded from the system unless set here.
+    void SeedRandom(std::uint32_t seed) { random_.seed(seed); }
+
     std::shared_ptr<Data::NotificationSettings> NotificationSettings;
     Sdk::NotificationChannel defaultNotificationChannel;
 
@@ -46,6 +51,10 @@ class NotificationController : public DefaultNamespace::INotificationController 
     // Whether the slot is still taken by a pending notification; a finished slot's key is deleted.
     bool SlotPending(const std::string& key);
 
+    // A uniform integer in [min, max] inclusive.
+    int RandomRange(int min, int max);
+
+    std::mt19937 random_{std::random_device{}()};
     Sdk::NotificationScheduler* scheduler_ = nullptr;
     const Sdk::LocalClock* clock_ = nullptr;
     Storage::PreferenceStore* prefs_ = nullptr;

@@ -4,6 +4,7 @@
 #include "platform/engine/Runtime.h"
 #include "platform/engine/SceneReader.h"
 #include "platform/sdk/System.h"
+#include "services/AdNetworkController.h"
 #include "services/AttributionController.h"
 
 namespace DefaultNamespace::Window::Video {
@@ -78,7 +79,9 @@ void VideoWindowMediator::Inject(Core::Injector& in) {
 
 void VideoWindowMediator::OnRegister() {
     Listen<Data::GameEvent::LevelComplete>(this, &VideoWindowMediator::OnLevelComplete);
-    ConfigController::Instance(*runtime_).Init(*config_, runtime_->GetService<Engine::Signal<bool>>());
+    // A failed list request is tried again when the ad network next reports a rewarded video ready.
+    ConfigController::Instance(*runtime_).Init(
+        *config_, &Ads::AdNetworkController::Instance(*runtime_).OnRewardedStateChanged);
 }
 
 void VideoWindowMediator::OnLevelComplete() {

@@ -27,16 +27,12 @@
 #include "platform/backend/SdlBackend.h"
 #include "platform/engine/Texture.h"
 #include "platform/storage/PreferenceStore.h"
-#include "support/PlayedLevel.h"
-#include "support/TempDir.h"
+#include "support/PlayedGame.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-using LevelScene = TestSupport::PlayedLevel;
 using Data::GameEvent;
-
-constexpr double FRAME = 1.0 / 60.0;
 
 // Share of the goal that poured layers match: each goal layer in turn takes the thinner of itself
 // and the next poured layer of its ingredient; layers never poured into are left out.
@@ -56,6 +52,11 @@ float MatchedShare(const std::vector<Data::GoalConfig>& poured, const std::vecto
     return sum / goals.back().Persent();
 }
 
+// The player's pause between lifting the finger and picking the next ingredient.
+constexpr double HUMAN_GAP = 0.5;
+
+using PlayedLevel = TestSupport::PlayedGame;
+
 struct LevelCase {
     int level;
     size_t minLayers, maxLayers;  // goal size the level table gives
@@ -64,7 +65,7 @@ void PrintTo(const LevelCase& c, std::ostream* os) {
     *os << "level " << c.level;
 }
 
-class PlayedLevels : public TestSupport::PlayedLevel, public ::testing::WithParamInterface<LevelCase> {};
+class PlayedLevels : public PlayedLevel, public ::testing::WithParamInterface<LevelCase> {};
 
 TEST_P(PlayedLevels, PouringEveryLayerToItsMarkWinsAndIsSaved) {
     const LevelCase& c = GetParam();
@@ -74,7 +75,27 @@ TEST_P(PlayedLevels, PouringEveryLayerToItsMarkWinsAndIsSaved) {
     ASSERT_LE(goals.size(), c.maxLayers);
     const std::uint32_t coinsBefore = userData->Coins;
     const std::uint16_t levelBefore = userData->Level;
-    ASSERT_NO_FATAL_FAILURE(PourGoal());
+    const int limit = 60 * 30;
+
+    for (const auto& layer : goals) {
+        if (result) break;
+        if (&layer != &goals.front()) Wait(HUMAN_GAP);
+        Select(layer.Ingredient()->IngredientType());
+        Press();
+        int frames = 0;
+        while (!result && tracker->CurrentPercent() < layer.Persent() && frames++ < limit) Frame();
+        ASSERT_LT(frames, limit) << "layer up to " << layer.Persent() << " never filled";
+        Release();
+    }
+    // Rounding can leave the match just short of complete: then the glass is filled to the brim.
+    if (!result) {
+        Wait(HUMAN_GAP);
+        Press();
+        int frames = 0;
+        while (!result && frames++ < limit) Frame();
+        Release();
+    }
+    ASSERT_TRUE(result) << "the level ended";
 
     const float ratio = MatchedShare(tracker->ProgressConfigs(), goals);
     const int expectedPercent = static_cast<int>(std::min(100.f, ratio * 100.f));
@@ -112,7 +133,7 @@ Bounds WorldBounds(const Engine::GameObject& object) {
 }
 
 // The store's decorations are drawn over the whole glass picture, so each must cover it exactly.
-TEST_F(LevelScene, EveryStoreGlassDressesTheWholeGlass) {
+TEST_F(PlayedLevel, EveryStoreGlassDressesTheWholeGlass) {
     ASSERT_NO_FATAL_FAILURE(Start(1));
     const auto store = context->GetInjector().Get<Data::StoreConfig>();
     const Data::Config* glasses = (*store)[Data::StoreType::Glasses];
@@ -122,7 +143,6 @@ TEST_F(LevelScene, EveryStoreGlassDressesTheWholeGlass) {
     ASSERT_FALSE(ids.empty());
     for (const auto& id : ids) {
         SCOPED_TRACE(id);
-        game.reset();
         ASSERT_NO_FATAL_FAILURE(Start(1, id));
         const Engine::Image* decoration = glass->Decoration();
         ASSERT_TRUE(decoration->Object().ActiveSelf());
@@ -139,7 +159,7 @@ TEST_F(LevelScene, EveryStoreGlassDressesTheWholeGlass) {
 
 // Level 3 is a free-hint level with a fixed goal of three layers: its marks show at once. Each
 // arrow points at the glass and its label stands beside it, away from the glass.
-TEST_F(LevelScene, GoalMarksPointAtTheGlassWithTheirLabelsBeside) {
+TEST_F(PlayedLevel, GoalMarksPointAtTheGlassWithTheirLabelsBeside) {
     ASSERT_NO_FATAL_FAILURE(Start(3));
     const auto goals = tracker->GoalConfigs();
     const Engine::GameObject* container = game->Runtime().ActiveScene()->Find("GameRoot/Glass/Marks");
@@ -164,24 +184,9 @@ TEST_F(LevelScene, GoalMarksPointAtTheGlassWithTheirLabelsBeside) {
     }
 }
 
-// Pixels close to a juice colour inside a rectangle of the canvas (x0..x1, y0..y1, y up), in a
-// screenshot of any size: the canvas is fitted into it as the renderer fits it.
-int JuicePixels(const Engine::Texture& shot, Engine::Color juice, float x0, float y0, float x1, float y1) {
-    const auto viewport = Engine::CanvasViewport::Fit(shot.Width(), shot.Height());
-    const Engine::Vec2 topLeft = viewport.ToOutput({x0, y1});
-    const Engine::Vec2 bottomRight = viewport.ToOutput({x1, y0});
-    const Engine::Color32 c = juice.ToColor32();
-    int n = 0;
-    for (int oy = static_cast<int>(topLeft.y); oy < static_cast<int>(bottomRight.y); ++oy)
-        for (int ox = static_cast<int>(topLeft.x); ox < static_cast<int>(bottomRight.x); ++ox) {
-            // Texture rows count from the bottom, output rows from the top.
-            const Engine::Color32 p = shot.GetPixel32(ox, shot.Height() - 1 - oy);
-            if (std::abs(p.r - c.r) + std::abs(p.g - c.g) + std::abs(p.b - c.b) < 60) ++n;
-        }
-    return n;
-}
+using TestSupport::JuicePixels;
 
-class DropsOnScreen : public LevelScene {
+class DropsOnScreen : public PlayedLevel {
   protected:
     // Screenshots of the glass before and while it is held; the falling drops show between the
     // spawner and the (still empty) juice.
@@ -192,7 +197,7 @@ class DropsOnScreen : public LevelScene {
         const auto& first = tracker->GoalConfigs().front();
         const Engine::Color juice = first.Ingredient()->IngredientImage().JuiceColor();
         Select(first.Ingredient()->IngredientType());
-        Tick(30);
+        Frames(30);
 
         // The inside of the glass above the juice and below the ingredient, in canvas units.
         const Engine::Vec2 centre = GlassPoint();
@@ -202,11 +207,11 @@ class DropsOnScreen : public LevelScene {
         const std::string before = (folder / (name + "_before.png")).string();
         ASSERT_TRUE(backend.Screenshot(game->Runtime(), before));
         Press();
-        Tick(24);  // 0.4 s: a stream in the air, nothing landed yet
+        Frames(24);  // 0.4 s: a stream in the air
         const std::string held = (folder / (name + "_held.png")).string();
         ASSERT_TRUE(backend.Screenshot(game->Runtime(), held));
         // Two seconds more: the juice stands in the bottom of the glass.
-        Tick(120);
+        Frames(120);
         const std::string poured = (folder / (name + "_poured.png")).string();
         ASSERT_TRUE(backend.Screenshot(game->Runtime(), poured));
         Release();

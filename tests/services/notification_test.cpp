@@ -5,7 +5,6 @@
 #include <set>
 
 #include "data/NotificationSettings.h"
-#include "platform/engine/Random.h"
 #include "services/NotificationController.h"
 #include "support/EngineFixture.h"
 
@@ -27,7 +26,6 @@ class Reminders : public ::testing::Test {
     void SetUp() override {
         fx.runtime->SetService<Sdk::NotificationScheduler>(&scheduler);
         fx.runtime->SetService<Sdk::LocalClock>(&clock);
-        Engine::Random::Seed(7);
     }
     // One level start: a fresh controller over the same device and store.
     void Run(std::vector<Desc> fixed, std::vector<Desc> pool) {
@@ -134,13 +132,13 @@ TEST_F(Reminders, ThePoolAroundSevenMayStartTodayOrTomorrow) {
         Sdk::LocalNotificationScheduler s(run.dir.Path(), at730);
         run.runtime->SetService<Sdk::NotificationScheduler>(&s);
         run.runtime->SetService<Sdk::LocalClock>(&at730);
-        Engine::Random::Seed(static_cast<std::uint64_t>(seed));
         Core::EventDispatcher dispatcher;
         Core::Injector in(dispatcher);
         in.BindReference(*run.runtime);
         in.BindValue(std::make_shared<Data::NotificationSettings>(std::vector<Desc>{}, Texts("pool", 3)));
         NotificationController c;
         c.Inject(in);
+        c.SeedRandom(static_cast<std::uint32_t>(seed));
         c.Init();
         ASSERT_EQ(s.All().size(), 10u);
         firstDays.insert(run.prefs->HasKey("blendora_channel_0_1") ? 0 : 1);

@@ -42,11 +42,6 @@ class Runtime : public Services {
     // Work from other threads, run at the start of the next frame.
     MainThreadQueue& MainThread() { return mainThread_; }
 
-    // The app went to the background (minimised) or came back. Listeners hear each change once.
-    void SetApplicationPaused(bool paused);
-    bool ApplicationPaused() const { return applicationPaused_; }
-    Signal<bool> ApplicationPause;
-
     // Scene set-up: the scenes of the build in index order and the builder that makes one.
     void SetBuildScenes(std::vector<std::string> names) { buildScenes_ = std::move(names); }
     const std::vector<std::string>& BuildScenes() const { return buildScenes_; }
@@ -68,6 +63,21 @@ class Runtime : public Services {
     // Pointer input in canvas coordinates, delivered at the start of the next frame.
     enum class PointerAction { Down, Up, Move };
     void QueuePointer(PointerAction action, Vec2 canvasPosition, int pointerId = 0);
+    // Ends every press now, as a cancelled touch: the pressed objects get their pointer-up (no
+    // click), and the rest of those presses goes nowhere. Used when something takes the screen.
+    void CancelPresses();
+    // Something holds the whole screen (a full-screen ad): until it lets go, this frame's raw
+    // pointer input is not reported to the game; routed presses still reach what is hit.
+    void HoldScreen(const void* holder) { screenHolder_ = holder; }
+    void ReleaseScreen(const void* holder) {
+        if (screenHolder_ == holder) screenHolder_ = nullptr;
+    }
+    bool ScreenHeld() const { return screenHolder_ != nullptr; }
+
+    // The app went to the background (minimised) or came back. Listeners hear each change once.
+    void SetApplicationPaused(bool paused);
+    bool ApplicationPaused() const { return applicationPaused_; }
+    Signal<bool> ApplicationPause;
 
     // The raw pointer input delivered at the start of this frame, in order (for components that
     // read the pointer themselves rather than through hits).
@@ -78,8 +88,16 @@ class Runtime : public Services {
     };
     const std::vector<PointerInput>& PointerInputThisFrame() const { return framePointers_; }
 
-    // One frame of `realDelta` seconds: input, physics, Start/Update, routines, LateUpdate,
-    // destruction, scene change.
+    // One drawn frame that took `realDelta` seconds of real time: adds it to the time not yet
+    // simulated and runs a Tick of FIXED_STEP for every whole step in it, at most
+    // MAX_STEPS_PER_FRAME (the time beyond is dropped). A fast display runs no step in some
+    // frames; a slow one several. Returns the steps run.
+    int Frame(double realDelta);
+    // Simulated time that the next Frame calls will step through.
+    double PendingTime() const { return pending_; }
+
+    // One simulation step of `realDelta` seconds: input, physics, Start/Update, routines,
+    // LateUpdate, destruction, scene change.
     void Tick(double realDelta);
     bool InFrame() const { return inFrame_; }
 
@@ -112,7 +130,6 @@ class Runtime : public Services {
     TimeState time_;
     RoutineRunner routines_{time_};
     MainThreadQueue mainThread_;
-    bool applicationPaused_ = false;
     std::vector<std::string> buildScenes_;
     SceneFactory factory_;
     std::unique_ptr<Scene> persistent_;
@@ -136,6 +153,9 @@ class Runtime : public Services {
     std::vector<Press> presses_;
     bool quit_ = false;
     int exitCode_ = 0;
+    bool applicationPaused_ = false;
+    const void* screenHolder_ = nullptr;
+    double pending_ = 0.0;
 };
 
 }  // namespace Engine
