@@ -1,4 +1,5 @@
 #include "app/Game.h"
+#include "app/SaveNotice.h"
 #include "blending/ColliderDestroyer.h"
 #include "blending/GoalView.h"
 #include "blending/Mark.h"
@@ -13,6 +14,7 @@ namespace App {
 
 void RegisterGameComponents(Engine::ComponentRegistry& registry) {
     registry.Register<DefaultNamespace::GameRoot>("GameRoot");
+    registry.Register<SaveNotice>("SaveNotice");
     registry.Register<DefaultNamespace::SplashView>("SplashView");
     registry.Register<DefaultNamespace::Window::WindowView>("WindowView");
     registry.Register<Data::AtlasImage>("AtlasImage");

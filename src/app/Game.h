@@ -43,6 +43,8 @@ class Game {
 
     static constexpr const char* SPLASH_SCENE = "splash";
     static constexpr const char* GAME_SCENE = "game";
+    // The persistent overlay (the failed-save notice), built before the first scene.
+    static constexpr const char* NOTICE_FILE = "scenes/notice.json";
 
   private:
     Game() = default;
@@ -53,6 +55,7 @@ class Game {
     std::unique_ptr<Storage::PreferenceStore> prefs_;
     std::unique_ptr<Engine::Runtime> runtime_;
     Engine::ComponentRegistry registry_;
+    bool overlayBuilt_ = false;
 };
 
 // Registers every game component type under the name the scene files use.

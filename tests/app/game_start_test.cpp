@@ -100,7 +100,9 @@ TEST(GameStart, DamagedSaveIsKeptAsideAndTheGameStartsFresh) {
     }
     auto game = OpenGame(data.Path());
     ASSERT_TRUE(game->Open(App::Game::GAME_SCENE));
-    EXPECT_EQ(game->Prefs().GetString("PREFS_DAMAGED"), "{\"Level\": 12, \"Coins\": ");
+    const auto kept = Data::UserData::KeptCopies(game->Prefs());
+    ASSERT_EQ(kept.size(), 1u);
+    EXPECT_EQ(game->Prefs().GetString(kept[0]), "{\"Level\": 12, \"Coins\": ");
     auto state = Data::UserData::Load(game->Prefs());
     EXPECT_EQ(state->Level, 1);
 }
