@@ -19,7 +19,7 @@ std::unique_ptr<Game> Game::Create(const GameOptions& options, std::string& erro
         return nullptr;
     }
     game->dataFolder_ = std::make_unique<Storage::DataFolder>(options.dataDir);
-    game->prefs_ = Storage::PreferenceStore::Open(options.dataDir);
+    game->prefs_ = Storage::PreferenceStore::Open(options.dataDir, options.storeBusyWaitMs);
     if (!game->prefs_) {
         error = "cannot open the preference store in " + options.dataDir;
         return nullptr;

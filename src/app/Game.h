@@ -20,6 +20,8 @@ struct GameOptions {
     std::string dataDir;    // where prefs.db and other saved files live
     std::uint64_t seed = 0;
     bool seeded = false;
+    // How long a read or write waits for another program that holds prefs.db.
+    int storeBusyWaitMs = Storage::PreferenceStore::DEFAULT_BUSY_WAIT_MS;
 };
 
 // The whole game over one engine runtime: the asset folder, the preference store, the scene set
