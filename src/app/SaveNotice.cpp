@@ -10,10 +10,8 @@ void SaveNotice::Load(const nlohmann::ordered_json& fields, Engine::SceneReader&
     panel_ = &reader.RequiredObject(fields, "_panel");
     seconds_ = reader.Get<float>(fields, "_seconds", seconds_);
     if (!(seconds_ > 0.f)) reader.Fail("_seconds", "must be above 0");
-}
-
-void SaveNotice::Awake() {
-    if (panel_) panel_->SetActive(false);
+    // Hidden until a save is lost (the overlay's scene is live, so this object woke before Load).
+    panel_->SetActive(false);
 }
 
 void SaveNotice::Update() {

@@ -11,7 +11,6 @@ namespace App {
 class SaveNotice : public Engine::Component {
   public:
     void Load(const nlohmann::ordered_json& fields, Engine::SceneReader& reader) override;
-    void Awake() override;
     void Update() override;
 
     bool Shown() const { return shown_; }

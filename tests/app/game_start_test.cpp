@@ -13,6 +13,7 @@
 #include "core/game/NextLevelCommand.h"
 #include "data/UserData.h"
 #include "platform/engine/Log.h"
+#include "support/RunBlendora.h"
 #include "support/TempDir.h"
 
 namespace fs = std::filesystem;
@@ -21,15 +22,9 @@ namespace {
 
 // Runs the real program and returns its exit code; standard error goes to `err`.
 int RunBlendora(const std::string& args, std::string& err) {
-    TestSupport::TempDir tmp;
-    const std::string errFile = tmp.File("stderr.txt");
-    const std::string cmd = std::string(BLENDORA_BINARY) + " " + args + " >/dev/null 2>" + errFile;
-    const int status = std::system(cmd.c_str());
-    std::ifstream in(errFile);
-    std::stringstream ss;
-    ss << in.rdbuf();
-    err = ss.str();
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    const auto r = TestSupport::Run(args);
+    err = r.err;
+    return r.code;
 }
 
 std::unique_ptr<App::Game> OpenGame(const std::string& dataDir,

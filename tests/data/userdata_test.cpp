@@ -15,6 +15,7 @@
 #include "data/FileTime.h"
 #include "platform/engine/Log.h"
 #include "platform/storage/PreferenceStore.h"
+#include "support/DiskFull.h"
 #include "support/LogCapture.h"
 #include "support/TempDir.h"
 
@@ -231,27 +232,7 @@ INSTANTIATE_TEST_SUITE_P(
                       R"({"boughtIngredients": ["Apple"]})", R"({"boughtItems": [1]})",
                       R"({"history": [256]})", R"({"history": {"0": 1}})"));
 
-// Limits the size of files this process may write, as a full disk does; restored on exit.
-class DiskFull {
-  public:
-    explicit DiskFull(rlim_t bytes) {
-        oldHandler_ = std::signal(SIGXFSZ, SIG_IGN);
-        getrlimit(RLIMIT_FSIZE, &old_);
-        rlimit lim = old_;
-        lim.rlim_cur = bytes;
-        ok_ = setrlimit(RLIMIT_FSIZE, &lim) == 0;
-    }
-    ~DiskFull() {
-        setrlimit(RLIMIT_FSIZE, &old_);
-        std::signal(SIGXFSZ, oldHandler_);
-    }
-    bool Ok() const { return ok_; }
-
-  private:
-    rlimit old_{};
-    void (*oldHandler_)(int) = nullptr;
-    bool ok_ = false;
-};
+using TestSupport::DiskFull;
 
 TEST_F(UserDataTest, SaveFailureIsReported) {
     auto d = UserData::Load(*store);
