@@ -2,8 +2,8 @@
 
 #include <filesystem>
 
-#include "core/game/GameContext.h"
-#include "core/game/GameRoot.h"
+#include "game/GameContext.h"
+#include "game/GameRoot.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/Random.h"
 

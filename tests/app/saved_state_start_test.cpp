@@ -17,7 +17,7 @@
 
 #include "app/Game.h"
 #include "app/SaveNotice.h"
-#include "core/game/GameContext.h"
+#include "game/GameContext.h"
 #include "data/FileTime.h"
 #include "data/UserData.h"
 #include "platform/storage/PreferenceStore.h"

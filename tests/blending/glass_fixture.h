@@ -239,14 +239,14 @@ class GlassLevel : public ::testing::Test {
     // What the level start does for the glass: the tracker takes the goal, the views hear of it.
     void StartGoal(std::vector<Data::GoalConfig> goals) {
         tracker->Init(goals);
-        context->Dispatcher().Dispatch(GameEvent::GoalsGenerated, goals);
+        context->Dispatcher().Dispatch<GameEvent::GoalsGenerated>(goals);
     }
     Data::GoalConfig Layer(IngredientType type, float persent) {
         return {catalogue->GetIngredient(type), persent};
     }
 
     void Click(IngredientType type, bool available) {
-        context->Dispatcher().Dispatch(GameEvent::IngredientClick, Data::IngredientClick(type, available));
+        context->Dispatcher().Dispatch<GameEvent::IngredientClick>(Data::IngredientClick(type, available));
     }
     void Select(IngredientType type) { Click(type, true); }
 
@@ -283,7 +283,7 @@ class GlassLevel : public ::testing::Test {
     std::vector<float> Squeezes() const {
         std::vector<float> out;
         for (const auto& r : events)
-            if (r.type == GameEvent::JuiceSqueezed) out.push_back(std::any_cast<float>(r.data));
+            if (r.type == GameEvent::JuiceSqueezed) out.push_back(*r.Payload<GameEvent::JuiceSqueezed>());
         return out;
     }
     size_t DropsInGlass() const {

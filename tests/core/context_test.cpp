@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "data/IngredientSettings.h"
 #include "support/EngineFixture.h"
 
 using Data::GameEvent;
@@ -26,22 +27,30 @@ struct Service {
     void Dispose() { ++disposed; }
 };
 
-class TestView : public Core::View {};
+class TestView : public Core::View {
+  public:
+    Engine::Signal<> OnTap;
+};
 
+// A signal that outlives every view of the level (a shared panel, a device).
+Engine::Signal<> outsideSignal;
+
+// Declares its listener and connections once and removes nothing by hand.
 class TestMediator : public Core::MediatorOf<TestView> {
   public:
     static inline int heard = 0;
+    static inline int tapped = 0;
     std::shared_ptr<Service> service;
     void Inject(Core::Injector& in) { service = in.Get<Service>(); }
     void OnRegister() override {
         journal.push_back("register");
-        dispatcher->AddListener(GameEvent::Click, this, &TestMediator::OnClick);
+        Listen<GameEvent::Click>(this, &TestMediator::OnClick);
+        Connect(view->OnTap, this, &TestMediator::OnTap);
+        Connect(outsideSignal, this, &TestMediator::OnTap);
     }
-    void OnRemove() override {
-        journal.push_back("remove");
-        dispatcher->RemoveListener(GameEvent::Click, this, &TestMediator::OnClick);
-    }
+    void OnRemove() override { journal.push_back("remove"); }
     void OnClick() { ++heard; }
+    void OnTap() { ++tapped; }
 };
 
 // A command that keeps listening after it has run.
@@ -52,7 +61,7 @@ class StickyCommand : public Core::Command {
     StickyCommand() { ++made; }
     void Execute() override {
         journal.push_back("command");
-        dispatcher->AddListener(GameEvent::IngredientClick, this, &StickyCommand::OnClick);
+        dispatcher->AddListener<GameEvent::IngredientClick>(this, &StickyCommand::OnClick);
     }
     void OnClick() { ++heard; }
 };
@@ -70,7 +79,7 @@ class TestContext : public Core::Context {
     }
     void Launch() override {
         journal.push_back("launch");
-        Dispatcher().Dispatch(GameEvent::LevelStart);
+        Dispatcher().Dispatch<GameEvent::LevelStart>();
     }
 };
 
@@ -94,7 +103,7 @@ class ContextTest : public ::testing::Test {
     void SetUp() override {
         journal.clear();
         Service::made = Service::disposed = 0;
-        TestMediator::heard = 0;
+        TestMediator::heard = TestMediator::tapped = 0;
         StickyCommand::made = StickyCommand::heard = 0;
         fx.UseScenes({"level"}, [](Engine::Scene& s) {
             auto& root = s.Root().CreateChild("Root");
@@ -119,11 +128,13 @@ TEST_F(ContextTest, StartsWithBindingsThenMediatorsThenLaunch) {
 TEST_F(ContextTest, CommandThatListensStaysAliveAndEachDispatchMakesANewOne) {
     auto* ctx = CurrentContext(*fx.runtime);
     EXPECT_EQ(ctx->LiveCommandCount(), 1u);
-    ctx->Dispatcher().Dispatch(GameEvent::IngredientClick);
+    ctx->Dispatcher().Dispatch<GameEvent::IngredientClick>(
+        Data::IngredientClick(Data::IngredientType::Apple, true));
     EXPECT_EQ(StickyCommand::heard, 1);
-    ctx->Dispatcher().Dispatch(GameEvent::LevelStart);
+    ctx->Dispatcher().Dispatch<GameEvent::LevelStart>();
     EXPECT_EQ(StickyCommand::made, 2);
-    ctx->Dispatcher().Dispatch(GameEvent::IngredientClick);
+    ctx->Dispatcher().Dispatch<GameEvent::IngredientClick>(
+        Data::IngredientClick(Data::IngredientType::Apple, true));
     EXPECT_EQ(StickyCommand::heard, 3);  // both commands listen
 }
 
@@ -140,7 +151,7 @@ TEST_F(ContextTest, SceneReloadEndsTheOldContextBeforeTheNewOneStarts) {
     EXPECT_EQ(Service::disposed, 1);
     EXPECT_EQ(Service::made, 2);
     auto* ctx = CurrentContext(*fx.runtime);
-    ctx->Dispatcher().Dispatch(GameEvent::Click);
+    ctx->Dispatcher().Dispatch<GameEvent::Click>();
     EXPECT_EQ(TestMediator::heard, 1);  // only the new level's mediator
     EXPECT_EQ(ctx->GetInjector().Get<Service>()->id, 2);
 }
@@ -172,12 +183,45 @@ TEST_F(ContextTest, DestroyedViewLosesItsMediatorAndNewViewsGetOne) {
     auto& extra = scene->Root().CreateChild("Extra");
     extra.AddComponent<TestView>();
     EXPECT_EQ(ctx->MediatorCount(), 2u);
-    ctx->Dispatcher().Dispatch(GameEvent::Click);
+    ctx->Dispatcher().Dispatch<GameEvent::Click>();
     EXPECT_EQ(TestMediator::heard, 2);
 
     scene->Destroy(*panel);
     fx.Frames(1);
     EXPECT_EQ(ctx->MediatorCount(), 1u);
-    ctx->Dispatcher().Dispatch(GameEvent::Click);
+    ctx->Dispatcher().Dispatch<GameEvent::Click>();
     EXPECT_EQ(TestMediator::heard, 3);
+}
+
+TEST_F(ContextTest, RemovedMediatorIsNeverCalledAgain) {
+    auto* ctx = CurrentContext(*fx.runtime);
+    auto* scene = fx.runtime->ActiveScene();
+    auto* panel = scene->Find("Root/Panel");
+    ASSERT_NE(panel, nullptr);
+    panel->GetComponent<TestView>()->OnTap();
+    outsideSignal();
+    ctx->Dispatcher().Dispatch<GameEvent::Click>();
+    EXPECT_EQ(TestMediator::tapped, 2);
+    EXPECT_EQ(TestMediator::heard, 1);
+
+    scene->Destroy(*panel);
+    fx.Frames(1);
+    ASSERT_EQ(ctx->MediatorCount(), 0u);
+    // Nothing the mediator declared is left: not the listener, not the connection to a signal
+    // that outlives its view.
+    outsideSignal();
+    ctx->Dispatcher().Dispatch<GameEvent::Click>();
+    EXPECT_EQ(TestMediator::tapped, 2);
+    EXPECT_EQ(TestMediator::heard, 1);
+    EXPECT_TRUE(outsideSignal.Empty());
+    EXPECT_EQ(ctx->Dispatcher().ListenerCount(GameEvent::Click), 0u);
+}
+
+TEST_F(ContextTest, SceneEndRemovesEveryConnectionOfItsMediators) {
+    EXPECT_EQ(outsideSignal.Count(), 1u);
+    fx.runtime->LoadScene(0);
+    fx.Frames(1);
+    EXPECT_EQ(outsideSignal.Count(), 1u);  // the new level's mediator only
+    outsideSignal();
+    EXPECT_EQ(TestMediator::tapped, 1);
 }

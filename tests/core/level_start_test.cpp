@@ -8,7 +8,7 @@
 
 #include "blending/SmoothieGoalGenerator.h"
 #include "core/framework/Context.h"
-#include "core/game/LevelStartCommand.h"
+#include "game/LevelStartCommand.h"
 #include "platform/engine/Random.h"
 #include "support/EngineFixture.h"
 #include "support/RulesWorld.h"
@@ -64,17 +64,15 @@ class LevelStartTest : public ::testing::Test {
         currentWorld = nullptr;
     }
     Core::EventDispatcher& D() { return ctx->Dispatcher(); }
-    void StartLevel() { D().Dispatch(GameEvent::LevelStart); }
+    void StartLevel() { D().Dispatch<GameEvent::LevelStart>(); }
     void Click(T type, bool available) {
-        D().Dispatch(GameEvent::IngredientClick, Data::IngredientClick(type, available));
+        D().Dispatch<GameEvent::IngredientClick>(Data::IngredientClick(type, available));
     }
-    std::vector<Data::GoalConfig> Goals() const {
-        return events->Last<std::vector<Data::GoalConfig>>(GameEvent::GoalsGenerated);
-    }
+    std::vector<Data::GoalConfig> Goals() const { return events->Last<GameEvent::GoalsGenerated>(); }
     std::vector<Data::HintConfig> Hints() const {
         std::vector<Data::HintConfig> out;
         for (const auto& r : events->Of(GameEvent::ShowHint))
-            out.push_back(std::any_cast<Data::HintConfig>(r.data));
+            out.push_back(*r.Payload<GameEvent::ShowHint>());
         return out;
     }
     std::set<T> Available() const {
@@ -158,7 +156,7 @@ TEST_F(LevelStartTest, GoalReachesTheDisplaysTheTrackerAndTheHints) {
     }
     EXPECT_EQ(D().ListenerCount(GameEvent::IngredientChange), 1u);  // the tracker listens
     EXPECT_EQ(D().ListenerCount(GameEvent::JuiceSqueezed), 1u);
-    D().Dispatch(GameEvent::FillGlass);  // the vibration service listens
+    D().Dispatch<GameEvent::FillGlass>();  // the vibration service listens
     EXPECT_EQ(world.device->Played(), (std::vector<Sdk::HapticPattern>{Sdk::HapticPattern::Success}));
 
     const auto hints = Hints();
@@ -259,7 +257,7 @@ TEST(LevelStartAuthored, EveryLevelGetsAPlayableGoal) {
         command->dispatcher = &d;
         in.InjectInto(*command);
         ASSERT_NO_THROW(command->Execute());
-        const auto goals = ev.Last<std::vector<Data::GoalConfig>>(GameEvent::GoalsGenerated);
+        const auto goals = ev.Last<GameEvent::GoalsGenerated>();
         ASSERT_FALSE(goals.empty());
         float below = 0.f;
         for (std::size_t i = 0; i < goals.size(); ++i) {
@@ -271,7 +269,7 @@ TEST(LevelStartAuthored, EveryLevelGetsAPlayableGoal) {
             EXPECT_LE(goals[i].Persent(), 1.f);
             below = goals[i].Persent();
         }
-        const auto hint = std::any_cast<Data::HintConfig>(ev.Of(GameEvent::ShowHint).at(0).data);
+        const auto hint = *ev.Of(GameEvent::ShowHint).at(0).Payload<GameEvent::ShowHint>();
         EXPECT_EQ(hint.IngredientType(), goals[0].Ingredient()->IngredientType());
         EXPECT_EQ(in.Get<DefaultNamespace::ISmoothieGoalController>()->GoalConfigs().size(), goals.size());
     }

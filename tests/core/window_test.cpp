@@ -6,6 +6,7 @@
 #include "core/window/BaseWindowView.h"
 #include "core/window/WindowView.h"
 #include "support/EngineFixture.h"
+#include "support/EventSamples.h"
 
 using Data::GameEvent;
 using DefaultNamespace::Window::BaseReopanableWindowView;
@@ -130,10 +131,7 @@ TEST_F(WindowFixture, BackdropFollowsTheLastWindowEventAndReportsTaps) {
         {GameEvent::LevelComplete, true},
     };
     for (auto s : table) {
-        if (s.e == GameEvent::LevelWin)
-            d.Dispatch(s.e, std::uint8_t{80});  // the payload is ignored
-        else
-            d.Dispatch(s.e);
+        TestSupport::DispatchWithSample(d, s.e);  // payloads are ignored
         EXPECT_EQ(backdropObj.ActiveSelf(), s.on) << Data::GameEventName(s.e);
     }
 
@@ -142,15 +140,15 @@ TEST_F(WindowFixture, BackdropFollowsTheLastWindowEventAndReportsTaps) {
         int* n;
         void On() { ++*n; }
     } counter{&backClicks};
-    d.AddListener(GameEvent::WindowBackClick, &counter, &Counter::On);
+    d.AddListener<GameEvent::WindowBackClick>(&counter, &Counter::On);
     fx.runtime->QueuePointer(Engine::Runtime::PointerAction::Down, {540, 960});
     fx.runtime->QueuePointer(Engine::Runtime::PointerAction::Up, {540, 960});
     fx.Frames(1);
     EXPECT_EQ(backClicks, 1);
 
     // A rewarded video asked from an open window: its answer switches the backdrop off.
-    d.Dispatch(GameEvent::RVRequest);
+    d.Dispatch<GameEvent::RVRequest>();
     EXPECT_TRUE(backdropObj.ActiveSelf());
-    d.Dispatch(GameEvent::RVShown, true);
+    d.Dispatch<GameEvent::RVShown>(true);
     EXPECT_FALSE(backdropObj.ActiveSelf());
 }

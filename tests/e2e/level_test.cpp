@@ -14,10 +14,10 @@
 #include <vector>
 
 #include "app/Game.h"
-#include "blending/ISmoothieGoalController.h"
+#include "data/interfaces/ISmoothieGoalController.h"
 #include "blending/Mark.h"
 #include "blending/SmoothieView.h"
-#include "core/game/GameContext.h"
+#include "game/GameContext.h"
 #include "data/IngredientSettings.h"
 #include "data/LevelSettings.h"
 #include "data/StoreConfig.h"
@@ -87,7 +87,7 @@ class PlayedLevel : public ::testing::Test {
         ASSERT_TRUE(glass) << "the game scene has a glass";
         context->Dispatcher().AddObserver([this](const Core::EventRecord& r) {
             if (r.type == GameEvent::SmoothieClick) ++presses;
-            if (r.type == GameEvent::LevelComplete) result = std::any_cast<Data::LevelComplete>(r.data);
+            if (r.type == GameEvent::LevelComplete) result = *r.Payload<GameEvent::LevelComplete>();
         });
     }
 
@@ -96,7 +96,7 @@ class PlayedLevel : public ::testing::Test {
     }
     Engine::Vec2 GlassPoint() const { return glass->Object().WorldPosition(); }
     void Select(Data::IngredientType type) {
-        context->Dispatcher().Dispatch(GameEvent::IngredientClick, Data::IngredientClick(type, true));
+        context->Dispatcher().Dispatch<GameEvent::IngredientClick>(Data::IngredientClick(type, true));
     }
     // Puts a finger on the glass. A window that opens over the play area at the start takes the
     // first taps; the player taps until the glass answers.

@@ -31,6 +31,7 @@
 #include "ingredients.h"
 #include "raster.h"
 #include "scenery.h"
+#include "selection_art.h"
 #include "ui.h"
 
 namespace fs = std::filesystem;
@@ -263,6 +264,11 @@ std::function<Canvas()> SpriteRecipe(const Manifest& m, const std::string& atlas
     }
     if (atlas == "ui") {
         UiSprite s = FindUiSprite(sprite);
+        if (!s.draw) throw none();
+        return Sized(s.w, s.h, s.draw);
+    }
+    if (atlas == "hud") {
+        UiSprite s = FindSelectionSprite(sprite);
         if (!s.draw) throw none();
         return Sized(s.w, s.h, s.draw);
     }

@@ -1,15 +1,7 @@
-#include "core/game/GameContext.h"
+#include "game/GameContext.h"
 
-#include "blending/GoalView.h"
-#include "blending/ProgressView.h"
-#include "blending/SmoothieGoalController.h"
-#include "blending/SmoothieView.h"
-#include "core/game/LevelStartCommand.h"
-#include "core/game/NextLevelCommand.h"
-#include "core/window/WindowView.h"
 #include "data/AdsConfig.h"
 #include "data/DailyRewardConfig.h"
-#include "data/GoalTextureStorage.h"
 #include "data/HapticConfig.h"
 #include "data/IngredientSettings.h"
 #include "data/LevelSettings.h"
@@ -20,11 +12,13 @@
 #include "data/StoreConfig.h"
 #include "data/UserData.h"
 #include "data/VisualSettings.h"
-#include "meta/DailyRewardService.h"
+#include "data/interfaces/IDailyRewardService.h"
+#include "game/GameFeatures.h"
+#include "game/LevelStartCommand.h"
+#include "game/NextLevelCommand.h"
+#include "meta/HudViews.h"
 #include "platform/engine/Runtime.h"
 #include "platform/sdk/HapticDevice.h"
-#include "selection/TutorialController.h"
-#include "services/HapticManager.h"
 
 namespace DefaultNamespace {
 
@@ -60,18 +54,13 @@ void GameContext::MapBindings() {
     in.BindValue(Data::NotificationSettings::Load(assets));
     in.BindValue(Data::RouletteConfig::Load(assets));
 
-    // Services: one per level, made on first demand.
-    in.BindSingleton<ISmoothieGoalController, SmoothieGoalController>();
-    in.BindSingleton<ITutorialController, TutorialController>();
-    in.BindSingleton<IHapticManager, HapticManager>();
-    in.BindSingleton<IDailyRewardService, DailyRewardService>();
-    in.BindSingleton<Data::GoalTextureStorage>();
-
-    // Views and their mediators.
-    MapView<SmoothieView, SmoothieMediator>();
-    MapView<ProgressView, ProgressMediator>();
-    MapView<GoalView, GoalMediator>();
-    MapView<Window::WindowView, Window::WindowMediator>();
+    // Every feature's services (one per level, made on first demand) and views, in binding order.
+    Core::FeatureRegistry features;
+    RegisterGameFeatures(features);
+    features.BindInto(*this);
+    // The start screen waits for a tap only in the first scene of the run.
+    in.BindValue(
+        std::make_shared<FirstLevelOfRun>(FirstLevelOfRun{Commands::NextLevelCommand::IsFirstLevel}));
 
     // Events and their commands.
     MapCommand<Commands::LevelStartCommand>(GameEvent::LevelStart);
@@ -80,7 +69,7 @@ void GameContext::MapBindings() {
 
 void GameContext::Launch() {
     GetInjector().Get<IDailyRewardService>()->Apply();
-    Dispatcher().Dispatch(GameEvent::LevelStart);
+    Dispatcher().Dispatch<GameEvent::LevelStart>();
 }
 
 }  // namespace DefaultNamespace

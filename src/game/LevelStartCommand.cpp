@@ -1,7 +1,6 @@
-#include "core/game/LevelStartCommand.h"
+#include "game/LevelStartCommand.h"
 
 #include <algorithm>
-#include <any>
 
 #include "blending/SmoothieGoalGenerator.h"
 #include "platform/engine/Log.h"
@@ -38,13 +37,13 @@ void LevelStartCommand::UpdateIngredients() {
         const Data::TabType tab = ingredientSettings_->GetTabType(*ingredient);
         ingredient->SetAvailable(owned && visualSettings_->GetTabSettings(tab).Available());
     }
-    dispatcher->Dispatch(GameEvent::UpdateStates);
+    dispatcher->Dispatch<GameEvent::UpdateStates>();
 }
 
 void LevelStartCommand::InitializeIngredients() {
     std::vector<Data::GoalConfig> goals =
         SmoothieGoalGenerator::GenerateLevelGoals(*userData_, *levelSettings_, *ingredientSettings_);
-    dispatcher->Dispatch(GameEvent::GoalsGenerated, goals);
+    dispatcher->Dispatch<GameEvent::GoalsGenerated>(goals);
     for (const auto& goal : goals) hints_.push(goal);
     goalController_->Init(std::move(goals));
     hapticManager_->Init();
@@ -56,19 +55,14 @@ void LevelStartCommand::ShowNextHint() {
     hints_.pop();
     const Data::Ingredient& ingredient = *next.Ingredient();
     currentHint_ = ingredient.IngredientType();
-    dispatcher->Dispatch(GameEvent::ShowHint,
-                         Data::HintConfig(currentHint_, ingredientSettings_->GetTabType(ingredient)));
-    dispatcher->AddListener(GameEvent::IngredientClick, this, &LevelStartCommand::OnIngredientClick);
+    dispatcher->Dispatch<GameEvent::ShowHint>(
+        Data::HintConfig(currentHint_, ingredientSettings_->GetTabType(ingredient)));
+    dispatcher->AddListener<GameEvent::IngredientClick>(this, &LevelStartCommand::OnIngredientClick);
 }
 
-void LevelStartCommand::OnIngredientClick(const Core::EventRecord& record) {
-    const auto* click = std::any_cast<Data::IngredientClick>(&record.data);
-    if (!click) {
-        Engine::Log::Error("IngredientClick payload is not an IngredientClick");
-        return;
-    }
-    if (!click->IsAvailable() || click->IngredientType() != currentHint_) return;
-    dispatcher->RemoveListener(GameEvent::IngredientClick, this, &LevelStartCommand::OnIngredientClick);
+void LevelStartCommand::OnIngredientClick(const Data::IngredientClick& click) {
+    if (!click.IsAvailable() || click.IngredientType() != currentHint_) return;
+    dispatcher->RemoveListener<GameEvent::IngredientClick>(this, &LevelStartCommand::OnIngredientClick);
     ShowNextHint();
 }
 

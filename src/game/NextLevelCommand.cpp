@@ -1,11 +1,11 @@
-#include "core/game/NextLevelCommand.h"
+#include "game/NextLevelCommand.h"
 
 namespace DefaultNamespace::Commands {
 
 bool NextLevelCommand::IsFirstLevel = true;
 
 void NextLevelCommand::Execute() {
-    dispatcher->Dispatch(Data::GameEvent::InterstitialRequest);
+    dispatcher->Dispatch<Data::GameEvent::InterstitialRequest>();
     IsFirstLevel = false;
     runtime_->LoadScene(0);
 }

@@ -2,13 +2,13 @@
 #include <memory>
 #include <queue>
 
-#include "blending/ISmoothieGoalController.h"
+#include "data/interfaces/ISmoothieGoalController.h"
 #include "core/framework/Mediation.h"
 #include "data/IngredientSettings.h"
 #include "data/LevelSettings.h"
 #include "data/UserData.h"
 #include "data/VisualSettings.h"
-#include "services/IHapticManager.h"
+#include "data/interfaces/IHapticManager.h"
 
 namespace DefaultNamespace::Commands {
 
@@ -27,7 +27,7 @@ class LevelStartCommand : public Core::Command {
     void UpdateIngredients();
     void InitializeIngredients();
     void ShowNextHint();
-    void OnIngredientClick(const Core::EventRecord& record);
+    void OnIngredientClick(const Data::IngredientClick& click);
 
     std::shared_ptr<Data::UserData> userData_;
     std::shared_ptr<Data::IngredientSettings> ingredientSettings_;

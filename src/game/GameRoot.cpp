@@ -1,9 +1,9 @@
-#include "core/game/GameRoot.h"
+#include "game/GameRoot.h"
 
 #include <algorithm>
 #include <exception>
 
-#include "core/game/GameContext.h"
+#include "game/GameContext.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/Runtime.h"
 #include "platform/engine/SceneReader.h"
