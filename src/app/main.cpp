@@ -1,12 +1,12 @@
 #include <CLI/CLI.hpp>
 #include <algorithm>
 #include <charconv>
-#include <filesystem>
-#include <limits>
-#include <optional>
 #include <cstdio>
+#include <filesystem>
 #include <iostream>
+#include <limits>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "app/Game.h"
@@ -33,7 +33,8 @@ int Refuse(const std::string& why) {
 }
 
 bool AllDigits(const std::string& text) {
-    return !text.empty() && std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
+    return !text.empty() &&
+           std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
 }
 
 // A decimal number of type T from `text`: digits only, within T's range.
@@ -101,7 +102,8 @@ int main(int argc, char** argv) {
     cli.add_flag("--headless", headless, "Run without a window on a virtual clock");
     cli.add_option("--data-dir", dataDir, "Folder of the saved state (prefs.db)");
     cli.add_option("--assets", assetsDir, "Folder of the baked game assets");
-    auto* seedOpt = cli.add_option("--seed", seedText, "Seed of the random source (0 to 2^64-1), so a run repeats");
+    auto* seedOpt =
+        cli.add_option("--seed", seedText, "Seed of the random source (0 to 2^64-1), so a run repeats");
     auto* autoplayOpt = cli.add_option("--autoplay", "Let the built-in player play LEVELS levels");
     auto* framesOpt = cli.add_option("--frames", framesText, "Run N frames (N >= 1), then exit");
     cli.add_option("--screenshot", screenshot, "Write the last frame as a PNG file");
@@ -131,7 +133,8 @@ int main(int argc, char** argv) {
     if (framesOpt->count() > 0) {
         const auto parsed = ParseCount<int>(framesText);
         if (!parsed || *parsed < 1)
-            return Refuse("--frames: \"" + Engine::TextPrefix(framesText) + "\" is not a count of frames from 1 to " +
+            return Refuse("--frames: \"" + Engine::TextPrefix(framesText) +
+                          "\" is not a count of frames from 1 to " +
                           std::to_string(std::numeric_limits<int>::max()));
         frames = *parsed;
     }

@@ -125,7 +125,8 @@ const std::vector<Engine::TexturePtr>& Ingredient::Sprites() {
             texture->name = file.stem().string();
             sprites_.push_back(std::move(texture));
         } else {
-            Engine::Log::Error("Frame " + file.string() + " of " + FrameSetName() + " cannot be read, skipped");
+            Engine::Log::Error("Frame " + file.string() + " of " + FrameSetName() +
+                               " cannot be read, skipped");
         }
     }
     if (sprites_.empty()) Engine::Log::Error("No frames for " + FrameSetName() + " in " + folder.string());

@@ -77,9 +77,10 @@ std::shared_ptr<LevelSettings> LevelSettings::FromJson(const SettingsNode& root)
         // The goal generator refuses a third goal in a row of one size (every replay of a failed
         // level draws again), so a random row needs two sizes to choose from.
         if (probability.empty() && minCount == maxCount)
-            maxNode.Fail("equals _minIngredientCount (" + std::to_string(minCount) +
-                         "): a random goal needs two sizes, since the same size is refused after two in a row; "
-                         "widen the range or give a fixed _probability");
+            maxNode.Fail(
+                "equals _minIngredientCount (" + std::to_string(minCount) +
+                "): a random goal needs two sizes, since the same size is refused after two in a row; "
+                "widen the range or give a fixed _probability");
         rows.emplace_back(level, std::move(probability), minCount, maxCount);
     }
     RequireFirstLevelRow(table, rows);

@@ -99,7 +99,8 @@ class FieldReader {
         for (const auto& e : *v) {
             auto i = IntegerIn(e, 0, count - 1);
             if (!i)
-                return Fail(key, std::string("holds ") + Engine::TextPrefix(e.dump(), 24) + ", which is not " + what);
+                return Fail(
+                    key, std::string("holds ") + Engine::TextPrefix(e.dump(), 24) + ", which is not " + what);
             items.push_back(static_cast<T>(*i));
         }
         out = std::move(items);
@@ -148,12 +149,14 @@ std::shared_ptr<UserData> UserData::Load(Storage::PreferenceStore& store) {
     result.store_ = &store;
 
     if (read.status == Status::Busy || read.status == Status::Error) {
-        Engine::Log::Error("Saved data under " + data + " cannot be read (" + read.error +
-                           "); playing this run from a fresh state that is not saved, the stored data is left as it is");
+        Engine::Log::Error(
+            "Saved data under " + data + " cannot be read (" + read.error +
+            "); playing this run from a fresh state that is not saved, the stored data is left as it is");
         result.memoryOnly_ = true;
         return std::make_shared<UserData>(std::move(result));
     }
-    if (read.status == Status::Absent || read.value.empty()) return std::make_shared<UserData>(std::move(result));
+    if (read.status == Status::Absent || read.value.empty())
+        return std::make_shared<UserData>(std::move(result));
 
     // A blob's bytes are read as the text; a number or null is no saved state.
     std::string error;
@@ -257,8 +260,8 @@ bool UserData::Restore(Storage::PreferenceStore& store, const std::string& key, 
         message = "the store refused the write, nothing was changed";
         return false;
     }
-    message = "restored " + key + " (level " + std::to_string(std::max<int>(record->Level, DEFAULT_LEVEL)) + ", " +
-              std::to_string(record->Coins) + " coins)" +
+    message = "restored " + key + " (level " + std::to_string(std::max<int>(record->Level, DEFAULT_LEVEL)) +
+              ", " + std::to_string(record->Coins) + " coins)" +
               (replaced.empty() ? std::string() : "; the save it replaced is kept under " + replaced);
     return true;
 }

@@ -45,7 +45,8 @@ std::string Headless(Folders& f) {
 
 // The baked assets with the splash leading to a scene that is not in the build.
 std::string AssetsWithLostMainScene(Folders& f) {
-    fs::copy(BLENDORA_TEST_ASSETS, f.assets.Path(), fs::copy_options::recursive | fs::copy_options::overwrite_existing);
+    fs::copy(BLENDORA_TEST_ASSETS, f.assets.Path(),
+             fs::copy_options::recursive | fs::copy_options::overwrite_existing);
     const std::string file = f.assets.File("scenes/splash.json");
     std::ifstream in(file);
     std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
@@ -59,12 +60,14 @@ const CliCase CASES[] = {
     {"a short headless run", [](Folders& f) { return Headless(f); }, 0, ""},
     {"--help", [](Folders&) { return std::string("--help"); }, 0, ""},
     {"the largest seed", [](Folders& f) { return Headless(f) + " --seed 18446744073709551615"; }, 0, ""},
-    {"--frames 0", [](Folders& f) { return "--headless --frames 0 --data-dir " + f.data.Path(); }, 4, "--frames"},
-    {"--frames -1", [](Folders& f) { return "--headless --frames -1 --data-dir " + f.data.Path(); }, 4, "--frames"},
+    {"--frames 0", [](Folders& f) { return "--headless --frames 0 --data-dir " + f.data.Path(); }, 4,
+     "--frames"},
+    {"--frames -1", [](Folders& f) { return "--headless --frames -1 --data-dir " + f.data.Path(); }, 4,
+     "--frames"},
     {"--frames 2.5", [](Folders& f) { return "--headless --frames 2.5 --data-dir " + f.data.Path(); }, 4,
      "--frames"},
-    {"--frames beyond int", [](Folders& f) { return "--headless --frames 99999999999 --data-dir " + f.data.Path(); },
-     4, "--frames"},
+    {"--frames beyond int",
+     [](Folders& f) { return "--headless --frames 99999999999 --data-dir " + f.data.Path(); }, 4, "--frames"},
     {"--seed -1", [](Folders& f) { return Headless(f) + " --seed -1"; }, 4, "--seed"},
     {"--seed 1e23", [](Folders& f) { return Headless(f) + " --seed 1e23"; }, 4, "--seed"},
     {"--seed 2^64", [](Folders& f) { return Headless(f) + " --seed 18446744073709551616"; }, 4, "--seed"},
@@ -73,22 +76,26 @@ const CliCase CASES[] = {
     {"--screenshot into a missing folder",
      [](Folders& f) { return Headless(f) + " --screenshot " + f.out.File("missing/shot.png"); }, 4,
      "does not exist"},
-    {"--screenshot naming a folder", [](Folders& f) { return Headless(f) + " --screenshot " + f.out.Path(); }, 4,
-     "is a folder"},
+    {"--screenshot naming a folder", [](Folders& f) { return Headless(f) + " --screenshot " + f.out.Path(); },
+     4, "is a folder"},
     {"--data-dir naming a file",
      [](Folders& f) {
          std::ofstream(f.out.File("file")) << "x";
          return "--headless --frames 2 --data-dir " + f.out.File("file");
      },
      1, "not a folder"},
-    {"--assets without game assets", [](Folders& f) { return Headless(f) + " --assets " + f.assets.Path(); }, 1,
-     "no game assets"},
+    {"--assets without game assets", [](Folders& f) { return Headless(f) + " --assets " + f.assets.Path(); },
+     1, "no game assets"},
     {"a splash leading to a scene not in the build",
-     [](Folders& f) { return "--headless --frames 200 --data-dir " + f.data.Path() + " --assets " + AssetsWithLostMainScene(f); },
+     [](Folders& f) {
+         return "--headless --frames 200 --data-dir " + f.data.Path() + " --assets " +
+                AssetsWithLostMainScene(f);
+     },
      2, "_mainScene"},
     {"--autoplay", [](Folders& f) { return Headless(f) + " --autoplay 2"; }, 3, "--autoplay"},
-    {"--restore-save of no kept copy", [](Folders& f) { return "--restore-save PREFS_DAMAGED_x --data-dir " + f.data.Path(); },
-     4, "no kept copy"},
+    {"--restore-save of no kept copy",
+     [](Folders& f) { return "--restore-save PREFS_DAMAGED_x --data-dir " + f.data.Path(); }, 4,
+     "no kept copy"},
     {"--list-saves with none", [](Folders& f) { return "--list-saves --data-dir " + f.data.Path(); }, 0, ""},
 };
 
@@ -148,7 +155,8 @@ TEST(RestoreSave, ListsAndRestoresAKeptCopy) {
     EXPECT_EQ(store->GetString(UserData::DATA), noLevel);
     const auto replaced = store->KeysWithPrefix(UserData::REPLACED_DATA);
     ASSERT_EQ(replaced.size(), 1u);
-    EXPECT_EQ(nlohmann::json::parse(store->GetString(replaced[0]))["Level"], 1) << "the fresh save it replaced";
+    EXPECT_EQ(nlohmann::json::parse(store->GetString(replaced[0]))["Level"], 1)
+        << "the fresh save it replaced";
 }
 
 }  // namespace

@@ -1,12 +1,11 @@
 // A save that does not reach the disk is said once on screen, above the game.
-#include "app/SaveNotice.h"
-
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
 #include <string>
 
 #include "app/Game.h"
+#include "app/SaveNotice.h"
 #include "data/UserData.h"
 #include "platform/backend/HeadlessBackend.h"
 #include "platform/engine/Components.h"

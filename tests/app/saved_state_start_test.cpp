@@ -17,9 +17,9 @@
 
 #include "app/Game.h"
 #include "app/SaveNotice.h"
-#include "game/GameContext.h"
 #include "data/FileTime.h"
 #include "data/UserData.h"
+#include "game/GameContext.h"
 #include "platform/storage/PreferenceStore.h"
 #include "support/LogCapture.h"
 #include "support/RawDb.h"
@@ -107,8 +107,8 @@ StartResult Start(const std::string& dataDir, int busyWaitMs = 2000) {
 }
 
 struct Stored {
-    std::optional<std::string> prefs;       // the PREFS text, if readable
-    std::vector<std::string> keptTexts;     // texts of the kept copies, oldest first
+    std::optional<std::string> prefs;    // the PREFS text, if readable
+    std::vector<std::string> keptTexts;  // texts of the kept copies, oldest first
     std::vector<std::string> keptKeys;
 };
 
@@ -152,12 +152,23 @@ const std::string DEEP = DeepHistory(100'000);
 const Case CASES[] = {
     {"absent: a first run", [](TestSupport::RawDb& db) { db.CreateTable(); }, 1, DAILY_COINS, {}, ""},
     {"the level-40 save", Text(LEVEL40), 40, 99999, {}, ""},
-    {"a blob holding the save's text", [](TestSupport::RawDb& db) { db.Put(UserData::DATA, LEVEL40, true); }, 40,
-     99999, {}, ""},
+    {"a blob holding the save's text",
+     [](TestSupport::RawDb& db) { db.Put(UserData::DATA, LEVEL40, true); },
+     40,
+     99999,
+     {},
+     ""},
     {"a blob of garbage bytes",
-     [](TestSupport::RawDb& db) { db.Put(UserData::DATA, std::string("\x01\xff\x00z", 4), true); }, 1, DAILY_COINS,
-     {std::string("\x01\xff\x00z", 4)}, "is damaged"},
-    {"a number", [](TestSupport::RawDb& db) { db.PutInt(UserData::DATA, 40); }, 1, DAILY_COINS, {"40"},
+     [](TestSupport::RawDb& db) { db.Put(UserData::DATA, std::string("\x01\xff\x00z", 4), true); },
+     1,
+     DAILY_COINS,
+     {std::string("\x01\xff\x00z", 4)},
+     "is damaged"},
+    {"a number",
+     [](TestSupport::RawDb& db) { db.PutInt(UserData::DATA, 40); },
+     1,
+     DAILY_COINS,
+     {"40"},
      "is damaged"},
     {"{}: no level, no clock", Text("{}"), 1, DAILY_COINS, {"{}"}, "Level 0"},
     {"no Level", Text(Without("Level")), 1, 99999, {Without("Level")}, "Level 0"},
@@ -268,8 +279,9 @@ TEST(SavedStateBusy, AStoreHeldPastTheWaitPlaysInMemoryAndLeavesTheSaveAsItIs) {
     EXPECT_EQ(r.inMemory->Level, 1);
     EXPECT_GE(r.lostSaves, 1) << "the daily reward's save is withheld, and said on screen";
     ASSERT_FALSE(r.errors.empty());
-    EXPECT_TRUE(std::any_of(r.errors.begin(), r.errors.end(),
-                            [](const std::string& e) { return e.find("cannot be read") != std::string::npos; }));
+    EXPECT_TRUE(std::any_of(r.errors.begin(), r.errors.end(), [](const std::string& e) {
+        return e.find("cannot be read") != std::string::npos;
+    }));
     const Stored s = ReadStore(dir.Path());
     EXPECT_EQ(s.prefs, LEVEL40) << "nothing saved over the stored value";
     EXPECT_TRUE(s.keptKeys.empty());

@@ -220,7 +220,9 @@ INSTANTIATE_TEST_SUITE_P(
                   "(document)", "malformed JSON: nested deeper than 64 levels"},
         Edit(
             "LongValueIsQuotedShort", "IngredientSettings",
-            [](Json& j) { j["_berriesGroup"][3]["_ingredientImage"]["_juiceColor"] = std::string(100000, 'c'); },
+            [](Json& j) {
+                j["_berriesGroup"][3]["_ingredientImage"]["_juiceColor"] = std::string(100000, 'c');
+            },
             "_berriesGroup[3]._ingredientImage._juiceColor", "expected a colour \"#RRGGBB\" or", true),
         Edit(
             "GoalTooLarge", "LevelSettings",

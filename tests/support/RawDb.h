@@ -15,7 +15,9 @@ class RawDb {
     RawDb(const RawDb&) = delete;
     RawDb& operator=(const RawDb&) = delete;
 
-    bool Exec(const std::string& sql) { return sqlite3_exec(db_, sql.c_str(), nullptr, nullptr, nullptr) == SQLITE_OK; }
+    bool Exec(const std::string& sql) {
+        return sqlite3_exec(db_, sql.c_str(), nullptr, nullptr, nullptr) == SQLITE_OK;
+    }
     void CreateTable() { Exec("CREATE TABLE IF NOT EXISTS prefs(key TEXT PRIMARY KEY, value)"); }
     // Stores `bytes` as TEXT or as a BLOB.
     bool Put(const std::string& key, const std::string& bytes, bool blob = false) {
@@ -33,7 +35,8 @@ class RawDb {
     }
     bool PutInt(const std::string& key, std::int64_t value) {
         CreateTable();
-        return Exec("INSERT OR REPLACE INTO prefs(key, value) VALUES('" + key + "', " + std::to_string(value) + ")");
+        return Exec("INSERT OR REPLACE INTO prefs(key, value) VALUES('" + key + "', " +
+                    std::to_string(value) + ")");
     }
     // Holds the whole database: no other connection can read until Release.
     bool Hold() { return Exec("BEGIN EXCLUSIVE") && Exec("UPDATE prefs SET key = key"); }

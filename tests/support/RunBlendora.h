@@ -28,7 +28,8 @@ inline RunResult Run(const std::string& args) {
         ss << in.rdbuf();
         return ss.str();
     };
-    return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, read(tmp.File("out.txt")), read(tmp.File("err.txt"))};
+    return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, read(tmp.File("out.txt")),
+            read(tmp.File("err.txt"))};
 }
 
 }  // namespace TestSupport

@@ -37,7 +37,8 @@ SceneReader::SceneReader(Scene& scene, Assets& assets, const ComponentRegistry& 
 
 void SceneReader::Fail(const std::string& field, const std::string& what) {
     // Quoted values may be long: the line stays short.
-    throw SceneError(TextPrefix(fileName_ + ": " + (currentObject_.empty() ? std::string("(scene)") : currentObject_) +
+    throw SceneError(TextPrefix(fileName_ + ": " +
+                                    (currentObject_.empty() ? std::string("(scene)") : currentObject_) +
                                     ": " + field + ": " + what,
                                 400));
 }

@@ -7,9 +7,9 @@
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
-#include <ctime>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <filesystem>
 
 #include "platform/engine/Log.h"
@@ -91,8 +91,8 @@ std::string UtcStamp() {
     std::tm utc{};
     gmtime_r(&seconds, &utc);
     char buffer[96];
-    std::snprintf(buffer, sizeof buffer, "%04d%02d%02dT%02d%02d%02d.%03dZ", utc.tm_year + 1900, utc.tm_mon + 1,
-                  utc.tm_mday, utc.tm_hour, utc.tm_min, utc.tm_sec, static_cast<int>(millis));
+    std::snprintf(buffer, sizeof buffer, "%04d%02d%02dT%02d%02d%02d.%03dZ", utc.tm_year + 1900,
+                  utc.tm_mon + 1, utc.tm_mday, utc.tm_hour, utc.tm_min, utc.tm_sec, static_cast<int>(millis));
     return buffer;
 }
 
@@ -100,7 +100,8 @@ std::unique_ptr<PreferenceStore> PreferenceStore::Open(const std::string& folder
     const std::string path = folder + "/prefs.db";
     for (int attempt = 0; attempt < 2; ++attempt) {
         sqlite3* db = nullptr;
-        const int rc = sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+        const int rc =
+            sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
         if (rc != SQLITE_OK) {
             Engine::Log::Error("Preference store " + path +
                                " cannot be opened: " + (db ? sqlite3_errmsg(db) : sqlite3_errstr(rc)));
@@ -124,8 +125,8 @@ std::unique_ptr<PreferenceStore> PreferenceStore::Open(const std::string& folder
                                    ") and cannot be moved aside");
                 return nullptr;
             }
-            Engine::Log::Error("Preference store " + path + " is damaged (" + why + "); moved it to " + aside +
-                               " and starting with a new store");
+            Engine::Log::Error("Preference store " + path + " is damaged (" + why + "); moved it to " +
+                               aside + " and starting with a new store");
             continue;
         }
         if (IsBusy(check)) {
