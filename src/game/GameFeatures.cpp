@@ -6,6 +6,7 @@
 #include "data/GoalTextureStorage.h"
 #include "game/GameRoot.h"
 #include "meta/MetaFeature.h"
+#include "results/ResultsFeature.h"
 #include "selection/SelectionFeature.h"
 #include "services/ServicesFeature.h"
 
@@ -18,6 +19,7 @@ void RegisterGameFeatures(Core::FeatureRegistry& features) {
         .Component<Data::AtlasImage>("AtlasImage");
 
     RegisterBlending(features);
+    RegisterResults(features);
     RegisterSelection(features);
     RegisterServices(features);
     RegisterMeta(features);

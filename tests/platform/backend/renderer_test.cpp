@@ -3,8 +3,8 @@
 #include <cmath>
 #include <filesystem>
 
-#include "backend/BackendTestSupport.h"
 #include "platform/engine/Log.h"
+#include "support/BackendTestSupport.h"
 
 using namespace BackendTest;
 using Engine::Color;
@@ -267,6 +267,37 @@ TEST_F(RendererTest, RotatedTinyTextureKeepsItsTexels) {
     EXPECT_EQ(CanvasPixel(png, 540 + 180, 960 + 180), BLACK);  // the corner of the unrotated square
 }
 
+TEST_F(RendererTest, LargeTurnedPictureKeepsItsQuarters) {
+    // A large picture turned by a few degrees, as wide as the screen. SDL's software renderer smears
+    // or even crashes on such large turned triangles. Quarters as in Quad(), 760 x 760.
+    auto quad = SolidTexture(760, 760, RED);
+    for (int y = 0; y < 760; ++y)
+        for (int x = 0; x < 760; ++x)
+            quad->SetPixel32(x, y, y < 380 ? (x < 380 ? RED : GREEN) : (x < 380 ? BLUE : WHITE));
+    // Pictures with see-through pixels take the blending path.
+    quad->SetPixel32(0, 759, Color32{0, 0, 0, 0});
+    for (float degrees : {20.f, 33.f}) {
+        SCOPED_TRACE(degrees);
+        auto& o = PlaceCentred(Root(), "Turned", {540, 960}, {860, 860});
+        o.rect.rotation = degrees;
+        o.AddComponent<Image>().texture = quad;
+        const Png png = Shot();
+        const float rad = degrees * 3.14159265f / 180.f;
+        const float c = std::cos(rad), s = std::sin(rad);
+        // Points a quarter of the side from the centre along the picture's own axes.
+        auto at = [&](float x, float y) {
+            return CanvasPixel(png, 540 + x * c - y * s, 960 + x * s + y * c);
+        };
+        EXPECT_EQ(at(-215, -215), RED);
+        EXPECT_EQ(at(215, -215), GREEN);
+        EXPECT_EQ(at(-215, 215), BLUE);
+        EXPECT_EQ(at(215, 215), WHITE);
+        EXPECT_EQ(at(-380, -380), RED);
+        EXPECT_EQ(at(380, 380), WHITE);
+        env.runtime->ActiveScene()->DestroyImmediate(o);
+    }
+}
+
 TEST_F(RendererTest, ColourTintsTheTexture) {
     auto& image = AddRect(Root(), "Tinted", {100, 100, 200, 200}, {1, 0, 0, 1});
     image.texture = SolidTexture(2, 2, WHITE);
@@ -431,6 +462,29 @@ TEST_F(RendererTest, ParticlesAreSquaresAtTheirCanvasPositions) {
     env.Frames(60);  // past their life
     png = Shot();
     EXPECT_EQ(CanvasPixel(png, 540, 960), BLACK);
+}
+
+TEST_F(RendererTest, ParticlesWithASpriteShowItTintedByTheirColour) {
+    // A white picture with a black left half: each particle shows it, tinted.
+    auto sheet = SolidTexture(4, 4, WHITE);
+    for (int y = 0; y < 4; ++y)
+        for (int x = 0; x < 2; ++x) sheet->SetPixel32(x, y, BLACK);
+    sheet->filterMode = Engine::FilterMode::Point;
+    auto& holder = PlaceCentred(Root(), "Sparks", {540, 960}, {10, 10});
+    auto& effect = holder.AddComponent<Engine::ParticleEffect>();
+    effect.sprite = std::make_shared<Engine::Sprite>(Engine::Sprite{"spark", sheet, Rect{0, 0, 4, 4}});
+    effect.burstCount = 10;
+    effect.speed = 0.f;
+    effect.gravity = 0.f;
+    effect.size = 80.f;
+    effect.lifetime = 0.5f;
+    effect.colors = {{0, 1, 0, 1}};
+    effect.Play();
+    // Sizes are drawn between 0.6 and 1 of `size`: 48 to 80 wide.
+    const Png png = Shot();
+    EXPECT_EQ(CanvasPixel(png, 540 + 12, 960), GREEN);
+    EXPECT_EQ(CanvasPixel(png, 540 - 12, 960), BLACK);
+    EXPECT_EQ(CanvasPixel(png, 540 + 60, 960), BLACK);
 }
 
 TEST_F(RendererTest, TextIsDrawnInsideItsRectWithAlignmentAndColour) {
