@@ -3,6 +3,7 @@
 // round trip unchanged.
 #include <cstddef>
 #include <cstdint>
+#include <nlohmann/json.hpp>
 #include <string_view>
 
 #include "data/UserData.h"
