@@ -278,10 +278,8 @@ TEST(SavedStateBusy, AStoreHeldPastTheWaitPlaysInMemoryAndLeavesTheSaveAsItIs) {
     EXPECT_TRUE(r.inMemory->MemoryOnly());
     EXPECT_EQ(r.inMemory->Level, 1);
     EXPECT_GE(r.lostSaves, 1) << "the daily reward's save is withheld, and said on screen";
-    ASSERT_FALSE(r.errors.empty());
-    EXPECT_TRUE(std::any_of(r.errors.begin(), r.errors.end(), [](const std::string& e) {
-        return e.find("cannot be read") != std::string::npos;
-    }));
+    ASSERT_EQ(r.errors.size(), 1u) << "one line";
+    EXPECT_NE(r.errors[0].find("cannot be read"), std::string::npos) << r.errors[0];
     const Stored s = ReadStore(dir.Path());
     EXPECT_EQ(s.prefs, LEVEL40) << "nothing saved over the stored value";
     EXPECT_TRUE(s.keptKeys.empty());

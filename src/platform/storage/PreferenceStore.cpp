@@ -131,7 +131,8 @@ std::unique_ptr<PreferenceStore> PreferenceStore::Open(const std::string& folder
         }
         if (IsBusy(check)) {
             // Another program holds the file: reads report Busy until it lets go.
-            Engine::Log::Error("Preference store " + path + " is held by another program (" + why + ")");
+            // (the reader of a value says so in its own error line).
+            Engine::Log::Info("Preference store " + path + " is held by another program (" + why + ")");
         } else if (check != SQLITE_OK) {
             Engine::Log::Error("Preference store " + path + " cannot be opened: " + why);
             sqlite3_close(db);
