@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "data/AdNetworkSettings.h"
 #include "data/AdsConfig.h"
 #include "data/DailyRewardConfig.h"
 #include "data/HapticConfig.h"
@@ -42,6 +43,7 @@ void Try(const std::string& text, Read read) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     Engine::Log::SetEcho(false);
     const std::string text(reinterpret_cast<const char*>(data), size);
+#include "data/AdNetworkSettings.h"
     auto& assets = FuzzAssets();
     using Data::SettingsNode;
     Try(text, [](const SettingsNode& n) { Data::LevelSettings::FromJson(n); });
@@ -49,6 +51,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     Try(text, [](const SettingsNode& n) { Data::HapticConfig::FromJson(n); });
     Try(text, [](const SettingsNode& n) { Data::DailyRewardConfig::FromJson(n); });
     Try(text, [](const SettingsNode& n) { Data::AdsConfig::FromJson(n); });
+    Try(text, [](const SettingsNode& n) { Data::AdNetworkSettings::FromJson(n); });
     Try(text, [](const SettingsNode& n) { Data::ShopSettings::FromJson(n); });
     Try(text, [](const SettingsNode& n) { Data::NotificationSettings::FromJson(n); });
     Try(text, [&](const SettingsNode& n) { Data::SoundConfig::FromJson(n, assets); });
