@@ -16,6 +16,7 @@
 #include "game/GameFeatures.h"
 #include "game/LevelStartCommand.h"
 #include "game/NextLevelCommand.h"
+#include "meta/HudViews.h"
 #include "platform/engine/Runtime.h"
 #include "platform/sdk/HapticDevice.h"
 
@@ -57,6 +58,9 @@ void GameContext::MapBindings() {
     Core::FeatureRegistry features;
     RegisterGameFeatures(features);
     features.BindInto(*this);
+    // The start screen waits for a tap only in the first scene of the run.
+    in.BindValue(
+        std::make_shared<FirstLevelOfRun>(FirstLevelOfRun{Commands::NextLevelCommand::IsFirstLevel}));
 
     // Events and their commands.
     MapCommand<Commands::LevelStartCommand>(GameEvent::LevelStart);

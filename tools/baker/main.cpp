@@ -32,6 +32,7 @@
 #include "raster.h"
 #include "results_art.h"
 #include "scenery.h"
+#include "selection_art.h"
 #include "ui.h"
 
 namespace fs = std::filesystem;
@@ -269,6 +270,11 @@ std::function<Canvas()> SpriteRecipe(const Manifest& m, const std::string& atlas
     }
     if (atlas == "results") {
         UiSprite s = FindResultsSprite(sprite);
+        if (!s.draw) throw none();
+        return Sized(s.w, s.h, s.draw);
+    }
+    if (atlas == "hud") {
+        UiSprite s = FindSelectionSprite(sprite);
         if (!s.draw) throw none();
         return Sized(s.w, s.h, s.draw);
     }

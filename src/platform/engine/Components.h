@@ -170,6 +170,10 @@ class ParticleEffect : public Cloneable<ParticleEffect> {
     std::vector<Particle> particles_;
 };
 
+// The hit-test switch of a subtree: while this component is disabled, nothing on its object or
+// below it takes pointer hits (the pointer reaches whatever lies underneath).
+class HitTestGroup : public Cloneable<HitTestGroup> {};
+
 // Alpha multiplier for the subtree (set by animators' "alpha" track).
 class CanvasGroup : public Cloneable<CanvasGroup> {
   public:
