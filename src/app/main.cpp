@@ -4,6 +4,7 @@
 #include <memory>
 #include <string>
 
+#include "app/AutoPlayer.h"
 #include "app/Game.h"
 #include "platform/backend/Backend.h"
 #include "platform/backend/Loop.h"
@@ -33,8 +34,8 @@ int main(int argc, char** argv) {
     cli.add_option("--screenshot", screenshot, "Write the last frame as a PNG file");
     CLI11_PARSE(cli, argc, argv);
 
-    if (autoplayOpt->count() > 0) {
-        std::cerr << "blendora: --autoplay is not available yet\n";
+    if (autoplayOpt->count() > 0 && autoplay < 1) {
+        std::cerr << "blendora: --autoplay needs a number of levels of at least 1\n";
         return 3;
     }
 
@@ -63,7 +64,13 @@ int main(int argc, char** argv) {
     game->Runtime().SetService<Sdk::HapticDevice>(haptics.get());
 
     if (!game->Open(App::Game::SPLASH_SCENE)) return 2;
-    const int code = Engine::RunFrames(*backend, game->Runtime(), frames, screenshot);
+    int code = 0;
+    if (autoplay > 0) {
+        code = App::RunAutoplay(*backend, *game, autoplay, std::cout, std::cerr);
+        if (!screenshot.empty() && !backend->Screenshot(game->Runtime(), screenshot) && code == 0) code = 1;
+    } else {
+        code = Engine::RunFrames(*backend, game->Runtime(), frames, screenshot);
+    }
     game.reset();
     return code;
 }
