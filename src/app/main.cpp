@@ -5,6 +5,7 @@
 #include <string>
 
 #include "app/AutoPlayer.h"
+#include "app/Balance.h"
 #include "app/Game.h"
 #include "platform/backend/Backend.h"
 #include "platform/backend/Loop.h"
@@ -32,7 +33,28 @@ int main(int argc, char** argv) {
     auto* autoplayOpt = cli.add_option("--autoplay", autoplay, "Let the built-in player play LEVELS levels");
     cli.add_option("--frames", frames, "Run N frames, then exit")->check(CLI::NonNegativeNumber);
     cli.add_option("--screenshot", screenshot, "Write the last frame as a PNG file");
+    App::BalanceOptions balance;
+    auto* balanceCmd = cli.add_subcommand(
+        "balance",
+        "Balancing report: the autoplay player plays levels 1..N with K seeds in parallel headless runs");
+    balanceCmd->add_option("--levels", balance.levels, "Levels 1..N (default 30)")
+        ->check(CLI::PositiveNumber);
+    balanceCmd->add_option("--seeds", balance.seeds, "Seeds 1..K, one run each (default 5)")
+        ->check(CLI::PositiveNumber);
+    balanceCmd->add_option("--jobs", balance.jobs, "Runs at a time (default: the cores, at most 8)")
+        ->check(CLI::PositiveNumber);
+    balanceCmd
+        ->add_option("--max-attempts", balance.maxAttempts,
+                     "A seed stops at a level it fails this often in a row")
+        ->check(CLI::PositiveNumber);
+    balanceCmd->add_option("--out", balance.out,
+                           "Folder of balance.csv, balance.png and runs/ (default ./balance)");
     CLI11_PARSE(cli, argc, argv);
+
+    if (*balanceCmd) {
+        if (cli.get_option("--assets")->count() > 0) balance.assets = assetsDir;
+        return App::RunBalance(balance, std::cerr);
+    }
 
     if (autoplayOpt->count() > 0 && autoplay < 1) {
         std::cerr << "blendora: --autoplay needs a number of levels of at least 1\n";
