@@ -9,9 +9,9 @@
 #include <string>
 
 #include "app/Game.h"
+#include "data/UserData.h"
 #include "game/GameContext.h"
 #include "game/NextLevelCommand.h"
-#include "data/UserData.h"
 #include "platform/engine/Log.h"
 #include "support/TempDir.h"
 
