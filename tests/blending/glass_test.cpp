@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "blending/glass_fixture.h"
+#include "support/GlassFixture.h"
 
 namespace BlendingTest {
 namespace {

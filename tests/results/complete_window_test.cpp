@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "platform/engine/Components.h"
-#include "results/result_windows_fixture.h"
+#include "support/ResultWindowsFixture.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <ostream>
 #include <string>
 
-#include "results/result_windows_fixture.h"
+#include "support/ResultWindowsFixture.h"
 
 namespace {
 

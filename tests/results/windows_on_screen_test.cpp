@@ -9,7 +9,7 @@
 #include "platform/backend/HeadlessBackend.h"
 #include "platform/backend/Renderer.h"
 #include "platform/engine/Texture.h"
-#include "results/result_windows_fixture.h"
+#include "support/ResultWindowsFixture.h"
 
 namespace {
 

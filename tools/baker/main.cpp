@@ -268,13 +268,13 @@ std::function<Canvas()> SpriteRecipe(const Manifest& m, const std::string& atlas
         if (!s.draw) throw none();
         return Sized(s.w, s.h, s.draw);
     }
-    if (atlas == "results") {
-        UiSprite s = FindResultsSprite(sprite);
+    if (atlas == "hud") {
+        UiSprite s = FindSelectionSprite(sprite);
         if (!s.draw) throw none();
         return Sized(s.w, s.h, s.draw);
     }
-    if (atlas == "hud") {
-        UiSprite s = FindSelectionSprite(sprite);
+    if (atlas == "results") {
+        UiSprite s = FindResultsSprite(sprite);
         if (!s.draw) throw none();
         return Sized(s.w, s.h, s.draw);
     }

@@ -6,8 +6,8 @@
 #include <fstream>
 #include <sstream>
 
-#include "EngineTestSupport.h"
 #include "platform/storage/PreferenceStore.h"
+#include "support/EngineTestSupport.h"
 #include "support/TempDir.h"
 
 using Storage::DataFolder;

@@ -2,10 +2,10 @@
 
 #include <stdexcept>
 
-#include "EngineTestSupport.h"
 #include "platform/engine/Components.h"
 #include "platform/engine/Runtime.h"
 #include "support/EngineFixture.h"
+#include "support/EngineTestSupport.h"
 
 using namespace Engine;
 using EngineTest::CountOf;

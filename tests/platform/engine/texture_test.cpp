@@ -1,13 +1,14 @@
+#include "platform/engine/Texture.h"
+
 #include <SDL_image.h>
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <set>
 
-#include "EngineTestSupport.h"
 #include "platform/engine/Random.h"
 #include "platform/engine/Sprite.h"
-#include "platform/engine/Texture.h"
+#include "support/EngineTestSupport.h"
 #include "support/TempDir.h"
 
 using namespace Engine;

@@ -4,7 +4,7 @@
 
 #include <cmath>
 
-#include "physics/PhysicsScene.h"
+#include "support/PhysicsScene.h"
 
 namespace PhysicsTest {
 namespace {

@@ -3,7 +3,7 @@
 
 #include <memory>
 
-#include "physics/PhysicsScene.h"
+#include "support/PhysicsScene.h"
 
 namespace PhysicsTest {
 namespace {

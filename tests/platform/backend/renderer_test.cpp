@@ -3,8 +3,8 @@
 #include <cmath>
 #include <filesystem>
 
-#include "backend/BackendTestSupport.h"
 #include "platform/engine/Log.h"
+#include "support/BackendTestSupport.h"
 
 using namespace BackendTest;
 using Engine::Color;

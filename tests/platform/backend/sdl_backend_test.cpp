@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
-#include "backend/BackendTestSupport.h"
 #include "platform/backend/Loop.h"
 #include "platform/backend/SdlBackend.h"
+#include "support/BackendTestSupport.h"
 
 using namespace BackendTest;
 using Engine::Vec2;

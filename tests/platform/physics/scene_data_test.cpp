@@ -5,8 +5,8 @@
 
 #include <array>
 
-#include "physics/PhysicsScene.h"
 #include "platform/engine/SceneReader.h"
+#include "support/PhysicsScene.h"
 
 namespace PhysicsTest {
 namespace {

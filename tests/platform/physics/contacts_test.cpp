@@ -8,8 +8,8 @@
 #include <stdexcept>
 #include <string_view>
 
-#include "physics/PhysicsScene.h"
 #include "platform/engine/Log.h"
+#include "support/PhysicsScene.h"
 
 namespace PhysicsTest {
 namespace {

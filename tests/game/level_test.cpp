@@ -14,14 +14,14 @@
 #include <vector>
 
 #include "app/Game.h"
-#include "data/interfaces/ISmoothieGoalController.h"
 #include "blending/Mark.h"
 #include "blending/SmoothieView.h"
-#include "game/GameContext.h"
 #include "data/IngredientSettings.h"
 #include "data/LevelSettings.h"
 #include "data/StoreConfig.h"
 #include "data/UserData.h"
+#include "data/interfaces/ISmoothieGoalController.h"
+#include "game/GameContext.h"
 #include "platform/backend/HeadlessBackend.h"
 #include "platform/backend/Renderer.h"
 #include "platform/backend/SdlBackend.h"

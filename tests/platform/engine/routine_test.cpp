@@ -1,10 +1,11 @@
+#include "platform/engine/Routine.h"
+
 #include <gtest/gtest.h>
 
 #include <stdexcept>
 #include <string>
 #include <vector>
 
-#include "platform/engine/Routine.h"
 #include "platform/engine/Signal.h"
 #include "platform/engine/Time.h"
 #include "support/LogCapture.h"

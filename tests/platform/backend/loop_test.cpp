@@ -1,12 +1,13 @@
+#include "platform/backend/Loop.h"
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <string>
 #include <vector>
 
-#include "backend/BackendTestSupport.h"
-#include "platform/backend/Loop.h"
 #include "platform/engine/Log.h"
+#include "support/BackendTestSupport.h"
 #include "support/LogCapture.h"
 
 using namespace BackendTest;

@@ -3,9 +3,9 @@
 
 #include <string>
 
-#include "backend/BackendTestSupport.h"
 #include "platform/backend/LogConsole.h"
 #include "platform/engine/Log.h"
+#include "support/BackendTestSupport.h"
 #include "support/LogCapture.h"
 
 using namespace BackendTest;
