@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "app/program_run.h"
+#include "support/ProgramRun.h"
 #include "platform/engine/Texture.h"
 #include "support/TempDir.h"
 

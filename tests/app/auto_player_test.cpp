@@ -11,7 +11,7 @@
 
 #include "app/AutoPlayer.h"
 #include "app/Game.h"
-#include "app/program_run.h"
+#include "support/ProgramRun.h"
 #include "data/IngredientSettings.h"
 #include "data/UserData.h"
 #include "data/ViewExtensions.h"
