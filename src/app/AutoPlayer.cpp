@@ -15,6 +15,7 @@
 #include "platform/engine/Log.h"
 #include "platform/engine/Random.h"
 #include "platform/engine/Runtime.h"
+#include "platform/sdk/LocalAdNetwork.h"
 #include "results/CompleteWindowView.h"
 #include "results/LevelFailWindowView.h"
 #include "results/WinWindowView.h"
@@ -165,7 +166,9 @@ AutoPlayer::AutoPlayer(Game& game, Options options, std::function<void(const Lev
 AutoPlayer::~AutoPlayer() {
     // Routines first: their frames point into this player.
     if (runner_) runner_->StopEverything();
+    if (closer_) closer_->StopEverything();
     runner_.reset();
+    closer_.reset();
 }
 
 Engine::Runtime& AutoPlayer::Runtime() const {
@@ -176,6 +179,7 @@ void AutoPlayer::Fail(const std::string& why) {
     if (!failure_.empty()) return;
     failure_ = "level " + std::to_string(level_ ? level_->number : 0) + ": " + why;
     if (runner_) runner_->StopEverything();
+    if (closer_) closer_->StopEverything();
 }
 
 void AutoPlayer::BeforeFrame() {
@@ -192,7 +196,35 @@ void AutoPlayer::BeforeFrame() {
                  : "the game scene never appeared");
         return;
     }
+    // An interstitial covers everything: the player closes it before it goes on with the level.
+    if (!closer_ || !closer_->Count()) {
+        const auto* network =
+            Runtime().PersistentScene().Root().GetComponentInChildren<Sdk::LocalAdNetwork>();
+        if (network && network->InterstitialShowing()) {
+            if (!closer_) closer_ = std::make_unique<Engine::RoutineRunner>(Runtime().Time());
+            closer_->Start(CloseInterstitial(), this);
+        }
+    }
+    if (closer_ && closer_->Count()) {
+        closer_->Tick();
+        return;
+    }
     if (runner_) runner_->Tick();
+}
+
+Engine::Routine AutoPlayer::CloseInterstitial() {
+    auto network = [this] {
+        return Runtime().PersistentScene().Root().GetComponentInChildren<Sdk::LocalAdNetwork>();
+    };
+    co_await HumanGap();
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        const auto* ad = network();
+        if (!ad || !ad->InterstitialShowing()) co_return;
+        co_await TapObject(ad->InterstitialCloseObject());
+        co_await Engine::WaitGameSeconds{0.5};
+    }
+    const auto* ad = network();
+    if (ad && ad->InterstitialShowing()) Fail("the interstitial did not close");
 }
 
 void AutoPlayer::OnSceneLoaded() {
@@ -572,7 +604,7 @@ int RunAutoplay(Engine::Backend& backend, Game& game, int levels, std::ostream& 
         }
         player.BeforeFrame();
         if (player.Failed()) break;
-        runtime.Tick(backend.FrameSeconds());
+        runtime.Frame(backend.FrameSeconds());
         backend.Present(runtime);
     }
     if (runtime.QuitRequested()) return runtime.ExitCode();

@@ -84,6 +84,7 @@ class AutoPlayer {
     void RecordLevel();
 
     Engine::Routine PlayLevel();
+    Engine::Routine CloseInterstitial();
     Engine::Routine Begin();
     Engine::Routine Pick(int layer);
     Engine::Routine Pour(float mark);
@@ -107,6 +108,7 @@ class AutoPlayer {
     Options options_;
     std::function<void(const LevelRecord&)> onLevel_;
     std::unique_ptr<Engine::RoutineRunner> runner_;
+    std::unique_ptr<Engine::RoutineRunner> closer_;  // closes interstitials; the level waits meanwhile
     std::unique_ptr<Level> level_;
     int seenLoads_ = -1;
     long waitingFrames_ = 0;

@@ -11,12 +11,12 @@
 
 #include "app/AutoPlayer.h"
 #include "app/Game.h"
-#include "support/ProgramRun.h"
 #include "data/IngredientSettings.h"
 #include "data/UserData.h"
 #include "data/ViewExtensions.h"
 #include "platform/engine/Assets.h"
 #include "platform/storage/PreferenceStore.h"
+#include "support/ProgramRun.h"
 #include "support/TempDir.h"
 
 namespace {

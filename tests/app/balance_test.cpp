@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "support/ProgramRun.h"
 #include "platform/engine/Texture.h"
+#include "support/ProgramRun.h"
 #include "support/TempDir.h"
 
 namespace {
