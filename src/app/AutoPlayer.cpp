@@ -220,6 +220,7 @@ Engine::Routine AutoPlayer::CloseInterstitial() {
     for (int attempt = 0; attempt < 3; ++attempt) {
         const auto* ad = network();
         if (!ad || !ad->InterstitialShowing()) co_return;
+        Engine::Log::Info("Autoplay: closing an interstitial");
         co_await TapObject(ad->InterstitialCloseObject());
         co_await Engine::WaitGameSeconds{0.5};
     }

@@ -43,6 +43,8 @@ TEST(Autoplay, FiveLevelsHeadlessAgreeWithTheSavedState) {
     ASSERT_EQ(run.code, 0) << run.err;
     const auto records = Records(run);
     ASSERT_EQ(records.size(), 5u) << run.out;
+    // The next-level interstitials were shown and closed by their close control on the way.
+    EXPECT_NE(run.err.find("Autoplay: closing an interstitial"), std::string::npos);
 
     // Levels follow the results: a win moves one level up, a fail plays the level again.
     EXPECT_EQ(records.front().level, 1);
