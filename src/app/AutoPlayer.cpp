@@ -128,7 +128,6 @@ float ReadJuiceLevel(const Engine::Texture& picture) {
 // What the player knows of the level in front of it. Pointers into the scene are found afresh for
 // every scene and never kept past it.
 struct AutoPlayer::Level {
-    DefaultNamespace::GameContext* context = nullptr;
     int number = 0;
     long frames = 0;
     double startTime = 0.0;
@@ -240,7 +239,6 @@ void AutoPlayer::OnSceneLoaded() {
     }
     level_ = std::make_unique<Level>();
     Level& l = *level_;
-    l.context = context;
     l.scene = Runtime().ActiveScene();
     l.startTime = Runtime().Time().GameTime();
     l.ingredients = context->GetInjector().Get<Data::IngredientSettings>();
@@ -565,7 +563,7 @@ Engine::Routine AutoPlayer::PassResultWindow() {
         l.step = "closing the fail window";
         co_await Settle(l.fail->Object());
         co_await HumanGap();
-        co_await TapObject(l.fail->ContinueButton()->Object());
+        co_await Close(l.fail->Object(), l.fail->ContinueButton()->Object(), "the fail window");
         co_return;
     }
     l.step = "looking at the win window";
@@ -587,7 +585,22 @@ Engine::Routine AutoPlayer::PassResultWindow() {
         // A video that never answers: the player moves on with Continue.
     }
     l.step = "tapping Continue";
-    co_await TapObject(l.win->ContinueButton()->Object());
+    co_await Close(l.win->Object(), l.win->ContinueButton()->Object(), "the win window");
+}
+
+Engine::Routine AutoPlayer::Close(const Engine::GameObject& window, const Engine::GameObject& button,
+                                  std::string what) {
+    // A tap that did not take is tried again; once the window moves off, the level's scene ends.
+    const Vec2 home = window.WorldPosition();
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        co_await TapObject(button);
+        Engine::WaitUntil moved{[&window, home, until = Runtime().Time().GameTime() + 2.0, this] {
+            return window.WorldPosition().y != home.y || Runtime().Time().GameTime() >= until;
+        }};
+        co_await moved;
+        if (window.WorldPosition().y != home.y) co_return;
+    }
+    Fail(what + " stayed up after three taps on Continue");
 }
 
 // ---- The run ----

@@ -91,6 +91,9 @@ class AutoPlayer {
     Engine::Routine FinishPouring();
     Engine::Routine PassCompleteWindow();
     Engine::Routine PassResultWindow();
+    // Taps `button` until `window` starts to move off.
+    Engine::Routine Close(const Engine::GameObject& window, const Engine::GameObject& button,
+                          std::string what);
     Engine::Routine Tap(Engine::Vec2 at);
     Engine::Routine TapObject(const Engine::GameObject& object);
     Engine::Routine Swipe(Engine::Vec2 from, Engine::Vec2 to);

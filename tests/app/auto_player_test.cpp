@@ -135,6 +135,33 @@ TEST(Autoplay, AWindowThatNeverMovesOnEndsTheRunWithOneLine) {
     EXPECT_EQ(reasons, 1) << run.err;
 }
 
+TEST(Autoplay, AFailedLevelIsPlayedAgainAndReportedAsAFail) {
+    // Only a perfect match wins from level 2 on: the player's lifts at the marks rarely make one.
+    PatchedAssets assets("settings/MatchSettings.json", [](nlohmann::ordered_json& j) {
+        j["_levelSettings"] = nlohmann::ordered_json::array(
+            {{{"_level", 1}, {"_match", 0.6}}, {{"_level", 2}, {"_match", 1.0}}});
+    });
+    TestSupport::TempDir data;
+    const auto run = TestSupport::RunProgram({"--headless", "--autoplay", "6", "--seed", "4", "--data-dir",
+                                              data.Path(), "--assets", assets.Path()});
+    ASSERT_EQ(run.code, 0) << run.err;
+    const auto records = Records(run);
+    ASSERT_EQ(records.size(), 6u);
+    int fails = 0;
+    for (size_t i = 1; i < records.size(); ++i) {
+        EXPECT_EQ(records[i].level, records[i - 1].level + (records[i - 1].win ? 1 : 0)) << "line " << i;
+        if (!records[i].win) {
+            ++fails;
+            EXPECT_EQ(records[i].percent, 0);
+            EXPECT_EQ(records[i].coins, records[i - 1].coins) << "a fail pays nothing";
+        }
+    }
+    EXPECT_GE(fails, 3) << run.out;
+    const auto saved = Data::UserData::Load(*Storage::PreferenceStore::Open(data.Path()));
+    EXPECT_EQ(saved->Level, records.back().level + (records.back().win ? 1 : 0));
+    EXPECT_EQ(saved->Coins, records.back().coins);
+}
+
 // In process: a level that runs past its frame budget is given up with what the player was doing.
 TEST(Autoplay, ALevelPastItsFrameBudgetIsGivenUp) {
     TestSupport::TempDir data;
