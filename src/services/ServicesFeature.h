@@ -3,7 +3,7 @@
 
 namespace DefaultNamespace {
 
-// Device services of a level: vibrations (sound, ads and video come here).
+// Device services of a level: vibrations, sound, ads and rewarded videos.
 void RegisterServices(Core::FeatureRegistry& features);
 
 }  // namespace DefaultNamespace

@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 
+#include "data/AdNetworkSettings.h"
 #include "data/AdsConfig.h"
 #include "data/DailyRewardConfig.h"
 #include "data/HapticConfig.h"
@@ -41,6 +42,7 @@ const std::map<std::string, std::function<void(Engine::Assets&)>>& Loaders() {
         {"DailyRewardConfig", [](Engine::Assets& a) { DailyRewardConfig::Load(a); }},
         {"NotificationSettings", [](Engine::Assets& a) { NotificationSettings::Load(a); }},
         {"RouletteConfig", [](Engine::Assets& a) { RouletteConfig::Load(a); }},
+        {"AdNetworkSettings", [](Engine::Assets& a) { AdNetworkSettings::Load(a); }},
     };
     return loaders;
 }
@@ -239,7 +241,16 @@ INSTANTIATE_TEST_SUITE_P(
             "_rouletteItems", "the wheel needs at least one sector"),
         Edit(
             "AdsKeyNotHex", "AdsConfig", [](Json& j) { j["_keyAndroid"] = "12345xyz"; }, "_keyAndroid",
-            "expected 8 hexadecimal characters, found \"12345xyz\""),
+            "expected 8 hexadecimal characters, found 8 characters that are not all hexadecimal"),
+        Edit(
+            "FillRateAboveOne", "AdNetworkSettings", [](Json& j) { j["_rewardedFillRate"] = 1.5; },
+            "_rewardedFillRate", "1.5 is out of range 0..1"),
+        Edit(
+            "NegativeAdDelay", "AdNetworkSettings", [](Json& j) { j["_bannerLoadSeconds"] = -2; },
+            "_bannerLoadSeconds", "-2 is out of range 0..600"),
+        Edit(
+            "EmptyCountdownText", "AdNetworkSettings", [](Json& j) { j["_countdownText"] = ""; },
+            "_countdownText", "must not be empty"),
         Edit(
             "EmptyNotificationTitle", "NotificationSettings",
             [](Json& j) { j["_secondNotifications"][1]["_title"] = ""; }, "_secondNotifications[1]._title",

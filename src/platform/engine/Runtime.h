@@ -12,6 +12,7 @@
 #include "platform/engine/Routine.h"
 #include "platform/engine/Scene.h"
 #include "platform/engine/Services.h"
+#include "platform/engine/Signal.h"
 #include "platform/engine/Time.h"
 
 namespace Storage {
@@ -59,6 +60,21 @@ class Runtime : public Services {
     // Pointer input in canvas coordinates, delivered at the start of the next frame.
     enum class PointerAction { Down, Up, Move };
     void QueuePointer(PointerAction action, Vec2 canvasPosition, int pointerId = 0);
+    // Ends every press now, as a cancelled touch: the pressed objects get their pointer-up (no
+    // click), and the rest of those presses goes nowhere. Used when something takes the screen.
+    void CancelPresses();
+    // Something holds the whole screen (a full-screen ad): until it lets go, this frame's raw
+    // pointer input is not reported to the game; routed presses still reach what is hit.
+    void HoldScreen(const void* holder) { screenHolder_ = holder; }
+    void ReleaseScreen(const void* holder) {
+        if (screenHolder_ == holder) screenHolder_ = nullptr;
+    }
+    bool ScreenHeld() const { return screenHolder_ != nullptr; }
+
+    // The app went to the background (minimised) or came back. Listeners hear each change once.
+    void SetApplicationPaused(bool paused);
+    bool ApplicationPaused() const { return applicationPaused_; }
+    Signal<bool> ApplicationPause;
 
     // The raw pointer input delivered at the start of this frame, in order (for components that
     // read the pointer themselves rather than through hits).
@@ -69,8 +85,16 @@ class Runtime : public Services {
     };
     const std::vector<PointerInput>& PointerInputThisFrame() const { return framePointers_; }
 
-    // One frame of `realDelta` seconds: input, physics, Start/Update, routines, LateUpdate,
-    // destruction, scene change.
+    // One drawn frame that took `realDelta` seconds of real time: adds it to the time not yet
+    // simulated and runs a Tick of FIXED_STEP for every whole step in it, at most
+    // MAX_STEPS_PER_FRAME (the time beyond is dropped). A fast display runs no step in some
+    // frames; a slow one several. Returns the steps run.
+    int Frame(double realDelta);
+    // Simulated time that the next Frame calls will step through.
+    double PendingTime() const { return pending_; }
+
+    // One simulation step of `realDelta` seconds: input, physics, Start/Update, routines,
+    // LateUpdate, destruction, scene change.
     void Tick(double realDelta);
     bool InFrame() const { return inFrame_; }
 
@@ -125,6 +149,9 @@ class Runtime : public Services {
     std::vector<Press> presses_;
     bool quit_ = false;
     int exitCode_ = 0;
+    bool applicationPaused_ = false;
+    const void* screenHolder_ = nullptr;
+    double pending_ = 0.0;
 };
 
 }  // namespace Engine
