@@ -58,6 +58,7 @@ int main(int argc, char** argv) {
     options.dataDir = dataDir;
     options.seed = seed;
     options.seeded = seedOpt->count() > 0;
+    options.window = !headless;
     auto game = App::Game::Create(options, error);
     if (!game) {
         std::cerr << "blendora: " << error << "\n";

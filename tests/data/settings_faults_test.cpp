@@ -8,6 +8,7 @@
 
 #include "data/AdNetworkSettings.h"
 #include "data/AdsConfig.h"
+#include "data/CrossPromotionConfig.h"
 #include "data/DailyRewardConfig.h"
 #include "data/HapticConfig.h"
 #include "data/IngredientSettings.h"
@@ -42,6 +43,8 @@ const std::map<std::string, std::function<void(Engine::Assets&)>>& Loaders() {
         {"DailyRewardConfig", [](Engine::Assets& a) { DailyRewardConfig::Load(a); }},
         {"NotificationSettings", [](Engine::Assets& a) { NotificationSettings::Load(a); }},
         {"RouletteConfig", [](Engine::Assets& a) { RouletteConfig::Load(a); }},
+        {"CrossPromotionConfig", [](Engine::Assets& a) { CrossPromotionConfig::Load(a); }},
+        {"AttributionConfig", [](Engine::Assets& a) { AttributionConfig::Load(a); }},
         {"AdNetworkSettings", [](Engine::Assets& a) { AdNetworkSettings::Load(a); }},
     };
     return loaders;
@@ -112,6 +115,16 @@ INSTANTIATE_TEST_SUITE_P(
                   "(document)", "malformed JSON: number overflow", true},
         FaultCase{"NotAnObject", "AdsConfig", nullptr, std::string("[1, 2]"), "(document)",
                   "expected an object, found an array"},
+        Edit(
+            "PlainHttpToARemoteServer", "CrossPromotionConfig", [](Json& j) { j["_scheme"] = "http"; },
+            "_scheme", "expected \"https\" (\"http\" only for a server on this machine)"),
+        Edit(
+            "HostWithAPath", "CrossPromotionConfig", [](Json& j) { j["_host"] = "evil.example/x?y"; },
+            "_host", "expected a host name with an optional port"),
+        Edit(
+            "AttributionKeyNotEchoed", "AttributionConfig",
+            [](Json& j) { j["_apiKey"] = "SECRETKEY123lower"; }, "_apiKey",
+            "expected 32 upper-case letters and digits"),
         Edit(
             "MissingField", "StoreConfig", [](Json& j) { j.erase("_items"); }, "_items", "missing field"),
         Edit(

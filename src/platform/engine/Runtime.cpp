@@ -285,6 +285,7 @@ int Runtime::Frame(double realDelta) {
 void Runtime::Tick(double realDelta) {
     inFrame_ = true;
     time_.Advance(realDelta);
+    mainThread_.Drain();
     DeliverPointers();
     if (active_ && active_->HasPhysics()) {
         try {

@@ -9,6 +9,7 @@
 
 #include "platform/engine/Assets.h"
 #include "platform/engine/GameObject.h"
+#include "platform/engine/MainThread.h"
 #include "platform/engine/Routine.h"
 #include "platform/engine/Scene.h"
 #include "platform/engine/Services.h"
@@ -38,6 +39,8 @@ class Runtime : public Services {
     Storage::DataFolder& Data() { return dataFolder_; }
     TimeState& Time() { return time_; }
     RoutineRunner& Routines() { return routines_; }
+    // Work from other threads, run at the start of the next frame.
+    MainThreadQueue& MainThread() { return mainThread_; }
 
     // Scene set-up: the scenes of the build in index order and the builder that makes one.
     void SetBuildScenes(std::vector<std::string> names) { buildScenes_ = std::move(names); }
@@ -126,6 +129,7 @@ class Runtime : public Services {
     Storage::DataFolder& dataFolder_;
     TimeState time_;
     RoutineRunner routines_{time_};
+    MainThreadQueue mainThread_;
     std::vector<std::string> buildScenes_;
     SceneFactory factory_;
     std::unique_ptr<Scene> persistent_;
