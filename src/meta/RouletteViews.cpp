@@ -295,9 +295,9 @@ void RouletteWindowMediator::OnSpin() {
     wheel.OnRv.Disconnect(this, &RouletteWindowMediator::OnRv);
     wheel.UpdateRVButton(false, false);
     spinning_ = true;
-    spin_ = view->StartRoutine(
-        wheel.RotateRoutine(config_->RotationDuration(), config_->ShowRewardDelay(), config_->Rotate(),
-                            [this](const Data::RouletteItem& item) { OnWon(item); }));
+    spin_ = view->StartRoutine(wheel.RotateRoutine(config_->RotationDuration(), config_->ShowRewardDelay(),
+                                                   config_->Rotate(),
+                                                   [this](const Data::RouletteItem& item) { OnWon(item); }));
 }
 
 void RouletteWindowMediator::OnWon(const Data::RouletteItem& item) {

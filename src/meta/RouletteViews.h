@@ -89,7 +89,8 @@ class Roulette : public Engine::Component {
     void UpdateRVButton(bool available, bool active, const Engine::SpritePtr& background = nullptr,
                         const Engine::SpritePtr& clapper = nullptr,
                         Engine::Color textColor = Engine::Color{0, 0, 0, 0});
-    Engine::Routine RotateRoutine(float duration, float showRewardDelay, std::uint8_t rotate, OnComplete onComplete);
+    Engine::Routine RotateRoutine(float duration, float showRewardDelay, std::uint8_t rotate,
+                                  OnComplete onComplete);
 
     void OnSpinClick() { OnSpin(); }
     void OnRvClick() { OnRv(); }
@@ -147,8 +148,12 @@ class RouletteWindowView : public Window::MetaWindowView {
     Engine::Signal<> OnClose;
     Engine::Signal<> OnHidden;
 
-    class Roulette& Roulette() const { return *roulette_; }
-    class Reward& Reward() const { return *reward_; }
+    class Roulette& Roulette() const {
+        return *roulette_;
+    }
+    class Reward& Reward() const {
+        return *reward_;
+    }
     Engine::GameObject* CloseButton() const { return closeButton_; }
 
     void UpdateCloseButtonState(bool active);

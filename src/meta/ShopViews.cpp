@@ -51,13 +51,15 @@ void RVShopItem::Load(const nlohmann::ordered_json& f, Engine::SceneReader& read
     text_ = &reader.Ref<Engine::Text>(f, "_text");
     claimButton_ = &reader.Ref<Engine::Button>(f, "_claimButton");
     buttonAnimator_ = &reader.Ref<Engine::Animator>(f, "_buttonAnimator");
-    if (f.contains("_availableSize")) availableSize_ = reader.Vec2Value(f.at("_availableSize"), "_availableSize");
+    if (f.contains("_availableSize"))
+        availableSize_ = reader.Vec2Value(f.at("_availableSize"), "_availableSize");
     if (f.contains("_unavailableSize"))
         unavailableSize_ = reader.Vec2Value(f.at("_unavailableSize"), "_unavailableSize");
 }
 
 void RVShopItem::SetRVAvailableState(bool available, const Engine::SpritePtr& background,
-                                     const Engine::SpritePtr& clapperBoard, const Engine::SpritePtr& coinBackground,
+                                     const Engine::SpritePtr& clapperBoard,
+                                     const Engine::SpritePtr& coinBackground,
                                      const Engine::SpritePtr& currency, const Engine::Color& textColor) {
     buttonAnimator_->SetEnabled(available);
     claimButton_->interactable = available;
@@ -103,10 +105,11 @@ void ShopWindowView::Init(const std::vector<Data::ShopLot>& shopLots) {
 
 void ShopWindowView::SetRvAvailableState(bool available, const Engine::SpritePtr& background,
                                          const Engine::SpritePtr& clapperBoard,
-                                         const Engine::SpritePtr& coinBackground, const Engine::SpritePtr& currency,
-                                         const Engine::Color& textColor) {
+                                         const Engine::SpritePtr& coinBackground,
+                                         const Engine::SpritePtr& currency, const Engine::Color& textColor) {
     if (rvShopItem_)
-        rvShopItem_->SetRVAvailableState(available, background, clapperBoard, coinBackground, currency, textColor);
+        rvShopItem_->SetRVAvailableState(available, background, clapperBoard, coinBackground, currency,
+                                         textColor);
 }
 
 // ---- ShopWindowMediator ----

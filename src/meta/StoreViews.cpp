@@ -89,7 +89,8 @@ void StoreWindowView::Awake() {
 }
 
 void StoreWindowView::Load(const nlohmann::ordered_json& f, Engine::SceneReader& reader) {
-    if (!f.contains("_storePages") || !f.at("_storePages").is_array()) reader.Fail("_storePages", "must be an array");
+    if (!f.contains("_storePages") || !f.at("_storePages").is_array())
+        reader.Fail("_storePages", "must be an array");
     for (const auto& path : f.at("_storePages")) {
         Engine::GameObject& o = reader.Object(path, "_storePages");
         auto* page = o.GetComponent<StorePage>();
@@ -114,7 +115,8 @@ void StoreWindowMediator::OnRegister() {
 void StoreWindowMediator::InitStore() {
     for (StorePage* page : view->StorePages()) {
         page->Init(storeConfig_->Items());
-        for (StoreItem* slot : page->StoreItems()) Connect(slot->OnClick, this, &StoreWindowMediator::OnClick);
+        for (StoreItem* slot : page->StoreItems())
+            Connect(slot->OnClick, this, &StoreWindowMediator::OnClick);
     }
     Connect(view->OnHidden, this, &StoreWindowMediator::OnHidden);
     // The close control in the window's art leads to the same hide as the backdrop.

@@ -2,8 +2,8 @@
 // paid after the pause; the daily free spin, video spins and a second opening in the same scene.
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <optional>
 #include <string>
@@ -74,7 +74,8 @@ class RouletteTest : public ::testing::Test {
     // The item whose sector rests at the wheel's zero angle now.
     const Data::RouletteItem* ItemAtZero() const {
         for (auto* s : wheel->Sectors())
-            if (std::abs(Folded(wheel->Angle() + s->Object().rect.rotation)) < 0.5f) return &s->RouletteItem();
+            if (std::abs(Folded(wheel->Angle() + s->Object().rect.rotation)) < 0.5f)
+                return &s->RouletteItem();
         return nullptr;
     }
 
@@ -101,15 +102,13 @@ TEST_P(FreeSpinDay, IsOfferedOnceWholeDayHasPassed) {
     EXPECT_EQ(scene.events->Count(GameEvent::RouletteOpen), 1);
 }
 
-INSTANTIATE_TEST_SUITE_P(Days, FreeSpinDay,
-                         ::testing::Values(DayCase{"NeverSpun", std::nullopt, true},
-                                           DayCase{"SpunAnHourAgo", 1, false},
-                                           DayCase{"Spun23HoursAgo", 23, false},
-                                           DayCase{"Spun25HoursAgo", 25, true},
-                                           DayCase{"SpunAWeekAgo", 24 * 7, true},
-                                           DayCase{"ClockSetBackADay", -24, false},
-                                           DayCase{"ClockSetBackAWeek", -24 * 7, false}),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Days, FreeSpinDay,
+    ::testing::Values(DayCase{"NeverSpun", std::nullopt, true}, DayCase{"SpunAnHourAgo", 1, false},
+                      DayCase{"Spun23HoursAgo", 23, false}, DayCase{"Spun25HoursAgo", 25, true},
+                      DayCase{"SpunAWeekAgo", 24 * 7, true}, DayCase{"ClockSetBackADay", -24, false},
+                      DayCase{"ClockSetBackAWeek", -24 * 7, false}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(RouletteTest, TheWorkedExampleOfEightSectors) {
     ASSERT_NO_FATAL_FAILURE(Open());
@@ -122,7 +121,8 @@ TEST_F(RouletteTest, TheWorkedExampleOfEightSectors) {
     EXPECT_EQ(wheel->Sectors()[5]->RouletteItem().Price(), config->RouletteItems()[5].Price());
     // Every draw rests its own sector at zero.
     for (int a = 0; a < 8; ++a) {
-        const float rest = wheel->TargetAngle(a, 3) + wheel->Sectors()[wheel->WonSectorIndex(a)]->Object().rect.rotation;
+        const float rest =
+            wheel->TargetAngle(a, 3) + wheel->Sectors()[wheel->WonSectorIndex(a)]->Object().rect.rotation;
         EXPECT_NEAR(Folded(rest), 0.f, 1e-3f) << a;
     }
 }
@@ -190,7 +190,8 @@ TEST_P(SpinAtRate, ReportsEachTurnOnceAndPaysTheSectorAtZeroAfterThePause) {
     EXPECT_FALSE(window->Reward().Object().ActiveSelf());
 }
 
-INSTANTIATE_TEST_SUITE_P(Displays, SpinAtRate, ::testing::Values(RateCase{"Hz60", 60.0}, RateCase{"Hz144", 144.0}),
+INSTANTIATE_TEST_SUITE_P(Displays, SpinAtRate,
+                         ::testing::Values(RateCase{"Hz60", 60.0}, RateCase{"Hz144", 144.0}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(RouletteTest, ASecondOpeningReusesTheWheelAndSpinsFromWhereItStopped) {
@@ -209,7 +210,8 @@ TEST_F(RouletteTest, ASecondOpeningReusesTheWheelAndSpinsFromWhereItStopped) {
     ASSERT_NO_FATAL_FAILURE(OpenWheel());
     ASSERT_TRUE(SpinOffered());
     EXPECT_EQ(wheel->Sectors().size(), 8u);
-    EXPECT_EQ(scene.Object("GameRoot/RouletteWindow/Wheel/Container/Sectors").ChildCount(), 9u);  // + template
+    EXPECT_EQ(scene.Object("GameRoot/RouletteWindow/Wheel/Container/Sectors").ChildCount(),
+              9u);  // + template
     EXPECT_FLOAT_EQ(wheel->Angle(), stoppedAt);
 
     scene.events->Clear();

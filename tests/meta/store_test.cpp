@@ -38,7 +38,8 @@ class StoreTest : public ::testing::Test {
     void OpenStore(StoreType type) {
         scene.Tap("GameRoot/SidePanel/SideTab");
         scene.Seconds(0.4);
-        scene.Tap(type == StoreType::Glasses ? "GameRoot/SidePanel/Glasses" : "GameRoot/SidePanel/Backgrounds");
+        scene.Tap(type == StoreType::Glasses ? "GameRoot/SidePanel/Glasses"
+                                             : "GameRoot/SidePanel/Backgrounds");
         scene.Seconds(0.4);
         ASSERT_TRUE(window->IsVisible());
     }
@@ -181,8 +182,9 @@ TEST_F(StoreTest, AKindWithFewerLotsHidesTheRestAndTicksOnlyItsOwnLot) {
     const Data::Config& bg = *(*config)[StoreType::Backgrounds];
     const Data::Config& gl = *(*config)[StoreType::Glasses];
     std::vector<Data::StoreLot> threeGlasses(gl.StoreLots().begin(), gl.StoreLots().begin() + 3);
-    *config = Data::StoreConfig({bg, Data::Config(StoreType::Glasses, threeGlasses, gl.MainSprites(), gl.LotSprites())},
-                                config->Items());
+    *config = Data::StoreConfig(
+        {bg, Data::Config(StoreType::Glasses, threeGlasses, gl.MainSprites(), gl.LotSprites())},
+        config->Items());
     auto user = scene.Get<Data::UserData>();
     user->OnItemBought("bg_sunset", 0);
     user->BackgroundId = "bg_sunset";  // the last background slot carries the tick

@@ -28,7 +28,8 @@ class MetaScene {
 
     // Opens a later level of the run (no start screen) over a fresh state changed by `edit`.
     // Ads are off unless `edit` turns them on, so no interstitial covers the screens.
-    bool Open(const std::function<void(Data::UserData&)>& edit = {}, Sdk::LocalAdNetworkSettings ads = Quick()) {
+    bool Open(const std::function<void(Data::UserData&)>& edit = {},
+              Sdk::LocalAdNetworkSettings ads = Quick()) {
         {
             auto store = Storage::PreferenceStore::Open(dir.Path());
             if (!store) return false;

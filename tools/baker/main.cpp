@@ -29,8 +29,8 @@
 
 #include "audio.h"
 #include "ingredients.h"
-#include "raster.h"
 #include "meta_art.h"
+#include "raster.h"
 #include "results_art.h"
 #include "scenery.h"
 #include "selection_art.h"

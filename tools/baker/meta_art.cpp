@@ -8,7 +8,6 @@ namespace baker {
 namespace {
 
 const Rgba kEdge = Hex("#D9D2E6");
-const Rgba kInk = Hex("#3A2E4A");
 const Rgba kGold = Hex("#FFC83D");
 
 // A cream window with a lavender edge and a soft shadow (drawn 9-slice-free at 860 x 820).
@@ -29,11 +28,11 @@ void Row(Canvas& c) {
     c.Fill(RoundRect({350, 73}, 338, 62, 36), Linear({0, 10}, Hex("#FBF8FF"), {0, 140}, Hex("#F1EBFB")));
 }
 
-// The switch track: a green pill (the label over it says ON or OFF).
+// The switch track: a lavender groove for the knob (the label beside it says ON or OFF).
 void ToggleTrack(Canvas& c) {
     c.Fill(RoundRect({110, 52}, 106, 46, 46), Rgba{0, 0, 0, 1}, 4, 0.18f);
-    c.Fill(RoundRect({110, 50}, 106, 46, 46), Hex("#3E9E4A"));
-    c.Fill(RoundRect({110, 50}, 100, 40, 40), Linear({0, 10}, Hex("#7DDB6E"), {0, 90}, Hex("#4CC75A")));
+    c.Fill(RoundRect({110, 50}, 106, 46, 46), Hex("#8E7CB8"));
+    c.Fill(RoundRect({110, 50}, 100, 40, 40), Linear({0, 10}, Hex("#B9A9E0"), {0, 90}, Hex("#A08CD0")));
     c.Fill(Intersect(RoundRect({110, 30}, 84, 12, 12), RoundRect({110, 50}, 100, 40, 40)), kWhite, 4, 0.35f);
 }
 
@@ -68,16 +67,18 @@ void RewardBadge(Canvas& c) {
     for (V2 p : {V2{40, 40}, V2{520, 60}, V2{500, 250}, V2{60, 250}})
         c.Fill(Star(p, 22, 6, 4), kWhite, 0, 0.95f);
     c.Fill(Intersect(Ellipse({280, 60}, 220, 40), RoundRect(m, 254, 114, 72)), kWhite, 20, 0.35f);
-    (void)kInk;
 }
 
 }  // namespace
 
 UiSprite FindMetaSprite(const std::string& name) {
     static const std::map<std::string, UiSprite> m = {
-        {"panel", {860, 820, MetaPanel}},       {"row", {700, 150, Row}},
-        {"toggle_track", {220, 100, ToggleTrack}}, {"toggle_knob", {88, 92, ToggleKnob}},
-        {"card", {760, 236, Card}},             {"slot", {210, 386, Slot}},
+        {"panel", {860, 820, MetaPanel}},
+        {"row", {700, 150, Row}},
+        {"toggle_track", {220, 100, ToggleTrack}},
+        {"toggle_knob", {88, 92, ToggleKnob}},
+        {"card", {760, 236, Card}},
+        {"slot", {210, 386, Slot}},
         {"reward_badge", {560, 300, RewardBadge}},
     };
     auto it = m.find(name);
