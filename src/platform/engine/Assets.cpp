@@ -7,6 +7,7 @@
 #include <nlohmann/json.hpp>
 #include <sstream>
 
+#include "platform/engine/JsonText.h"
 #include "platform/engine/Log.h"
 
 namespace Engine {
@@ -23,11 +24,10 @@ nlohmann::ordered_json Assets::LoadJson(const std::string& relative) const {
     if (!in || std::filesystem::is_directory(Path(relative))) throw AssetError(relative + ": file not found");
     std::stringstream text;
     text << in.rdbuf();
-    try {
-        return nlohmann::ordered_json::parse(text.str());
-    } catch (const nlohmann::json::exception& e) {
-        throw AssetError(relative + ": malformed JSON: " + e.what());
-    }
+    std::string error;
+    auto json = ParseJson(text.str(), error);
+    if (!json) throw AssetError(relative + ": malformed JSON: " + error);
+    return std::move(*json);
 }
 
 SpriteAtlasPtr Assets::LoadAtlas(const std::string& name) {
