@@ -10,6 +10,8 @@
 #include <random>
 #include <string>
 
+#include "app/AutoPlayer.h"
+#include "app/Balance.h"
 #include "app/Game.h"
 #include "data/AdNetworkSettings.h"
 #include "data/UserData.h"
@@ -108,12 +110,30 @@ int main(int argc, char** argv) {
     cli.add_option("--assets", assetsDir, "Folder of the baked game assets");
     auto* seedOpt =
         cli.add_option("--seed", seedText, "Seed of the random source (0 to 2^64-1), so a run repeats");
-    auto* autoplayOpt = cli.add_option("--autoplay", "Let the built-in player play LEVELS levels");
+    std::string autoplayText;
+    auto* autoplayOpt = cli.add_option("--autoplay", autoplayText,
+                                       "Let the built-in player play LEVELS levels (LEVELS >= 1)");
     auto* framesOpt = cli.add_option("--frames", framesText, "Run N frames (N >= 1), then exit");
     cli.add_option("--screenshot", screenshot, "Write the last frame as a PNG file");
     cli.add_flag("--list-saves", listSaves, "List the kept copies of the saved state, then exit");
     auto* restoreOpt = cli.add_option("--restore-save", restoreKey,
                                       "Put the kept copy KEY back as the saved state, then exit");
+    App::BalanceOptions balance;
+    auto* balanceCmd = cli.add_subcommand(
+        "balance",
+        "Balancing report: the autoplay player plays levels 1..N with K seeds in parallel headless runs");
+    balanceCmd->add_option("--levels", balance.levels, "Levels 1..N (default 30)")
+        ->check(CLI::PositiveNumber);
+    balanceCmd->add_option("--seeds", balance.seeds, "Seeds 1..K, one run each (default 5)")
+        ->check(CLI::PositiveNumber);
+    balanceCmd->add_option("--jobs", balance.jobs, "Runs at a time (default: the cores, at most 8)")
+        ->check(CLI::PositiveNumber);
+    balanceCmd
+        ->add_option("--max-attempts", balance.maxAttempts,
+                     "A seed stops at a level it fails this often in a row")
+        ->check(CLI::PositiveNumber);
+    balanceCmd->add_option("--out", balance.out,
+                           "Folder of balance.csv, balance.png and runs/ (default ./balance)");
     try {
         cli.parse(argc, argv);
     } catch (const CLI::ParseError& e) {
@@ -121,9 +141,19 @@ int main(int argc, char** argv) {
         return Refuse(std::string(e.what()) + " (--help lists the options)");
     }
 
+    if (*balanceCmd) {
+        if (cli.get_option("--assets")->count() > 0) balance.assets = assetsDir;
+        return App::RunBalance(balance, std::cerr);
+    }
+
+    int autoplay = 0;
     if (autoplayOpt->count() > 0) {
-        std::cerr << "blendora: --autoplay is not available yet\n";
-        return 3;
+        const auto parsed = ParseCount<int>(autoplayText);
+        if (!parsed || *parsed < 1)
+            return Refuse("--autoplay: \"" + Engine::TextPrefix(autoplayText) +
+                          "\" is not a number of levels from 1 to " +
+                          std::to_string(std::numeric_limits<int>::max()));
+        autoplay = *parsed;
     }
     std::uint64_t seed = 0;
     if (seedOpt->count() > 0) {
@@ -193,7 +223,13 @@ int main(int argc, char** argv) {
         game.reset();
         return 2;
     }
-    const int code = Engine::RunFrames(*backend, game->Runtime(), frames, screenshot);
+    int code = 0;
+    if (autoplay > 0) {
+        code = App::RunAutoplay(*backend, *game, autoplay, std::cout, std::cerr);
+        if (!screenshot.empty() && !backend->Screenshot(game->Runtime(), screenshot) && code == 0) code = 1;
+    } else {
+        code = Engine::RunFrames(*backend, game->Runtime(), frames, screenshot);
+    }
     game.reset();
     return code;
 }

@@ -154,6 +154,7 @@ std::shared_ptr<UserData> UserData::Load(Storage::PreferenceStore& store) {
             "Saved data under " + data + " cannot be read (" + read.error +
             "); playing this run from a fresh state that is not saved, the stored data is left as it is");
         result.memoryOnly_ = true;
+        store.Withhold();
         return std::make_shared<UserData>(std::move(result));
     }
     if (read.status == Status::Absent || read.value.empty())

@@ -92,7 +92,8 @@ const CliCase CASES[] = {
                 AssetsWithLostMainScene(f);
      },
      2, "_mainScene"},
-    {"--autoplay", [](Folders& f) { return Headless(f) + " --autoplay 2"; }, 3, "--autoplay"},
+    {"--autoplay 0", [](Folders& f) { return Headless(f) + " --autoplay 0"; }, 4, "--autoplay"},
+    {"--autoplay -3", [](Folders& f) { return Headless(f) + " --autoplay -3"; }, 4, "--autoplay"},
     {"--restore-save of no kept copy",
      [](Folders& f) { return "--restore-save PREFS_DAMAGED_x --data-dir " + f.data.Path(); }, 4,
      "no kept copy"},

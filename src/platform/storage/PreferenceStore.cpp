@@ -212,6 +212,7 @@ bool PreferenceStore::BeginIfNeeded() {
     // SQLite may end a transaction by itself after some errors.
     if (inTransaction_ && sqlite3_get_autocommit(db_)) inTransaction_ = false;
     if (inTransaction_) return true;
+    if (withheld_) return false;
     EnsureTable();
     if (!Exec("BEGIN IMMEDIATE")) {
         Engine::Log::Error("Preference store " + path_ + ": cannot start a write: " + sqlite3_errmsg(db_));
@@ -291,6 +292,7 @@ bool PreferenceStore::DeleteAll() {
 }
 
 bool PreferenceStore::Flush() {
+    if (withheld_) return false;
     if (inTransaction_ && sqlite3_get_autocommit(db_)) {
         // SQLite already rolled the transaction back after a failed write.
         inTransaction_ = false;

@@ -60,6 +60,11 @@ class PreferenceStore {
     void ReportLostSave() { ++lostSaves_; }
     int LostSaves() const { return lostSaves_; }
 
+    // The stored state could not be read: nothing is written for the rest of the run, and the
+    // writes that are refused are not logged again (one line already said why).
+    void Withhold() { withheld_ = true; }
+    bool Withheld() const { return withheld_; }
+
     // Only Open can make the token.
     class Token {
         Token() = default;
@@ -77,6 +82,7 @@ class PreferenceStore {
     bool inTransaction_ = false;
     mutable bool tableReady_ = false;
     int lostSaves_ = 0;
+    bool withheld_ = false;
 };
 
 // The current UTC time as "YYYYMMDDTHHMMSS.mmmZ" (sorts by time), for names of kept copies.
