@@ -268,6 +268,7 @@ TEST_F(RouletteTest, TheGearButtonStepsAsideWhileTheWheelIsOpen) {
     ASSERT_NO_FATAL_FAILURE(Open());
     auto& gear = scene.Object("GameRoot/SettingButton");
     ASSERT_TRUE(gear.ActiveSelf());
+    scene.Shot("play_screen_buttons");
     ASSERT_NO_FATAL_FAILURE(OpenWheel());
     EXPECT_FALSE(gear.ActiveSelf());
     ASSERT_NO_FATAL_FAILURE(CloseWheel());

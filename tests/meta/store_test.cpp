@@ -78,7 +78,7 @@ TEST_F(StoreTest, ANewPlayerSeesEveryPriceNoTickAndTheTitleInCapitals) {
     ASSERT_NO_FATAL_FAILURE(Open());
     for (StoreType type : {StoreType::Backgrounds, StoreType::Glasses}) {
         ASSERT_NO_FATAL_FAILURE(OpenStore(type));
-        if (type == StoreType::Backgrounds) scene.Shot("store_backgrounds");
+        scene.Shot(type == StoreType::Backgrounds ? "store_backgrounds" : "store_glasses");
         EXPECT_EQ(window->Name()->text, type == StoreType::Glasses ? "GLASSES" : "BACKGROUNDS");
         const auto& lots = (*config)[type]->StoreLots();
         ASSERT_EQ(Slots().size(), static_cast<size_t>(config->Items()));
