@@ -74,7 +74,9 @@ TEST_F(SidePanel, ShortcutsOpenTheStorePagesAndOnlyTheFirstGlassPressCollapses) 
     g.Seconds(0.5);
     g.events->Clear();
     g.Tap(*g.Scene().Find("GameRoot/SidePanel/Backgrounds"));
-    g.Dispatcher().Dispatch<GameEvent::StoreClosed>();  // the store window closes, the backdrop goes
+    // The store window opens over the panel; a tap on the backdrop above it closes it again.
+    g.Tap({540.f, 1800.f});
+    g.Seconds(0.4);
     g.Tap(*g.Scene().Find("GameRoot/SidePanel/Glasses"));
     const auto opens = g.events->Of(GameEvent::StoreOpen);
     ASSERT_EQ(opens.size(), 2u);
@@ -82,7 +84,8 @@ TEST_F(SidePanel, ShortcutsOpenTheStorePagesAndOnlyTheFirstGlassPressCollapses) 
     EXPECT_EQ(*opens[1].Payload<GameEvent::StoreOpen>(), Data::StoreType::Glasses);
     EXPECT_EQ(g.events->Count(GameEvent::Click), 2);
     EXPECT_TRUE(panel->Expanded());
-    g.Dispatcher().Dispatch<GameEvent::StoreClosed>();
+    g.Tap({540.f, 1800.f});
+    g.Seconds(0.4);
 
     g.Dispatcher().Dispatch<GameEvent::SmoothieClick>();
     EXPECT_FALSE(panel->Expanded());
