@@ -175,7 +175,7 @@ void Renderer::Draw(Runtime& runtime, int outputWidth, int outputHeight) {
     SDL_RenderSetClipRect(target_, nullptr);
     SDL_SetRenderDrawBlendMode(target_, SDL_BLENDMODE_NONE);
     SDL_SetRenderDrawColor(target_, 0, 0, 0, 255);
-    SDL_RenderClear(target_);
+    if (rasterise_) SDL_RenderClear(target_);
 
     // Nothing is drawn into the bars beside the canvas.
     SDL_Rect clip;
@@ -351,7 +351,7 @@ void Renderer::EmitPolygon(const std::vector<Vec2>& polygon, const Affine& world
 }
 
 void Renderer::Flush(SDL_Texture* texture) {
-    if (!indices_.empty())
+    if (rasterise_ && !indices_.empty())
         SDL_RenderGeometry(target_, texture, vertices_.data(), static_cast<int>(vertices_.size()),
                            indices_.data(), static_cast<int>(indices_.size()));
     vertices_.clear();

@@ -1,0 +1,198 @@
+// The level scene over the baked assets: opening it, reloading it, a frame of play at several
+// drop counts, a headless screenshot, a whole level played by the scripted player, and memory.
+#include <SDL.h>
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <chrono>
+#include <memory>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "bench_support.h"
+#include "blending/WaterSpawner.h"
+#include "platform/backend/HeadlessBackend.h"
+#include "platform/backend/Renderer.h"
+#include "platform/engine/Components.h"
+#include "platform/engine/Scene.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// A fresh game (its asset caches empty) in a process that has opened the scene before: the
+// files are in the system's cache, fonts and libraries are loaded.
+void BM_OpenGameScene(benchmark::State& state) {
+    {
+        Bench::GameRun warm;
+        warm.OpenGame();
+        warm.Tick();
+    }
+    double total = 0;
+    for (auto _ : state) {
+        Bench::GameRun run;
+        const auto start = Clock::now();
+        run.OpenGame();
+        run.Tick();
+        const double s = Bench::Seconds(Clock::now() - start);
+        state.SetIterationTime(s);
+        total += s;
+    }
+    Bench::Goal(state, total / static_cast<double>(state.iterations()) * 1e3, "<", 50.0, "ms");
+}
+BENCHMARK(BM_OpenGameScene)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
+
+// NextLevel: the game scene replaced by a fresh copy of itself, caches warm.
+void BM_SceneReload(benchmark::State& state) {
+    Bench::GameRun run;
+    run.OpenGame();
+    run.Tick();
+    double total = 0;
+    for (auto _ : state) {
+        const auto start = Clock::now();
+        run.Game().Runtime().LoadSceneNow(App::Game::GAME_SCENE);
+        const double s = Bench::Seconds(Clock::now() - start);
+        state.SetIterationTime(s);
+        total += s;
+        state.PauseTiming();
+        run.Tick();
+        state.ResumeTiming();
+    }
+    Bench::Goal(state, total / static_cast<double>(state.iterations()) * 1e3, "<", 1.5, "ms");
+}
+BENCHMARK(BM_SceneReload)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+// A screenshot of the level as the headless backend writes it: software drawing and the PNG.
+void BM_HeadlessScreenshot(benchmark::State& state) {
+    Bench::GameRun run;
+    run.OpenGame();
+    run.Tick(60);
+    Engine::HeadlessBackend backend;
+    std::string error;
+    backend.Init(error);
+    const std::string file = run.DataPath() + "/shot.png";
+    backend.Screenshot(run.Runtime(), file);  // textures uploaded once, as in a running game
+    double total = 0;
+    for (auto _ : state) {
+        const auto start = Clock::now();
+        backend.Screenshot(run.Runtime(), file);
+        const double s = Bench::Seconds(Clock::now() - start);
+        state.SetIterationTime(s);
+        total += s;
+    }
+    Bench::Goal(state, total / static_cast<double>(state.iterations()) * 1e3, "<", 60.0, "ms");
+}
+BENCHMARK(BM_HeadlessScreenshot)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+// One frame of the level with `drops` drops in the glass's air: routines, physics, the surface
+// swallowing drops and the glass's accounting, and the draw list walked (nothing rasterised).
+// The stream is topped up to its size every frame from the spawner's own template.
+void BM_LevelFrame(benchmark::State& state) {
+    const auto drops = static_cast<size_t>(state.range(0));
+    Bench::GameRun run(3);
+    run.OpenGame();
+    run.Tick(120);
+    auto* scene = run.Runtime().ActiveScene();
+    auto* spawner = scene->Root().GetComponentInChildren<DefaultNamespace::WaterSpawner::WaterSpawner>();
+    auto* context = run.Game().Context();
+    auto tracker = context->GetInjector().Get<DefaultNamespace::ISmoothieGoalController>();
+    const auto type = tracker->GoalConfigs().front().Ingredient()->IngredientType();
+    context->Dispatcher().Dispatch(Data::GameEvent::IngredientClick, Data::IngredientClick(type, true));
+    run.Tick();
+    const auto color = context->GetInjector()
+                           .Get<Data::IngredientSettings>()
+                           ->GetIngredient(type)
+                           ->IngredientImage()
+                           .JuiceColor();
+    Engine::GameObject& parent = spawner->Object();
+    const Engine::GameObject& drop = *spawner->DropTemplate();
+    std::mt19937 random(5);
+    std::uniform_real_distribution<float> dx(-120.f, 120.f), dy(-420.f, 0.f), size(1.f, 2.f);
+    std::vector<Engine::GameObject*> live;
+    auto topUp = [&] {
+        size_t spawned = live.size();
+        while (spawned < drops) {
+            Engine::GameObject& d = scene->Instantiate(drop, parent);
+            if (auto* image = d.GetComponent<Engine::Image>()) image->color = color;
+            d.rect.anchoredPosition = drop.rect.anchoredPosition + Engine::Vec2{dx(random), dy(random)};
+            d.rect.sizeDelta = d.rect.sizeDelta * size(random);
+            d.SetActive(true);
+            live.push_back(&d);
+            ++spawned;
+        }
+    };
+    // Drops that have gone are noticed through their objects' flags before the flush deletes them.
+    auto liveCount = [&] {
+        size_t n = 0;
+        for (auto& child : parent.Children())
+            if (child.get() != &drop && child->ActiveSelf() && !child->IsDestroyed()) ++n;
+        return n;
+    };
+    SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, 1080, 1920, 32, SDL_PIXELFORMAT_RGBA32);
+    SDL_Renderer* sdl = SDL_CreateSoftwareRenderer(surface);
+    Engine::Renderer renderer(sdl);
+    renderer.SetRasterise(false);
+    auto frame = [&] {
+        live.clear();
+        for (auto& child : parent.Children())
+            if (child.get() != &drop && child->ActiveSelf() && !child->IsDestroyed())
+                live.push_back(child.get());
+        topUp();
+        run.Tick();
+        renderer.Draw(run.Runtime(), 1080, 1920);
+    };
+    for (int i = 0; i < 90; ++i) frame();
+    double total = 0, count = 0;
+    for (auto _ : state) {
+        const auto start = Clock::now();
+        frame();
+        const double s = Bench::Seconds(Clock::now() - start);
+        state.SetIterationTime(s);
+        total += s;
+        count += static_cast<double>(liveCount());
+    }
+    const double n = static_cast<double>(state.iterations());
+    state.counters["live_drops"] = count / n;
+    state.counters["us"] = total / n * 1e6;
+    Bench::Goal(state, total / n * 1e3 / Bench::FRAME_BUDGET_MS * 100.0, "<=", 50.0, "pct_of_16ms7");
+    SDL_DestroyRenderer(sdl);
+    SDL_FreeSurface(surface);
+}
+BENCHMARK(BM_LevelFrame)->Arg(0)->Arg(50)->Arg(200)->Arg(800)->UseManualTime()->Unit(benchmark::kMicrosecond);
+
+// A level played headless by the scripted player from the scene load to LevelComplete: game
+// seconds per wall-clock second.
+void BM_LevelSimulation(benchmark::State& state) {
+    const auto level = static_cast<std::uint16_t>(state.range(0));
+    {
+        Bench::GameRun warm(level);
+        warm.OpenGame();
+    }
+    double wall = 0, game = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        Bench::GameRun run(level);
+        Bench::ScriptedPlayer player(run);
+        state.ResumeTiming();
+        const auto start = Clock::now();
+        run.OpenGame();
+        const int frames = player.PlayLevel([] {});
+        const double s = Bench::Seconds(Clock::now() - start);
+        state.SetIterationTime(s);
+        wall += s;
+        game += frames * Bench::FRAME;
+        if (frames == 0) state.SkipWithError("the level did not end");
+    }
+    state.counters["game_s"] = game / static_cast<double>(state.iterations());
+    Bench::Goal(state, wall > 0 ? game / wall : 0, ">=", 500.0, "x_real_time");
+}
+BENCHMARK(BM_LevelSimulation)
+    ->Arg(1)
+    ->Arg(3)
+    ->Arg(20)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3);
+
+}  // namespace
