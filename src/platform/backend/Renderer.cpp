@@ -573,7 +573,8 @@ bool SaveRenderTargetPng(SDL_Renderer* target, int width, int height, const std:
             auto* row = static_cast<unsigned char*>(shot->pixels) + static_cast<ptrdiff_t>(y) * shot->pitch;
             for (int x = 0; x < width; ++x) row[x * 4 + 3] = 255;
         }
-        ok = IMG_SavePNG(shot, path.c_str()) == 0;
+        ok = WritePng(path, width, height, static_cast<const unsigned char*>(shot->pixels),
+                      static_cast<size_t>(shot->pitch));
     }
     SDL_FreeSurface(shot);
     return ok;

@@ -42,7 +42,7 @@ SpriteAtlasPtr Assets::LoadAtlas(const std::string& name) {
 
 TexturePtr Assets::LoadTexture(const std::string& relative) {
     if (auto it = textures_.find(relative); it != textures_.end()) return it->second;
-    auto texture = LoadPng(Path(relative));
+    auto texture = OpenPng(Path(relative));
     if (!texture) return nullptr;
     texture->name = std::filesystem::path(relative).stem().string();
     textures_[relative] = texture;
