@@ -30,8 +30,13 @@ constexpr double FRAME_BUDGET_MS = 1000.0 / 60.0;
 
 class ScratchFolder {
   public:
-    ScratchFolder() {
-        std::string tmpl = (std::filesystem::temp_directory_path() / "blendora-bench-XXXXXX").string();
+    // In memory (/dev/shm, where there is one): saves then cost no disk flush.
+    explicit ScratchFolder(bool inMemory = false) {
+        std::error_code ec;
+        const std::filesystem::path base = inMemory && std::filesystem::is_directory("/dev/shm", ec)
+                                               ? std::filesystem::path("/dev/shm")
+                                               : std::filesystem::temp_directory_path();
+        std::string tmpl = (base / "blendora-bench-XXXXXX").string();
         path_ = mkdtemp(tmpl.data()) ? tmpl : std::filesystem::temp_directory_path().string();
     }
     ~ScratchFolder() {
@@ -82,7 +87,8 @@ inline void Goal(benchmark::State& state, double value, const std::string& op, d
 // A game over the baked assets in its own data folder, at a chosen saved level.
 class GameRun {
   public:
-    explicit GameRun(std::uint16_t level = 1, std::uint64_t seed = 11) {
+    explicit GameRun(std::uint16_t level = 1, std::uint64_t seed = 11, bool dataInMemory = false)
+        : folder_(dataInMemory) {
         if (level > 1) SetLevel(level);
         App::GameOptions options;
         options.assetsDir = BLENDORA_TEST_ASSETS;

@@ -43,9 +43,12 @@ void BM_OpenGameScene(benchmark::State& state) {
 }
 BENCHMARK(BM_OpenGameScene)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
 
-// NextLevel: the game scene replaced by a fresh copy of itself, caches warm.
+// NextLevel: the game scene replaced by a fresh copy of itself, caches warm. Every level start
+// saves the player's state (the daily reward's claim time), so the figure holds the preference
+// store's commit: on the disk (arg 0) that includes the file system's flush, with the data folder
+// in memory (arg 1) it is the game's own work.
 void BM_SceneReload(benchmark::State& state) {
-    Bench::GameRun run;
+    Bench::GameRun run(1, 11, state.range(0) != 0);
     run.OpenGame();
     run.Tick();
     double total = 0;
@@ -61,7 +64,12 @@ void BM_SceneReload(benchmark::State& state) {
     }
     Bench::Goal(state, total / static_cast<double>(state.iterations()) * 1e3, "<", 1.5, "ms");
 }
-BENCHMARK(BM_SceneReload)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SceneReload)
+    ->ArgName("data_in_memory")
+    ->Arg(0)
+    ->Arg(1)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
 
 // A screenshot of the level as the headless backend writes it: software drawing and the PNG.
 void BM_HeadlessScreenshot(benchmark::State& state) {

@@ -1,6 +1,7 @@
 #include "platform/engine/Assets.h"
 
 #include <SDL.h>
+#include <sys/stat.h>
 
 #include <filesystem>
 #include <fstream>
@@ -18,15 +19,32 @@ std::string Assets::Path(const std::string& relative) const {
 }
 
 nlohmann::ordered_json Assets::LoadJson(const std::string& relative) const {
-    std::ifstream in(Path(relative), std::ios::binary);
-    if (!in || std::filesystem::is_directory(Path(relative))) throw AssetError(relative + ": file not found");
-    std::stringstream text;
-    text << in.rdbuf();
-    try {
-        return nlohmann::ordered_json::parse(text.str());
-    } catch (const nlohmann::json::exception& e) {
-        throw AssetError(relative + ": malformed JSON: " + e.what());
-    }
+    return *LoadJsonShared(relative);
+}
+
+std::shared_ptr<const nlohmann::ordered_json> Assets::LoadJsonShared(const std::string& relative) const {
+    return Parsed<nlohmann::ordered_json>(Path(relative), [&] {
+        std::ifstream in(Path(relative), std::ios::binary);
+        if (!in || std::filesystem::is_directory(Path(relative)))
+            throw AssetError(relative + ": file not found");
+        std::stringstream text;
+        text << in.rdbuf();
+        try {
+            return std::make_shared<const nlohmann::ordered_json>(nlohmann::ordered_json::parse(text.str()));
+        } catch (const nlohmann::json::exception& e) {
+            throw AssetError(relative + ": malformed JSON: " + e.what());
+        }
+    });
+}
+
+bool Assets::FileStamp(const std::string& path, Stamp& stamp) {
+    // One stat call: this runs for every settings file at every level start.
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
+    stamp.seconds = static_cast<std::int64_t>(st.st_mtim.tv_sec);
+    stamp.nanoseconds = static_cast<std::int64_t>(st.st_mtim.tv_nsec);
+    stamp.size = static_cast<std::int64_t>(st.st_size);
+    return true;
 }
 
 SpriteAtlasPtr Assets::LoadAtlas(const std::string& name) {
