@@ -1,5 +1,7 @@
 #include "platform/engine/GameObject.h"
 
+#include <cmath>
+#include <cstring>
 #include <stdexcept>
 
 #include "platform/engine/Log.h"
@@ -183,9 +185,42 @@ std::string GameObject::Path() const {
 
 // ---- Geometry ----
 
+namespace {
+// Stamps are unique across objects, so a new parent never looks like the old one.
+std::uint64_t nextGeometryStamp = 0;
+}  // namespace
+
+const GameObject::GeometryCache& GameObject::Geometry() const {
+    return GeometryUnder(parent_ ? &parent_->Geometry() : nullptr);
+}
+
+const GameObject::GeometryCache& GameObject::GeometryUnder(const GeometryCache* parent) const {
+    const std::uint64_t parentStamp = parent ? parent->stamp : 0;
+    GeometryCache& g = geometry_;
+    if (g.stamp != 0 && g.parentStamp == parentStamp && std::memcmp(&g.rect, &rect, sizeof rect) == 0) return g;
+    g.rect = rect;
+    g.parentStamp = parentStamp;
+    const Vec2 parentSize = parent ? parent->size : Vec2{};
+    g.size = (rect.anchorMax - rect.anchorMin) * parentSize + rect.sizeDelta;
+    g.local = Affine::Translate(AnchorReferenceIn(parentSize) + rect.anchoredPosition) *
+              Affine::Rotate(rect.rotation) * Affine::Scale(rect.scale);
+    g.world = parent ? parent->world * g.local : g.local;
+    g.inverseValid = false;
+    g.stamp = ++nextGeometryStamp;
+    return g;
+}
+
+const Affine& GameObject::InverseWorldMatrix() const {
+    const GeometryCache& g = Geometry();
+    if (!g.inverseValid) {
+        geometry_.inverseWorld = g.world.Inverse();
+        geometry_.inverseValid = true;
+    }
+    return g.inverseWorld;
+}
+
 Vec2 GameObject::Size() const {
-    const Vec2 parentSize = parent_ ? parent_->Size() : Vec2{};
-    return (rect.anchorMax - rect.anchorMin) * parentSize + rect.sizeDelta;
+    return Geometry().size;
 }
 
 Rect GameObject::LocalRect() const {
@@ -194,8 +229,13 @@ Rect GameObject::LocalRect() const {
 }
 
 Vec2 GameObject::AnchorReference() const {
+    return parent_ ? AnchorReferenceIn(parent_->Size()) : Vec2{};
+}
+
+Vec2 GameObject::AnchorReferenceIn(Vec2 parentSize) const {
     if (!parent_) return {};
-    const Engine::Rect pr = parent_->LocalRect();
+    const Vec2 pivot = parent_->rect.pivot;
+    const Engine::Rect pr{-pivot.x * parentSize.x, -pivot.y * parentSize.y, parentSize.x, parentSize.y};
     const Vec2 origin{pr.x, pr.y};
     const Vec2 size{pr.w, pr.h};
     const Vec2 amin = origin + size * rect.anchorMin;
@@ -204,12 +244,11 @@ Vec2 GameObject::AnchorReference() const {
 }
 
 Affine GameObject::LocalMatrix() const {
-    return Affine::Translate(AnchorReference() + rect.anchoredPosition) * Affine::Rotate(rect.rotation) *
-           Affine::Scale(rect.scale);
+    return Geometry().local;
 }
 
 Affine GameObject::WorldMatrix() const {
-    return parent_ ? parent_->WorldMatrix() * LocalMatrix() : LocalMatrix();
+    return Geometry().world;
 }
 
 Vec2 GameObject::WorldPosition() const {
@@ -217,14 +256,35 @@ Vec2 GameObject::WorldPosition() const {
 }
 
 void GameObject::SetWorldPosition(Vec2 p) {
-    const Vec2 local = parent_ ? parent_->WorldMatrix().Inverse().Apply(p) : p;
+    const Vec2 local = parent_ ? parent_->InverseWorldMatrix().Apply(p) : p;
     rect.anchoredPosition = local - AnchorReference();
 }
 
+GameObject::WorldPose GameObject::SetWorldPose(Vec2 p, float radians) {
+    // The physics engine's pi, so that rotations read back as they were written.
+    constexpr float PI = 3.14159265359f;
+    constexpr float RAD_TO_DEG = 180.f / PI;
+    const GeometryCache* parent = parent_ ? &parent_->Geometry() : nullptr;
+    if (parent) {
+        if (!parent->inverseValid) {
+            parent_->geometry_.inverseWorld = parent->world.Inverse();
+            parent_->geometry_.inverseValid = true;
+        }
+        rect.anchoredPosition = parent->inverseWorld.Apply(p) - AnchorReferenceIn(parent->size);
+        const float parentRadians = std::atan2(parent->world.b, parent->world.a);
+        rect.rotation = std::remainder(radians - parentRadians, 2.f * PI) * RAD_TO_DEG;
+    } else {
+        rect.anchoredPosition = p;
+        rect.rotation = std::remainder(radians, 2.f * PI) * RAD_TO_DEG;
+    }
+    const GeometryCache& g = GeometryUnder(parent);
+    return {g.world.Apply({0.f, 0.f}), std::atan2(g.world.b, g.world.a), g.stamp};
+}
+
 bool GameObject::ContainsWorldPoint(Vec2 p) const {
-    const Affine m = WorldMatrix();
+    const Affine& m = Geometry().world;
     if (m.a * m.d - m.b * m.c == 0.f) return false;
-    return LocalRect().Contains(m.Inverse().Apply(p));
+    return LocalRect().Contains(InverseWorldMatrix().Apply(p));
 }
 
 Vec2 GameObject::LossyScale() const {

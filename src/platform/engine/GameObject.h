@@ -1,4 +1,5 @@
 #pragma once
+#include <cstdint>
 #include <map>
 #include <memory>
 #include <nlohmann/json.hpp>
@@ -195,7 +196,8 @@ class GameObject {
     std::string Path() const;
     Scene* GetScene() const { return scene_; }
 
-    // Geometry. Local space has its origin at the pivot.
+    // Geometry. Local space has its origin at the pivot. The values are cached and made again
+    // only when this object's rectangle or one of its ancestors' has changed since.
     Vec2 Size() const;  // width and height from anchors and sizeDelta
     Rect LocalRect() const;
     Affine LocalMatrix() const;  // own space to parent's local space
@@ -204,10 +206,39 @@ class GameObject {
     void SetWorldPosition(Vec2 p);
     bool ContainsWorldPoint(Vec2 p) const;
     Vec2 LossyScale() const;
+    // Where a body's pose lands: the pivot on the canvas and the world rotation in radians.
+    struct WorldPose {
+        Vec2 position;
+        float radians = 0.f;
+        std::uint64_t stamp = 0;  // GeometryStamp() after the move
+    };
+    // Puts the pivot at canvas point `p` and turns the object to the world rotation `radians`
+    // (its own rotation becomes the difference to its parent's, folded into half a turn either
+    // way); returns the pose the object then has, read back from its matrix. One pass up the
+    // parents, for the physics step's write-back of every moving body.
+    WorldPose SetWorldPose(Vec2 p, float radians);
+    // Changes whenever the world matrix or the size changes (never 0 once geometry was asked for),
+    // so a holder can tell at a glance that the object has not moved since it last looked.
+    std::uint64_t GeometryStamp() const { return Geometry().stamp; }
 
   private:
     friend class Scene;
     friend class Component;
+    struct GeometryCache {
+        RectTransform rect;  // the rectangle the values were made from
+        std::uint64_t parentStamp = 0;
+        std::uint64_t stamp = 0;  // 0: not made yet
+        Vec2 size;
+        Affine local;
+        Affine world;
+        Affine inverseWorld;
+        bool inverseValid = false;
+    };
+    const GeometryCache& Geometry() const;
+    // The same with the parent's values already at hand (nullptr for a root).
+    const GeometryCache& GeometryUnder(const GeometryCache* parent) const;
+    Vec2 AnchorReferenceIn(Vec2 parentSize) const;
+    const Affine& InverseWorldMatrix() const;
     Vec2 AnchorReference() const;  // where anchoredPosition is measured from, in parent space
     void SetSceneRecursive(Scene* scene);
     void PropagateActive(bool wasActive);
@@ -218,6 +249,7 @@ class GameObject {
     Scene* scene_ = nullptr;
     std::vector<std::unique_ptr<GameObject>> children_;
     std::vector<std::unique_ptr<Component>> components_;
+    mutable GeometryCache geometry_;
 };
 
 }  // namespace Engine
