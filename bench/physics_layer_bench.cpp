@@ -1,6 +1,7 @@
 // The game's physics layer against a bare Box2D world holding the same bodies, shapes, walls and
-// step settings, side by side in one run: drops in flight (falling freely) and settled (resting
-// in a pile on the glass floor, mostly asleep).
+// step settings, side by side in one run: drops in flight (falling freely), settled (a pile on the
+// glass floor after ten seconds, still stirring) and asleep (the settled pile put to sleep, walls
+// and all, as Box2D does once a pile is at rest).
 #include <benchmark/benchmark.h>
 #include <box2d/box2d.h>
 
@@ -88,6 +89,9 @@ class BareWorld {
         }
     }
     void Step() { world_.Step(Physics::FIXED_STEP, 8, 3); }
+    void Sleep() {
+        for (b2Body* b = world_.GetBodyList(); b; b = b->GetNext()) b->SetAwake(false);
+    }
     int Awake() const {
         int n = 0;
         for (const b2Body* b = world_.GetBodyList(); b; b = b->GetNext())
@@ -132,6 +136,9 @@ class LayerWorld {
         runtime_.reset();
     }
     void Step() { scene_->Physics().Step(); }
+    void Sleep() {
+        for (b2Body* b = scene_->Physics().Native().GetBodyList(); b; b = b->GetNext()) b->SetAwake(false);
+    }
 
   private:
     static Engine::GameObject& Stretch(Engine::GameObject& parent, const std::string& name) {
@@ -156,18 +163,20 @@ double TimeSteps(W& world, int steps) {
     return Bench::Seconds(Clock::now() - start);
 }
 
-// range(0): drops; range(1): 0 in flight, 1 settled.
+// range(0): drops; range(1): 0 in flight, 1 settled, 2 asleep.
 void BM_PhysicsLayerVsBareBox2D(benchmark::State& state) {
     const int drops = static_cast<int>(state.range(0));
     const bool settled = state.range(1) != 0;
+    const bool asleep = state.range(1) == 2;
     const Layout layout(drops);
-    const int steps = settled ? 60 : 20;
+    const int steps = asleep ? 120 : settled ? 60 : 20;
     double bare = 0, layer = 0, awake = 0;
     for (auto _ : state) {
         BareWorld b(layout);
         LayerWorld l(layout);
         if (settled)
             for (int i = 0; i < 600; ++i) b.Step(), l.Step();
+        if (asleep) b.Sleep(), l.Sleep();
         // Alternating halves, so that neither side always runs with the warmer cache.
         const double b1 = TimeSteps(b, steps / 2), l1 = TimeSteps(l, steps / 2);
         const double l2 = TimeSteps(l, steps - steps / 2), b2 = TimeSteps(b, steps - steps / 2);
@@ -183,10 +192,10 @@ void BM_PhysicsLayerVsBareBox2D(benchmark::State& state) {
     Bench::Goal(state, layer / bare, "<=", 1.3, "ratio");
 }
 BENCHMARK(BM_PhysicsLayerVsBareBox2D)
-    ->ArgsProduct({{50, 200, 800}, {0, 1}})
-    ->ArgNames({"drops", "settled"})
+    ->ArgsProduct({{50, 200, 800}, {0, 1, 2}})
+    ->ArgNames({"drops", "state"})
     ->UseManualTime()
     ->Unit(benchmark::kMicrosecond)
-    ->Iterations(5);
+    ->Iterations(3);
 
 }  // namespace

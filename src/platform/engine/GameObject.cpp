@@ -188,15 +188,28 @@ std::string GameObject::Path() const {
 namespace {
 // Stamps are unique across objects, so a new parent never looks like the old one.
 std::uint64_t nextGeometryStamp = 0;
+std::uint64_t nextGeometryPass = 0;
+std::uint64_t currentGeometryPass = 0;  // 0: no pass open
 }  // namespace
 
+GeometryPass::GeometryPass() : outer_(currentGeometryPass) {
+    // A pass inside a pass keeps the outer one: nothing may change until the outer one ends.
+    if (!outer_) currentGeometryPass = ++nextGeometryPass;
+}
+
+GeometryPass::~GeometryPass() {
+    currentGeometryPass = outer_;
+}
+
 const GameObject::GeometryCache& GameObject::Geometry() const {
+    if (currentGeometryPass && geometry_.pass == currentGeometryPass) return geometry_;
     return GeometryUnder(parent_ ? &parent_->Geometry() : nullptr);
 }
 
 const GameObject::GeometryCache& GameObject::GeometryUnder(const GeometryCache* parent) const {
     const std::uint64_t parentStamp = parent ? parent->stamp : 0;
     GeometryCache& g = geometry_;
+    g.pass = currentGeometryPass;
     if (g.stamp != 0 && g.parentStamp == parentStamp && std::memcmp(&g.rect, &rect, sizeof rect) == 0) return g;
     g.rect = rect;
     g.parentStamp = parentStamp;

@@ -126,6 +126,20 @@ class Cloneable : public Base {
     }
 };
 
+// While a pass lasts, no rectangle may change: every object's geometry is then checked against its
+// rectangle once, and later asks in the same pass return the checked values at once. The physics
+// step opens one to look at every collider's object without walking each one's parents again.
+class GeometryPass {
+  public:
+    GeometryPass();
+    ~GeometryPass();
+    GeometryPass(const GeometryPass&) = delete;
+    GeometryPass& operator=(const GeometryPass&) = delete;
+
+  private:
+    std::uint64_t outer_;
+};
+
 class GameObject {
   public:
     explicit GameObject(std::string name = "GameObject");
@@ -228,6 +242,7 @@ class GameObject {
         RectTransform rect;  // the rectangle the values were made from
         std::uint64_t parentStamp = 0;
         std::uint64_t stamp = 0;  // 0: not made yet
+        std::uint64_t pass = 0;   // the geometry pass it was last checked in
         Vec2 size;
         Affine local;
         Affine world;

@@ -76,7 +76,10 @@ class World::ContactListener : public b2ContactListener {
         world_.contacts_.emplace_back(a, b);
     }
 
-    void Clear() { seen_.clear(); }
+    // clear() walks every bucket, and the set keeps the buckets of its busiest step.
+    void Clear() {
+        if (!seen_.empty()) seen_.clear();
+    }
 
   private:
     struct PairHash {
@@ -166,6 +169,8 @@ void World::Unregister(Collider2D& c) {
 }
 
 void World::SyncStaticBodies() {
+    // Nothing below changes an object's rectangle, so each object is checked once.
+    const Engine::GeometryPass pass;
     for (Collider2D* c : colliders_) {
         b2Body* body = c->body_;
         if (!body) continue;
