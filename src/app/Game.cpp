@@ -1,7 +1,7 @@
 #include "app/Game.h"
 
-#include "core/game/GameContext.h"
-#include "core/game/GameRoot.h"
+#include "game/GameContext.h"
+#include "game/GameRoot.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/Random.h"
 

@@ -19,23 +19,17 @@ void GoalView::UpdateGoal(const Engine::TexturePtr& goal) {
 }
 
 void GoalMediator::OnRegister() {
-    dispatcher->AddListener(GameEvent::GameStart, this, &GoalMediator::OnGameStart);
-    dispatcher->AddListener(GameEvent::GoalsGenerated, this, &GoalMediator::OnGoalsGenerated);
+    Listen<GameEvent::GameStart>(this, &GoalMediator::OnGameStart);
+    Listen<GameEvent::GoalsGenerated>(this, &GoalMediator::OnGoalsGenerated);
 }
 
-void GoalMediator::OnRemove() {
-    dispatcher->RemoveListener(GameEvent::GameStart, this, &GoalMediator::OnGameStart);
-    dispatcher->RemoveListener(GameEvent::GoalsGenerated, this, &GoalMediator::OnGoalsGenerated);
-}
-
-void GoalMediator::OnGoalsGenerated(const Core::EventRecord& e) {
-    const auto goals = e.Data<std::vector<Data::GoalConfig>>();
+void GoalMediator::OnGoalsGenerated(const std::vector<Data::GoalConfig>& goals) {
     goalTextureStorage_->GoalTexture = Data::ViewExtensions::Generate(goals, GOAL_WIDTH, GOAL_HEIGHT);
     view->UpdateGoal(goalTextureStorage_->GoalTexture);
 }
 
-void GoalMediator::OnGameStart(const Core::EventRecord& e) {
-    if (e.Data<bool>())
+void GoalMediator::OnGameStart(bool startsBySelf) {
+    if (startsBySelf)
         view->Appear();
     else
         view->Show();

@@ -29,11 +29,10 @@ class GoalMediator : public Core::MediatorOf<GoalView> {
 
     void Inject(Core::Injector& in) { goalTextureStorage_ = in.Get<Data::GoalTextureStorage>(); }
     void OnRegister() override;
-    void OnRemove() override;
 
   private:
-    void OnGameStart(const Core::EventRecord& e);
-    void OnGoalsGenerated(const Core::EventRecord& e);
+    void OnGameStart(bool startsBySelf);
+    void OnGoalsGenerated(const std::vector<Data::GoalConfig>& goals);
 
     std::shared_ptr<Data::GoalTextureStorage> goalTextureStorage_;
 };

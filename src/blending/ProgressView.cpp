@@ -23,17 +23,13 @@ void ProgressView::UpdateProgressBar(float progress) {
 }
 
 void ProgressMediator::OnRegister() {
-    dispatcher->AddListener(GameEvent::ProgressUpdate, this, &ProgressMediator::OnProgressUpdate);
+    Listen<GameEvent::ProgressUpdate>(this, &ProgressMediator::OnProgressUpdate);
     view->UpdateLevel(userData_->Level);
     view->UpdateProgressBar(0.f);
 }
 
-void ProgressMediator::OnRemove() {
-    dispatcher->RemoveListener(GameEvent::ProgressUpdate, this, &ProgressMediator::OnProgressUpdate);
-}
-
-void ProgressMediator::OnProgressUpdate(const Core::EventRecord& e) {
-    view->UpdateProgressBar(e.Data<float>());
+void ProgressMediator::OnProgressUpdate(float progress) {
+    view->UpdateProgressBar(progress);
 }
 
 }  // namespace DefaultNamespace

@@ -30,10 +30,9 @@ class ProgressMediator : public Core::MediatorOf<ProgressView> {
   public:
     void Inject(Core::Injector& in) { userData_ = in.Get<Data::UserData>(); }
     void OnRegister() override;
-    void OnRemove() override;
 
   private:
-    void OnProgressUpdate(const Core::EventRecord& e);
+    void OnProgressUpdate(float progress);
 
     std::shared_ptr<Data::UserData> userData_;
 };

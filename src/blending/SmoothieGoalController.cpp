@@ -44,25 +44,22 @@ void SmoothieGoalController::Init(std::vector<Data::GoalConfig> goalConfigs) {
         return;
     }
     targetPercent_ = goalConfigs_.back().Persent();
-    Dispatcher->AddListener(GameEvent::IngredientChange, this, &SmoothieGoalController::OnIngredientChange);
-    Dispatcher->AddListener(GameEvent::JuiceSqueezed, this, &SmoothieGoalController::OnJuiceSqueezed);
+    subscriptions_
+        .Listen<GameEvent::IngredientChange>(*Dispatcher, this, &SmoothieGoalController::OnIngredientChange)
+        .Listen<GameEvent::JuiceSqueezed>(*Dispatcher, this, &SmoothieGoalController::OnJuiceSqueezed);
 }
 
 void SmoothieGoalController::Stop() {
-    if (!Dispatcher) return;
-    Dispatcher->RemoveListener(GameEvent::IngredientChange, this,
-                               &SmoothieGoalController::OnIngredientChange);
-    Dispatcher->RemoveListener(GameEvent::JuiceSqueezed, this, &SmoothieGoalController::OnJuiceSqueezed);
+    subscriptions_.Clear();
 }
 
-void SmoothieGoalController::OnIngredientChange(const Core::EventRecord& record) {
-    const auto ingredient = record.Data<Data::IngredientPtr>();
+void SmoothieGoalController::OnIngredientChange(const Data::IngredientPtr& ingredient) {
     if (!ingredient) {
         Engine::Log::Error("IngredientChange without an ingredient");
         return;
     }
     const Data::IngredientType type = ingredient->IngredientType();
-    Dispatcher->Dispatch(GameEvent::RightIngredientUpdate, type);
+    Dispatcher->Dispatch<GameEvent::RightIngredientUpdate>(type);
 
     // Pouring the same ingredient again continues its layer.
     if (!progressConfigs_.empty() && TypeOf(progressConfigs_.back()) == type) return;
@@ -75,7 +72,7 @@ void SmoothieGoalController::OnIngredientChange(const Core::EventRecord& record)
     if (due && interstitialSwitch_) {
         interstitialSwitch_ = false;
         Engine::Log::Info("Ingred inter: True");
-        Dispatcher->Dispatch(GameEvent::InterstitialRequest);
+        Dispatcher->Dispatch<GameEvent::InterstitialRequest>();
     }
 }
 
@@ -98,13 +95,12 @@ float SmoothieGoalController::MatchedShare(const std::vector<Data::GoalConfig>& 
     return sum;
 }
 
-void SmoothieGoalController::OnJuiceSqueezed(const Core::EventRecord& record) {
-    const float fill = record.Data<float>();
+void SmoothieGoalController::OnJuiceSqueezed(float fill) {
     currentPercent_ = fill;
     if (!progressConfigs_.empty()) progressConfigs_.back().SetPersent(fill);
 
     const float ratio = MatchedShare(progressConfigs_, goalConfigs_) / targetPercent_;
-    Dispatcher->Dispatch(GameEvent::ProgressUpdate, ratio);
+    Dispatcher->Dispatch<GameEvent::ProgressUpdate>(ratio);
 
     if (ratio < 1.f && currentPercent_ < 1.f) return;
     CompleteLevel(ratio);
@@ -121,11 +117,11 @@ void SmoothieGoalController::CompleteLevel(float ratio) {
     Stop();
 
     if (ratio < threshold) {
-        Dispatcher->Dispatch(GameEvent::LevelComplete, Data::LevelComplete(false));
+        Dispatcher->Dispatch<GameEvent::LevelComplete>(Data::LevelComplete(false));
         return;
     }
     const auto percent = static_cast<std::uint8_t>(std::min(100.f, ratio * 100.f));
-    Dispatcher->Dispatch(GameEvent::LevelComplete, Data::LevelComplete(true, percent));
+    Dispatcher->Dispatch<GameEvent::LevelComplete>(Data::LevelComplete(true, percent));
     // Listeners above still see the old level and balance.
     userData_->OnLevelWin(percent, true);
     userData_->Save();

@@ -2,9 +2,10 @@
 #include <memory>
 #include <vector>
 
-#include "blending/ISmoothieGoalController.h"
+#include "data/interfaces/ISmoothieGoalController.h"
 #include "core/framework/EventDispatcher.h"
 #include "core/framework/Injector.h"
+#include "core/framework/Subscriptions.h"
 #include "data/LevelSettings.h"
 #include "data/UserData.h"
 #include "data/VisualSettings.h"
@@ -43,8 +44,8 @@ class SmoothieGoalController : public ISmoothieGoalController {
     Core::EventDispatcher* Dispatcher = nullptr;
 
   private:
-    void OnIngredientChange(const Core::EventRecord& record);
-    void OnJuiceSqueezed(const Core::EventRecord& record);
+    void OnIngredientChange(const Data::IngredientPtr& ingredient);
+    void OnJuiceSqueezed(float fill);
     void CompleteLevel(float ratio);
 
     std::shared_ptr<Data::MatchSettings> matchSettings_;
@@ -56,6 +57,7 @@ class SmoothieGoalController : public ISmoothieGoalController {
     float targetPercent_ = 0.f;
     float currentPercent_ = 0.f;
     bool interstitialSwitch_ = true;
+    Core::Subscriptions subscriptions_;
 };
 
 }  // namespace DefaultNamespace

@@ -1,4 +1,3 @@
-#include <any>
 #include <string>
 
 #include "blending/SmoothieView.h"
@@ -24,37 +23,22 @@ void SmoothieMediator::OnRegister() {
     view->SetTutorialState(false);
     UpdateDecoration(userData_->GlassId);
 
-    view->OnClick.Connect(this, &SmoothieMediator::OnSmoothieClick);
-    view->OnUp.Connect(this, &SmoothieMediator::OnSmoothieUp);
-    view->OnSpawned.Connect(this, &SmoothieMediator::OnSpawned);
-    view->Destroyer()->OnEnter.Connect(this, &SmoothieMediator::OnDropDestroyed);
-    view->OnDropLost.Connect(this, &SmoothieMediator::OnDropLost);
-
-    dispatcher->AddListener(GameEvent::IngredientClick, this, &SmoothieMediator::OnIngredientClick);
-    dispatcher->AddListener(GameEvent::GoalsGenerated, this, &SmoothieMediator::OnGoalsGenerated);
-    dispatcher->AddListener(GameEvent::ShowGlassMarks, this, &SmoothieMediator::OnShowGlassMarks);
-    dispatcher->AddListener(GameEvent::LevelComplete, this, &SmoothieMediator::OnLevelComplete);
-    dispatcher->AddListener(GameEvent::GlassUpdate, this, &SmoothieMediator::OnGlassUpdate);
-    dispatcher->AddListener(GameEvent::GameStart, this, &SmoothieMediator::OnGameStart);
-    dispatcher->AddListener(GameEvent::RightIngredientUpdate, this,
-                            &SmoothieMediator::OnRightIngredientUpdate);
+    // Everything the glass listens to; all of it is removed when the glass leaves.
+    Connect(view->OnClick, this, &SmoothieMediator::OnSmoothieClick);
+    Connect(view->OnUp, this, &SmoothieMediator::OnSmoothieUp);
+    Connect(view->OnSpawned, this, &SmoothieMediator::OnSpawned);
+    Connect(view->Destroyer()->OnEnter, this, &SmoothieMediator::OnDropDestroyed);
+    Connect(view->OnDropLost, this, &SmoothieMediator::OnDropLost);
+    Listen<GameEvent::IngredientClick>(this, &SmoothieMediator::OnIngredientClick);
+    Listen<GameEvent::GoalsGenerated>(this, &SmoothieMediator::OnGoalsGenerated);
+    Listen<GameEvent::ShowGlassMarks>(this, &SmoothieMediator::OnShowGlassMarks);
+    Listen<GameEvent::LevelComplete>(this, &SmoothieMediator::OnLevelComplete);
+    Listen<GameEvent::GlassUpdate>(this, &SmoothieMediator::OnGlassUpdate);
+    Listen<GameEvent::GameStart>(this, &SmoothieMediator::OnGameStart);
+    Listen<GameEvent::RightIngredientUpdate>(this, &SmoothieMediator::OnRightIngredientUpdate);
 }
 
 void SmoothieMediator::OnRemove() {
-    view->OnClick.Disconnect(this, &SmoothieMediator::OnSmoothieClick);
-    view->OnUp.Disconnect(this, &SmoothieMediator::OnSmoothieUp);
-    view->OnSpawned.Disconnect(this, &SmoothieMediator::OnSpawned);
-    view->Destroyer()->OnEnter.Disconnect(this, &SmoothieMediator::OnDropDestroyed);
-    view->OnDropLost.Disconnect(this, &SmoothieMediator::OnDropLost);
-
-    dispatcher->RemoveListener(GameEvent::IngredientClick, this, &SmoothieMediator::OnIngredientClick);
-    dispatcher->RemoveListener(GameEvent::GoalsGenerated, this, &SmoothieMediator::OnGoalsGenerated);
-    dispatcher->RemoveListener(GameEvent::ShowGlassMarks, this, &SmoothieMediator::OnShowGlassMarks);
-    dispatcher->RemoveListener(GameEvent::LevelComplete, this, &SmoothieMediator::OnLevelComplete);
-    dispatcher->RemoveListener(GameEvent::GlassUpdate, this, &SmoothieMediator::OnGlassUpdate);
-    dispatcher->RemoveListener(GameEvent::GameStart, this, &SmoothieMediator::OnGameStart);
-    dispatcher->RemoveListener(GameEvent::RightIngredientUpdate, this,
-                               &SmoothieMediator::OnRightIngredientUpdate);
     // A spawn routine still waiting on the counters finds nobody to ask from now on.
     if (self_) *self_ = nullptr;
     self_.reset();
@@ -62,35 +46,29 @@ void SmoothieMediator::OnRemove() {
 
 // ---- Selecting and buying ----
 
-void SmoothieMediator::OnIngredientClick(const Core::EventRecord& e) {
-    const auto* click = std::any_cast<Data::IngredientClick>(&e.data);
-    if (!click) {
-        Engine::Log::Error("IngredientClick payload is not an IngredientClick");
-        return;
-    }
-    const Data::IngredientType type = click->IngredientType();
+void SmoothieMediator::OnIngredientClick(const Data::IngredientClick& click) {
+    const Data::IngredientType type = click.IngredientType();
     Data::IngredientPtr ingredient = ingredientSettings_->GetIngredient(type);
     if (!ingredient) {
         Engine::Log::Error("No ingredient " + std::string(Data::IngredientName(type)) + " in the catalogue");
         return;
     }
-    if (click->IsAvailable()) {
-        dispatcher->Dispatch(GameEvent::Click);
-        dispatcher->Dispatch(GameEvent::IngredientChange, ingredient);
+    if (click.IsAvailable()) {
+        dispatcher->Dispatch<GameEvent::Click>();
+        dispatcher->Dispatch<GameEvent::IngredientChange>(ingredient);
         return;
     }
     const std::uint16_t price = ingredient->Price();
     if (userData_->CanAfford(price)) {
         userData_->OnIngredientBought(type, price);
         userData_->Save();
-        dispatcher->Dispatch(GameEvent::IngredientBought, type);
+        dispatcher->Dispatch<GameEvent::IngredientBought>(type);
         return;
     }
-    dispatcher->Dispatch(GameEvent::Click);
+    dispatcher->Dispatch<GameEvent::Click>();
 }
 
-void SmoothieMediator::OnRightIngredientUpdate(const Core::EventRecord& e) {
-    const auto type = e.Data<Data::IngredientType>();
+void SmoothieMediator::OnRightIngredientUpdate(Data::IngredientType type) {
     Data::IngredientPtr ingredient = ingredientSettings_->GetIngredient(type);
     if (!ingredient) {
         Engine::Log::Error("No ingredient " + std::string(Data::IngredientName(type)) + " in the catalogue");
@@ -111,8 +89,8 @@ void SmoothieMediator::OnRightIngredientUpdate(const Core::EventRecord& e) {
 
 // ---- Marks, decoration, showing ----
 
-void SmoothieMediator::OnGoalsGenerated(const Core::EventRecord& e) {
-    goalConfigs_ = e.Data<std::vector<Data::GoalConfig>>();
+void SmoothieMediator::OnGoalsGenerated(const std::vector<Data::GoalConfig>& goals) {
+    goalConfigs_ = goals;
     if (smoothieGoalController_->IsFreeHintLevel()) view->UpdateMarks(goalConfigs_);
 }
 
@@ -120,8 +98,8 @@ void SmoothieMediator::OnShowGlassMarks() {
     view->UpdateMarks(goalConfigs_);
 }
 
-void SmoothieMediator::OnGlassUpdate(const Core::EventRecord& e) {
-    UpdateDecoration(e.Data<std::string>());
+void SmoothieMediator::OnGlassUpdate(const std::string& glassId) {
+    UpdateDecoration(glassId);
 }
 
 void SmoothieMediator::UpdateDecoration(const std::string& glassId) {
@@ -133,8 +111,8 @@ void SmoothieMediator::UpdateDecoration(const std::string& glassId) {
     view->UpdateGlassDecoration(sprite, id);
 }
 
-void SmoothieMediator::OnGameStart(const Core::EventRecord& e) {
-    if (e.Data<bool>())
+void SmoothieMediator::OnGameStart(bool startsBySelf) {
+    if (startsBySelf)
         view->Appear();
     else
         view->Show();
@@ -159,7 +137,7 @@ void SmoothieMediator::OnSmoothieClick() {
                     });
     view->MashIngredient(currentIngredient_->Sprites(), visualSettings_->IngredientAnimationDelay());
     view->SetTutorialState(false);
-    dispatcher->Dispatch(GameEvent::SmoothieClick);
+    dispatcher->Dispatch<GameEvent::SmoothieClick>();
 }
 
 void SmoothieMediator::OnSmoothieUp() {
@@ -186,7 +164,7 @@ void SmoothieMediator::OnDropDestroyed(Engine::Color color) {
         ++destroyed_;
         const std::uint32_t every = visualSettings_->BlobDestroyedNotification();
         if (every > 0 && destroyed_ % every == 0 && !levelComplete_)
-            dispatcher->Dispatch(GameEvent::BlobDestroyedNotification);
+            dispatcher->Dispatch<GameEvent::BlobDestroyedNotification>();
         currentProgress_ = static_cast<float>(destroyed_) /
                            static_cast<float>(visualSettings_->BlobInGlass()) *
                            visualSettings_->JuiceMultiplier();
@@ -195,7 +173,7 @@ void SmoothieMediator::OnDropDestroyed(Engine::Color color) {
                                                                   JUICE_WIDTH, JUICE_HEIGHT);
         goalTextureStorage_->ProgressTexture = juice;
         view->UpdateJuice(juice);
-        dispatcher->Dispatch(GameEvent::JuiceSqueezed, currentProgress_);
+        dispatcher->Dispatch<GameEvent::JuiceSqueezed>(currentProgress_);
     }
     CountGone();
 }
@@ -206,7 +184,7 @@ void SmoothieMediator::OnDropLost() {
 
 void SmoothieMediator::CountGone() {
     ++allDestroyed_;
-    if (allDestroyed_ == spawned_) dispatcher->Dispatch(GameEvent::AllBlobDestroyed);
+    if (allDestroyed_ == spawned_) dispatcher->Dispatch<GameEvent::AllBlobDestroyed>();
 }
 
 }  // namespace DefaultNamespace

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "blending/ColliderDestroyer.h"
-#include "blending/ISmoothieGoalController.h"
+#include "data/interfaces/ISmoothieGoalController.h"
 #include "blending/Mark.h"
 #include "blending/WaterSpawner.h"
 #include "core/framework/Mediation.h"
@@ -20,7 +20,7 @@
 #include "platform/engine/Components.h"
 #include "platform/engine/Routine.h"
 #include "platform/engine/Signal.h"
-#include "selection/TutorialController.h"
+#include "data/interfaces/ITutorialController.h"
 
 namespace DefaultNamespace {
 
@@ -146,13 +146,13 @@ class SmoothieMediator : public Core::MediatorOf<SmoothieView> {
     const Data::IngredientPtr& CurrentIngredient() const { return currentIngredient_; }
 
   private:
-    void OnIngredientClick(const Core::EventRecord& e);
-    void OnRightIngredientUpdate(const Core::EventRecord& e);
-    void OnGoalsGenerated(const Core::EventRecord& e);
+    void OnIngredientClick(const Data::IngredientClick& click);
+    void OnRightIngredientUpdate(Data::IngredientType type);
+    void OnGoalsGenerated(const std::vector<Data::GoalConfig>& goals);
     void OnShowGlassMarks();
     void OnLevelComplete();
-    void OnGlassUpdate(const Core::EventRecord& e);
-    void OnGameStart(const Core::EventRecord& e);
+    void OnGlassUpdate(const std::string& glassId);
+    void OnGameStart(bool startsBySelf);
     void OnSmoothieClick();
     void OnSmoothieUp();
     void OnSpawned();

@@ -29,17 +29,17 @@ void DailyRewardService::Apply() {
     for (const Data::DailyRewardSlot& slot : config->Slots()) {
         switch (slot.RewardType()) {
             case RewardType::NoAds:
-                Dispatcher->Dispatch(GameEvent::AdsDisabled);
+                Dispatcher->Dispatch<GameEvent::AdsDisabled>();
                 break;
             case RewardType::Hints:
                 if (clockBehind) break;
                 userData->AddHints(DailyAmount(slot.Count(), days));
-                Dispatcher->Dispatch(GameEvent::HintUpdate);
+                Dispatcher->Dispatch<GameEvent::HintUpdate>();
                 break;
             case RewardType::Coins:
                 if (clockBehind) break;
                 userData->AddCoins(DailyAmount(slot.Count(), days));
-                Dispatcher->Dispatch(GameEvent::UpdateCoins);
+                Dispatcher->Dispatch<GameEvent::UpdateCoins>();
                 break;
             case RewardType::Glasses:
             case RewardType::Backgrounds:

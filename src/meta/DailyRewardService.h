@@ -5,7 +5,7 @@
 #include "core/framework/Injector.h"
 #include "data/DailyRewardConfig.h"
 #include "data/UserData.h"
-#include "meta/IDailyRewardService.h"
+#include "data/interfaces/IDailyRewardService.h"
 
 namespace DefaultNamespace {
 

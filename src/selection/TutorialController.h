@@ -4,7 +4,7 @@
 #include "core/framework/Injector.h"
 #include "data/UserData.h"
 #include "data/VisualSettings.h"
-#include "selection/ITutorialController.h"
+#include "data/interfaces/ITutorialController.h"
 
 namespace DefaultNamespace {
 

@@ -16,32 +16,21 @@ void HapticManager::Inject(Core::Injector& in) {
 }
 
 void HapticManager::Init() {
-    Dispatcher->AddListener(GameEvent::LevelComplete, this, &HapticManager::OnLevelComplete);
-    Dispatcher->AddListener(GameEvent::RightIngredientUpdate, this, &HapticManager::OnRightIngredientUpdate);
-    Dispatcher->AddListener(GameEvent::WrongIngredientUpdate, this, &HapticManager::OnWrongIngredientClick);
-    Dispatcher->AddListener(GameEvent::IngredientBought, this, &HapticManager::OnIngredientBought);
-    Dispatcher->AddListener(GameEvent::SectorReached, this, &HapticManager::OnSectorReached);
-    Dispatcher->AddListener(GameEvent::FillGlass, this, &HapticManager::OnFillGlass);
-    Dispatcher->AddListener(GameEvent::RouletteWon, this, &HapticManager::OnRouletteWon);
-    Dispatcher->AddListener(GameEvent::TabUnlock, this, &HapticManager::OnTabUnlock);
-    Dispatcher->AddListener(GameEvent::BlobDestroyedNotification, this,
-                            &HapticManager::OnBlobDestroyedNotification);
+    subscriptions_.Clear();
+    subscriptions_.Listen<GameEvent::LevelComplete>(*Dispatcher, this, &HapticManager::OnLevelComplete)
+        .Listen<GameEvent::RightIngredientUpdate>(*Dispatcher, this, &HapticManager::OnRightIngredientUpdate)
+        .Listen<GameEvent::WrongIngredientUpdate>(*Dispatcher, this, &HapticManager::OnWrongIngredientClick)
+        .Listen<GameEvent::IngredientBought>(*Dispatcher, this, &HapticManager::OnIngredientBought)
+        .Listen<GameEvent::SectorReached>(*Dispatcher, this, &HapticManager::OnSectorReached)
+        .Listen<GameEvent::FillGlass>(*Dispatcher, this, &HapticManager::OnFillGlass)
+        .Listen<GameEvent::RouletteWon>(*Dispatcher, this, &HapticManager::OnRouletteWon)
+        .Listen<GameEvent::TabUnlock>(*Dispatcher, this, &HapticManager::OnTabUnlock)
+        .Listen<GameEvent::BlobDestroyedNotification>(*Dispatcher, this,
+                                                      &HapticManager::OnBlobDestroyedNotification);
 }
 
 void HapticManager::Dispose() {
-    if (!Dispatcher) return;
-    Dispatcher->RemoveListener(GameEvent::LevelComplete, this, &HapticManager::OnLevelComplete);
-    Dispatcher->RemoveListener(GameEvent::RightIngredientUpdate, this,
-                               &HapticManager::OnRightIngredientUpdate);
-    Dispatcher->RemoveListener(GameEvent::WrongIngredientUpdate, this,
-                               &HapticManager::OnWrongIngredientClick);
-    Dispatcher->RemoveListener(GameEvent::IngredientBought, this, &HapticManager::OnIngredientBought);
-    Dispatcher->RemoveListener(GameEvent::SectorReached, this, &HapticManager::OnSectorReached);
-    Dispatcher->RemoveListener(GameEvent::FillGlass, this, &HapticManager::OnFillGlass);
-    Dispatcher->RemoveListener(GameEvent::RouletteWon, this, &HapticManager::OnRouletteWon);
-    Dispatcher->RemoveListener(GameEvent::TabUnlock, this, &HapticManager::OnTabUnlock);
-    Dispatcher->RemoveListener(GameEvent::BlobDestroyedNotification, this,
-                               &HapticManager::OnBlobDestroyedNotification);
+    subscriptions_.Clear();
 }
 
 void HapticManager::Vibrate(GameEvent gameEvent) {

@@ -3,10 +3,11 @@
 
 #include "core/framework/EventDispatcher.h"
 #include "core/framework/Injector.h"
+#include "core/framework/Subscriptions.h"
 #include "data/HapticConfig.h"
 #include "data/UserData.h"
 #include "platform/sdk/HapticDevice.h"
-#include "services/IHapticManager.h"
+#include "data/interfaces/IHapticManager.h"
 
 namespace DefaultNamespace {
 
@@ -39,6 +40,8 @@ class HapticManager : public IHapticManager {
     std::shared_ptr<Data::UserData> userData_;
     std::shared_ptr<Data::HapticConfig> hapticConfig_;
     std::shared_ptr<Sdk::HapticDevice> device_;
+    // The vibrating events, listened to from Init until Dispose (or the end of the service).
+    Core::Subscriptions subscriptions_;
 };
 
 }  // namespace DefaultNamespace

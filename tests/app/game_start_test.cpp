@@ -9,9 +9,9 @@
 #include <string>
 
 #include "app/Game.h"
-#include "core/game/GameContext.h"
-#include "core/game/NextLevelCommand.h"
 #include "data/UserData.h"
+#include "game/GameContext.h"
+#include "game/NextLevelCommand.h"
 #include "platform/engine/Log.h"
 #include "support/TempDir.h"
 
@@ -120,7 +120,7 @@ TEST(GameStart, NextLevelReloadsTheSceneOverTheSavedState) {
     state->AddCoins(5);
     ASSERT_TRUE(state->Save());
     const auto coins = state->Coins;
-    first->Dispatcher().Dispatch(Data::GameEvent::NextLevel);
+    first->Dispatcher().Dispatch<Data::GameEvent::NextLevel>();
     rt.Tick(1.0 / 60.0);
     auto* second = game->Context();
     ASSERT_NE(second, nullptr);

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "blending/glass_fixture.h"
+#include "support/GlassFixture.h"
 
 namespace BlendingTest {
 namespace {
@@ -61,10 +61,10 @@ TEST_P(IngredientClicks, SelectBuyOrRefuse) {
     EXPECT_EQ(GlassAnswers(events), c.answers);
     for (const auto& r : events) {
         if (r.type == GameEvent::IngredientChange) {
-            EXPECT_EQ(std::any_cast<Data::IngredientPtr>(r.data), catalogue->GetIngredient(c.type));
+            EXPECT_EQ(*r.Payload<GameEvent::IngredientChange>(), catalogue->GetIngredient(c.type));
         }
         if (r.type == GameEvent::IngredientBought) {
-            EXPECT_EQ(std::any_cast<IngredientType>(r.data), c.type);
+            EXPECT_EQ(*r.Payload<GameEvent::IngredientBought>(), c.type);
         }
     }
     // What was bought is on disk before it is announced.
@@ -330,7 +330,7 @@ TEST_P(GoalMarks, DrawnOnFreeHintLevelsOrWhenAskedFor) {
     StartGoal({Layer(IngredientType::Apple, 0.333f), Layer(IngredientType::Banana, 0.5f),
                Layer(IngredientType::Apple, 1.f)});
     EXPECT_EQ(Marks().size(), c.marksAtGoal);
-    if (c.withShowGlassMarks) context->Dispatcher().Dispatch(GameEvent::ShowGlassMarks);
+    if (c.withShowGlassMarks) context->Dispatcher().Dispatch<GameEvent::ShowGlassMarks>();
     const auto marks = Marks();
     ASSERT_EQ(marks.size(), c.marksAtEnd);
     if (marks.empty()) return;
@@ -392,10 +392,10 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(GlassLevel, GlassUpdateRedressesTheGlass) {
     Open();
     EXPECT_FALSE(glass->Decoration()->Object().ActiveSelf());
-    context->Dispatcher().Dispatch(GameEvent::GlassUpdate, std::string("glass_straw"));
+    context->Dispatcher().Dispatch<GameEvent::GlassUpdate>(std::string("glass_straw"));
     EXPECT_TRUE(glass->Decoration()->Object().ActiveSelf());
     EXPECT_EQ(glass->Decoration()->sprite, strawSprite);
-    context->Dispatcher().Dispatch(GameEvent::GlassUpdate, std::string("glass_lemon"));
+    context->Dispatcher().Dispatch<GameEvent::GlassUpdate>(std::string("glass_lemon"));
     EXPECT_FALSE(glass->Decoration()->Object().ActiveSelf());
 }
 
@@ -447,7 +447,7 @@ TEST_F(GlassLevel, LevelCompleteReleasesTheGlassForGood) {
     Frames(8);
     ASSERT_TRUE(glass->Spawner()->IsSpawning());
 
-    context->Dispatcher().Dispatch(GameEvent::LevelComplete, Data::LevelComplete(true, 80));
+    context->Dispatcher().Dispatch<GameEvent::LevelComplete>(Data::LevelComplete(true, 80));
     EXPECT_TRUE(mediator->LevelIsComplete());
     EXPECT_TRUE(glass->Spawner()->IsOverflow());
     EXPECT_FALSE(glass->Spawner()->IsSpawning()) << "the held finger counts as lifted";

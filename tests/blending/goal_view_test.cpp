@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "blending/glass_fixture.h"
+#include "support/GlassFixture.h"
 
 namespace BlendingTest {
 namespace {
@@ -40,9 +40,9 @@ TEST_F(GlassLevel, ProgressBarFollowsEveryUpdate) {
     auto* bar = scene->Root().GetComponentInChildren<DefaultNamespace::ProgressView>()->ProgressBar();
     const float updates[] = {0.93f, 0.93f, 0.4f, 1.f};
     for (float u : updates) {
-        context->Dispatcher().Dispatch(GameEvent::ProgressUpdate, u);
+        context->Dispatcher().Dispatch<GameEvent::ProgressUpdate>(u);
         EXPECT_EQ(bar->fillAmount, u);
-        context->Dispatcher().Dispatch(GameEvent::JuiceSqueezed, 0.5f);
+        context->Dispatcher().Dispatch<GameEvent::JuiceSqueezed>(0.5f);
         EXPECT_EQ(bar->fillAmount, u) << "only progress moves the bar";
     }
 }
@@ -77,7 +77,7 @@ TEST_P(GoalPicture, StripesOfTheGoal) {
     Open();
     std::vector<Data::GoalConfig> goals;
     for (auto [type, persent] : c.layers) goals.push_back(Layer(type, persent));
-    context->Dispatcher().Dispatch(GameEvent::GoalsGenerated, goals);
+    context->Dispatcher().Dispatch<GameEvent::GoalsGenerated>(goals);
 
     auto* view = scene->Root().GetComponentInChildren<DefaultNamespace::GoalView>();
     auto storage = context->GetInjector().Get<Data::GoalTextureStorage>();
@@ -137,7 +137,7 @@ TEST_P(ShowOnStart, AppearOrShow) {
     Engine::GameObject* object = scene->Find(std::string("Level/") + c.view);
     ASSERT_TRUE(object);
     object->SetActive(false);
-    context->Dispatcher().Dispatch(GameEvent::GameStart, c.payload);
+    context->Dispatcher().Dispatch<GameEvent::GameStart>(c.payload);
     EXPECT_TRUE(object->ActiveSelf());
     auto* animator = object->GetComponent<Engine::Animator>();
     EXPECT_EQ(animator->CurrentState(), "Shown");

@@ -8,7 +8,7 @@
 #include <utility>
 #include <vector>
 
-#include "blending/glass_fixture.h"
+#include "support/GlassFixture.h"
 
 namespace BlendingTest {
 namespace {

@@ -236,16 +236,16 @@ struct TrackerRig {
     }
     void Goal(std::vector<Data::GoalConfig> goals) { tracker->Init(std::move(goals)); }
     void Choose(T type) {
-        dispatcher.Dispatch(GameEvent::IngredientChange, world.ingredients->GetIngredient(type));
+        dispatcher.Dispatch<GameEvent::IngredientChange>(world.ingredients->GetIngredient(type));
     }
-    void Drop(float fill) { dispatcher.Dispatch(GameEvent::JuiceSqueezed, fill); }
+    void Drop(float fill) { dispatcher.Dispatch<GameEvent::JuiceSqueezed>(fill); }
     void Pour(T type, float fill) {
         Choose(type);
         Drop(fill);
     }
-    float Progress() const { return events.Last<float>(GameEvent::ProgressUpdate); }
+    float Progress() const { return events.Last<GameEvent::ProgressUpdate>(); }
     int Completions() const { return events.Count(GameEvent::LevelComplete); }
-    Data::LevelComplete Result() const { return events.Last<Data::LevelComplete>(GameEvent::LevelComplete); }
+    Data::LevelComplete Result() const { return events.Last<GameEvent::LevelComplete>(); }
 
     RulesWorld world;
     Core::EventDispatcher dispatcher;
@@ -325,15 +325,15 @@ TEST_F(TrackerTest, PouredLayersScoreAsTheTableSays) {
         struct Listener {
             float* last;
             int* updates;
-            void On(const Core::EventRecord& r) {
-                *last = r.Data<float>();
+            void On(float progress) {
+                *last = progress;
                 ++*updates;
             }
         } listener{&last, &updates};
-        d.AddListener(GameEvent::ProgressUpdate, &listener, &Listener::On);
+        d.AddListener<GameEvent::ProgressUpdate>(&listener, &Listener::On);
         for (const auto& s : c.steps) {
-            d.Dispatch(GameEvent::IngredientChange, world.ingredients->GetIngredient(s.type));
-            if (s.fill > 0.f) d.Dispatch(GameEvent::JuiceSqueezed, s.fill);
+            d.Dispatch<GameEvent::IngredientChange>(world.ingredients->GetIngredient(s.type));
+            if (s.fill > 0.f) d.Dispatch<GameEvent::JuiceSqueezed>(s.fill);
         }
         ASSERT_GT(updates, 0);
         EXPECT_FLOAT_EQ(last, c.ratio);
@@ -412,7 +412,7 @@ TEST_F(TrackerTest, CompleteListenersSeeTheOldLevelAndBalance) {
             coins = data->Coins;
         }
     } spy{world.userData};
-    dispatcher.AddListener(GameEvent::LevelComplete, &spy, &Spy::On);
+    dispatcher.AddListener<GameEvent::LevelComplete>(&spy, &Spy::On);
     Goal({world.Layer(T::Apple, 0.6f)});
     Pour(T::Apple, 0.6f);
     ASSERT_EQ(Completions(), 1);
@@ -446,9 +446,9 @@ TEST_F(TrackerTest, SameIngredientContinuesItsLayerButIsAnnouncedAgain) {
     EXPECT_EQ(tracker->ProgressConfigs()[1].Persent(), 0.f);
     const auto announced = events.Of(GameEvent::RightIngredientUpdate);
     ASSERT_EQ(announced.size(), 3u);
-    EXPECT_EQ(announced[0].Data<Data::IngredientType>(), T::Apple);
-    EXPECT_EQ(announced[1].Data<Data::IngredientType>(), T::Apple);
-    EXPECT_EQ(announced[2].Data<Data::IngredientType>(), T::Banana);
+    EXPECT_EQ(*announced[0].Payload<GameEvent::RightIngredientUpdate>(), T::Apple);
+    EXPECT_EQ(*announced[1].Payload<GameEvent::RightIngredientUpdate>(), T::Apple);
+    EXPECT_EQ(*announced[2].Payload<GameEvent::RightIngredientUpdate>(), T::Banana);
 }
 
 TEST_F(TrackerTest, InterstitialOnEveryThirdLayerOfLongGoalsOnly) {

@@ -18,8 +18,8 @@
 #include "data/SoundConfig.h"
 #include "data/StoreConfig.h"
 #include "data/VisualSettings.h"
-#include "data/settings_support.h"
 #include "platform/engine/Assets.h"
+#include "support/SettingsSupport.h"
 #include "support/TempDir.h"
 
 using namespace Data;

@@ -7,6 +7,7 @@
 #include "data/HapticConfig.h"
 #include "data/SettingsReader.h"
 #include "services/HapticManager.h"
+#include "support/EventSamples.h"
 #include "support/RulesWorld.h"
 
 using Data::GameEvent;
@@ -51,8 +52,8 @@ class HapticTest : public ::testing::Test {
         manager = injector.Get<DefaultNamespace::IHapticManager>();
     }
     void DispatchAll() {
-        for (GameEvent e : kVibrating) dispatcher.Dispatch(e);
-        dispatcher.Dispatch(GameEvent::Click);
+        for (GameEvent e : kVibrating) TestSupport::DispatchWithSample(dispatcher, e);
+        dispatcher.Dispatch<GameEvent::Click>();
     }
 
     LogLines log;
@@ -78,9 +79,9 @@ TEST_F(HapticTest, EachEventPlaysTheFirstConfiguredPattern) {
 
 TEST_F(HapticTest, PayloadsAreIgnored) {
     manager->Init();
-    dispatcher.Dispatch(GameEvent::LevelComplete, Data::LevelComplete(true, 80));
-    dispatcher.Dispatch(GameEvent::RightIngredientUpdate, Data::IngredientType::Apple);
-    dispatcher.Dispatch(GameEvent::IngredientBought, Data::IngredientType::Mango);
+    dispatcher.Dispatch<GameEvent::LevelComplete>(Data::LevelComplete(true, 80));
+    dispatcher.Dispatch<GameEvent::RightIngredientUpdate>(Data::IngredientType::Apple);
+    dispatcher.Dispatch<GameEvent::IngredientBought>(Data::IngredientType::Mango);
     EXPECT_EQ(world.device->Played(),
               (std::vector<HapticPattern>{HapticPattern::Success, HapticPattern::Selection,
                                           HapticPattern::MediumImpact}));
@@ -94,7 +95,7 @@ TEST_F(HapticTest, SwitchedOffVibrationIsReadAtEveryEvent) {
     EXPECT_TRUE(log.infos.empty());
 
     world.userData->SwitchHaptic();
-    dispatcher.Dispatch(GameEvent::SectorReached);
+    dispatcher.Dispatch<GameEvent::SectorReached>();
     EXPECT_EQ(world.device->Played(), (std::vector<HapticPattern>{HapticPattern::LightImpact}));
     EXPECT_EQ(log.infos, (std::vector<std::string>{"VibrateLightImpact"}));
 }
@@ -104,7 +105,7 @@ TEST_F(HapticTest, ListensOnlyBetweenInitAndDispose) {
     EXPECT_TRUE(world.device->Played().empty());  // not yet initialised
     manager->Init();
     manager->Init();  // a second Init does not double the vibrations
-    dispatcher.Dispatch(GameEvent::FillGlass);
+    dispatcher.Dispatch<GameEvent::FillGlass>();
     EXPECT_EQ(world.device->Played().size(), 1u);
     manager->Dispose();
     DispatchAll();
@@ -131,7 +132,7 @@ TEST(HapticConfigAsset, AuthoredTableDrivesTheService) {
     std::vector<HapticPattern> expected;
     for (GameEvent e : kVibrating) {
         if (auto type = (*world.haptics)[e]) expected.push_back(static_cast<HapticPattern>(*type));
-        dispatcher.Dispatch(e);
+        TestSupport::DispatchWithSample(dispatcher, e);
     }
     EXPECT_FALSE(expected.empty());
     EXPECT_EQ(world.device->Played(), expected);

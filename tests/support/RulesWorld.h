@@ -42,10 +42,11 @@ class EventLog {
         return out;
     }
     int Count(Data::GameEvent e) const { return static_cast<int>(Of(e).size()); }
-    template <class T>
-    T Last(Data::GameEvent e) const {
-        auto all = Of(e);
-        return std::any_cast<T>(all.back().data);
+    // The payload of the last dispatch of E.
+    template <Data::GameEvent E>
+    Core::PayloadOf<E> Last() const {
+        auto all = Of(E);
+        return *all.back().template Payload<E>();
     }
     void Clear() { records.clear(); }
 

@@ -30,7 +30,9 @@
 #include "audio.h"
 #include "ingredients.h"
 #include "raster.h"
+#include "results_art.h"
 #include "scenery.h"
+#include "selection_art.h"
 #include "ui.h"
 
 namespace fs = std::filesystem;
@@ -263,6 +265,16 @@ std::function<Canvas()> SpriteRecipe(const Manifest& m, const std::string& atlas
     }
     if (atlas == "ui") {
         UiSprite s = FindUiSprite(sprite);
+        if (!s.draw) throw none();
+        return Sized(s.w, s.h, s.draw);
+    }
+    if (atlas == "hud") {
+        UiSprite s = FindSelectionSprite(sprite);
+        if (!s.draw) throw none();
+        return Sized(s.w, s.h, s.draw);
+    }
+    if (atlas == "results") {
+        UiSprite s = FindResultsSprite(sprite);
         if (!s.draw) throw none();
         return Sized(s.w, s.h, s.draw);
     }

@@ -17,6 +17,7 @@ Context::~Context() {
         auto m = std::move(mediators_.back().second);
         mediators_.pop_back();
         m->OnRemove();
+        m->subscriptions.Clear();
         dispatcher_.RemoveAllOf(m.get());
     }
     for (auto& cmd : liveCommands_) dispatcher_.RemoveAllOf(cmd.get());
@@ -59,6 +60,7 @@ void Context::ViewLeft(Engine::Component& c) {
     auto m = std::move(it->second);
     mediators_.erase(it);
     m->OnRemove();
+    m->subscriptions.Clear();
     dispatcher_.RemoveAllOf(m.get());
 }
 

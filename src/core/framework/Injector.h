@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "core/framework/EventDispatcher.h"
+#include "core/framework/TypeName.h"
 
 namespace Core {
 
@@ -82,10 +83,10 @@ class Injector {
     template <class T>
     std::shared_ptr<T> Get() {
         auto it = bindings_.find(typeid(T));
-        if (it == bindings_.end()) throw InjectionError(std::string("No binding for ") + typeid(T).name());
+        if (it == bindings_.end()) throw InjectionError(std::string("No binding for ") + TypeName<T>());
         Binding& b = it->second;
         if (!b.ready) {
-            if (b.creating) throw InjectionError(std::string("Circular dependency on ") + typeid(T).name());
+            if (b.creating) throw InjectionError(std::string("Circular dependency on ") + TypeName<T>());
             b.creating = true;
             auto made = b.factory();
             Binding& again = bindings_[typeid(T)];

@@ -7,6 +7,7 @@
 
 #include "core/framework/EventDispatcher.h"
 #include "core/framework/Injector.h"
+#include "core/framework/Subscriptions.h"
 #include "platform/engine/GameObject.h"
 
 namespace Core {
@@ -15,14 +16,36 @@ namespace Core {
 // they enter it and lose it when they leave.
 class View : public Engine::Component {};
 
-// The logic of one view. Subscribes in OnRegister, unsubscribes in OnRemove.
+// The logic of one view. OnRegister declares its listeners and signal connections once, with
+// Listen and Connect; when the view leaves (or the scene ends) OnRemove runs and then every one of
+// them is removed, so a removed mediator is never called:
+//   void OnRegister() override {
+//       Listen<GameEvent::GoalsGenerated>(this, &GoalMediator::OnGoalsGenerated);
+//       Connect(view->OnClick, this, &GoalMediator::OnClick);
+//   }
 class Mediator {
   public:
     virtual ~Mediator() = default;
     virtual void OnRegister() {}
+    // Extra clean-up on leaving; listeners and connections need none.
     virtual void OnRemove() {}
 
     EventDispatcher* dispatcher = nullptr;
+    Subscriptions subscriptions;
+
+  protected:
+    template <GameEvent E, class T, class M>
+    Subscriptions& Listen(T* self, M method) {
+        return subscriptions.Listen<E>(*dispatcher, self, method);
+    }
+    template <class T>
+    Subscriptions& Listen(GameEvent e, T* self, void (T::*method)()) {
+        return subscriptions.Listen(*dispatcher, e, self, method);
+    }
+    template <class T, class... Args>
+    Subscriptions& Connect(Engine::Signal<Args...>& signal, T* self, void (T::*method)(Args...)) {
+        return subscriptions.Connect(signal, self, method);
+    }
 };
 
 // A mediator of a view type V: `view` is the view it serves.

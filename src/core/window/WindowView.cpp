@@ -30,28 +30,13 @@ void WindowView::Load(const nlohmann::ordered_json& fields, Engine::SceneReader&
 }
 
 void WindowMediator::OnRegister() {
-    view->OnClick.Connect(this, &WindowMediator::OnBackClick);
+    Connect(view->OnClick, this, &WindowMediator::OnBackClick);
     view->SetActiveState(false);
-    for (auto [e, on] : kBackdropEvents) {
-        if (on)
-            dispatcher->AddListener(e, this, &WindowMediator::On);
-        else
-            dispatcher->AddListener(e, this, &WindowMediator::Off);
-    }
-}
-
-void WindowMediator::OnRemove() {
-    view->OnClick.Disconnect(this, &WindowMediator::OnBackClick);
-    for (auto [e, on] : kBackdropEvents) {
-        if (on)
-            dispatcher->RemoveListener(e, this, &WindowMediator::On);
-        else
-            dispatcher->RemoveListener(e, this, &WindowMediator::Off);
-    }
+    for (auto [e, on] : kBackdropEvents) Listen(e, this, on ? &WindowMediator::On : &WindowMediator::Off);
 }
 
 void WindowMediator::OnBackClick() {
-    dispatcher->Dispatch(GameEvent::WindowBackClick);
+    dispatcher->Dispatch<GameEvent::WindowBackClick>();
 }
 void WindowMediator::On() {
     view->SetActiveState(true);

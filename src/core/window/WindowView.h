@@ -25,7 +25,6 @@ class WindowView : public Core::View {
 class WindowMediator : public Core::MediatorOf<WindowView> {
   public:
     void OnRegister() override;
-    void OnRemove() override;
 
   private:
     void OnBackClick();

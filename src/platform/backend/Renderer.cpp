@@ -329,6 +329,7 @@ void Renderer::EmitPolygon(const std::vector<Vec2>& polygon, const Affine& world
     if (polygon.size() < 3) return;
     const int base = static_cast<int>(vertices_.size());
     const SDL_Color c{color.r, color.g, color.b, color.a};
+    bool axisAligned = polygon.size() == 4;
     for (const Vec2& p : polygon) {
         const Vec2 out = viewport_.ToOutput(world.Apply(p));
         SDL_Vertex v;
@@ -341,12 +342,59 @@ void Renderer::EmitPolygon(const std::vector<Vec2>& polygon, const Affine& world
         } else {
             v.tex_coord = SDL_FPoint{0.f, 0.f};
         }
+        if (axisAligned && vertices_.size() > static_cast<size_t>(base)) {
+            const SDL_FPoint& prev = vertices_.back().position;
+            axisAligned = prev.x == out.x || prev.y == out.y;
+        }
         vertices_.push_back(v);
+    }
+    if (texture && !axisAligned) {
+        // SDL's software renderer smears a texture over large turned triangles (and can crash on
+        // them), so these are drawn as small pieces. Upright rectangles keep the fast path that copies them
+        // whole.
+        std::vector<SDL_Vertex> corners(vertices_.begin() + base, vertices_.end());
+        vertices_.resize(static_cast<size_t>(base));
+        for (size_t i = 1; i + 1 < corners.size(); ++i)
+            EmitSmallTriangles(corners[0], corners[i], corners[i + 1]);
+        return;
     }
     for (size_t i = 1; i + 1 < polygon.size(); ++i) {
         indices_.push_back(base);
         indices_.push_back(base + static_cast<int>(i));
         indices_.push_back(base + static_cast<int>(i) + 1);
+    }
+}
+
+void Renderer::EmitSmallTriangles(const SDL_Vertex& a, const SDL_Vertex& b, const SDL_Vertex& c) {
+    auto length = [](const SDL_Vertex& p, const SDL_Vertex& q) {
+        return std::hypot(p.position.x - q.position.x, p.position.y - q.position.y);
+    };
+    const float ab = length(a, b), bc = length(b, c), ca = length(c, a);
+    if (std::max({ab, bc, ca}) <= MAX_TEXTURED_EDGE) {
+        const int base = static_cast<int>(vertices_.size());
+        for (const SDL_Vertex* v : {&a, &b, &c}) vertices_.push_back(*v);
+        for (int i : {0, 1, 2}) indices_.push_back(base + i);
+        return;
+    }
+    // Halve the longest side and draw the two halves.
+    auto middle = [](const SDL_Vertex& p, const SDL_Vertex& q) {
+        SDL_Vertex m = p;
+        m.position = {(p.position.x + q.position.x) * 0.5f, (p.position.y + q.position.y) * 0.5f};
+        m.tex_coord = {(p.tex_coord.x + q.tex_coord.x) * 0.5f, (p.tex_coord.y + q.tex_coord.y) * 0.5f};
+        return m;
+    };
+    if (ab >= bc && ab >= ca) {
+        const SDL_Vertex m = middle(a, b);
+        EmitSmallTriangles(a, m, c);
+        EmitSmallTriangles(m, b, c);
+    } else if (bc >= ca) {
+        const SDL_Vertex m = middle(b, c);
+        EmitSmallTriangles(a, b, m);
+        EmitSmallTriangles(a, m, c);
+    } else {
+        const SDL_Vertex m = middle(c, a);
+        EmitSmallTriangles(a, b, m);
+        EmitSmallTriangles(m, b, c);
     }
 }
 
@@ -384,6 +432,15 @@ void Renderer::DrawParticles(const ParticleEffect& effect, float alpha) {
     const auto& particles = effect.Particles();
     if (particles.empty()) return;
     const float s = viewport_.scale;
+    // A sprite draws every particle as its picture; the texture's rows are uploaded top first.
+    SDL_Texture* sdl = nullptr;
+    Rect uv{0.f, 0.f, 0.f, 0.f};
+    if (const auto& sprite = effect.sprite; sprite && sprite->texture && !sprite->texture->Released()) {
+        const float tw = static_cast<float>(sprite->texture->Width());
+        const float th = static_cast<float>(sprite->texture->Height());
+        if (tw > 0.f && th > 0.f && (sdl = Upload(sprite->texture)))
+            uv = {sprite->rect.x / tw, 1.f - sprite->rect.y / th, sprite->rect.w / tw, -sprite->rect.h / th};
+    }
     for (const auto& p : particles) {
         // The effect fades each particle's colour over its life.
         const float a = std::clamp(p.color.a * alpha, 0.f, 1.f);
@@ -393,14 +450,17 @@ void Renderer::DrawParticles(const ParticleEffect& effect, float alpha) {
         const Vec2 centre = viewport_.ToOutput(p.position);
         const float half = p.size * 0.5f * s;
         const int base = static_cast<int>(vertices_.size());
+        // Output rows grow downwards: the first corner is the picture's top left.
         const SDL_FPoint corners[4] = {{centre.x - half, centre.y - half},
                                        {centre.x + half, centre.y - half},
                                        {centre.x + half, centre.y + half},
                                        {centre.x - half, centre.y + half}};
-        for (const auto& corner : corners) vertices_.push_back(SDL_Vertex{corner, c, SDL_FPoint{0.f, 0.f}});
+        const SDL_FPoint tex[4] = {
+            {uv.x, uv.y + uv.h}, {uv.x + uv.w, uv.y + uv.h}, {uv.x + uv.w, uv.y}, {uv.x, uv.y}};
+        for (int i = 0; i < 4; ++i) vertices_.push_back(SDL_Vertex{corners[i], c, tex[i]});
         for (int i : {0, 1, 2, 0, 2, 3}) indices_.push_back(base + i);
     }
-    Flush(nullptr);
+    Flush(sdl);
 }
 
 void Renderer::DrawConsole(const LogConsole& console) {

@@ -122,6 +122,9 @@ class Renderer {
     void EmitPolygon(const std::vector<Vec2>& polygon, const Affine& world, Color32 color,
                      SDL_Texture* texture, const Rect& localRect, const Rect& uv);
     void Flush(SDL_Texture* texture);
+    // Longest side, in output pixels, of the triangles a turned textured picture is cut into.
+    static constexpr float MAX_TEXTURED_EDGE = 256.f;
+    void EmitSmallTriangles(const SDL_Vertex& a, const SDL_Vertex& b, const SDL_Vertex& c);
 
     SDL_Texture* Upload(const TexturePtr& texture);
     _TTF_Font* Font(int pixelSize, bool bold);

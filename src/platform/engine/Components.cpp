@@ -139,6 +139,7 @@ void ParticleEffect::Load(const nlohmann::ordered_json& f, SceneReader& reader) 
     size = reader.Get<float>(f, "size", size);
     gravity = reader.Get<float>(f, "gravity", gravity);
     playOnAwake = reader.Get<bool>(f, "playOnAwake", playOnAwake);
+    if (f.contains("sprite") && !f.at("sprite").is_null()) sprite = reader.Sprite(f.at("sprite"), "sprite");
     if (f.contains("colors")) {
         const auto& list = f.at("colors");
         if (!list.is_array() || list.empty()) reader.Fail("colors", "must be a non-empty list of colours");

@@ -134,7 +134,8 @@ class Animator : public Component {
     bool eventsFromStart_ = true;  // events at time 0 of a freshly entered state still fire
 };
 
-// Bursts of small coloured particles that fly out, fall and fade.
+// Bursts of small coloured particles that fly out, fall and fade. With a sprite each particle is
+// that picture tinted by its colour; without one it is a coloured square.
 class ParticleEffect : public Cloneable<ParticleEffect> {
   public:
     struct Particle {
@@ -152,6 +153,7 @@ class ParticleEffect : public Cloneable<ParticleEffect> {
     float size = 14.f;
     float gravity = -900.f;
     std::vector<Color> colors{Color::White()};
+    SpritePtr sprite;
     bool playOnAwake = false;
 
     void Play();
@@ -167,6 +169,10 @@ class ParticleEffect : public Cloneable<ParticleEffect> {
   private:
     std::vector<Particle> particles_;
 };
+
+// The hit-test switch of a subtree: while this component is disabled, nothing on its object or
+// below it takes pointer hits (the pointer reaches whatever lies underneath).
+class HitTestGroup : public Cloneable<HitTestGroup> {};
 
 // Alpha multiplier for the subtree (set by animators' "alpha" track).
 class CanvasGroup : public Cloneable<CanvasGroup> {

@@ -2,7 +2,7 @@
 #include <cstdint>
 #include <map>
 #include <memory>
-#include <nlohmann/json.hpp>
+#include <nlohmann/json_fwd.hpp>
 #include <string>
 #include <string_view>
 #include <typeindex>
@@ -87,6 +87,14 @@ class Component {
     virtual void OnPointerClick(const PointerEvent&) {}
     // Moves of a pressed pointer, delivered to the components that took the press.
     virtual void OnPointerDrag(const PointerEvent&) {}
+    // Whole gestures: a component that handles gestures hears every press that starts on its
+    // object or on anything below it (also when a child takes the press), its moves and its end,
+    // wherever the pointer is released. The nearest such object above the hit receives them.
+    // OnGestureEnd returns true when it took the gesture (a swipe): the press then clicks nothing.
+    virtual bool HandlesGestures() const { return false; }
+    virtual void OnGestureBegin(const PointerEvent&) {}
+    virtual void OnGestureMove(const PointerEvent&) {}
+    virtual bool OnGestureEnd(const PointerEvent&) { return false; }
 
     // First contact of this object's collider with another collider.
     virtual void OnCollisionEnter2D(GameObject& /*other*/) {}

@@ -25,18 +25,31 @@ bool HasPointerHandler(const GameObject& o) {
     return false;
 }
 
+bool HasGestureHandler(const GameObject& o) {
+    for (auto& c : o.Components())
+        if (c->Enabled() && c->HandlesGestures()) return true;
+    return false;
+}
+
+// A switched-off hit-test group hides its whole subtree from the pointer.
+bool HitsBlocked(const GameObject& o) {
+    const auto* group = o.GetComponent<HitTestGroup>();
+    return group && !group->Enabled();
+}
+
 void HitWalk(GameObject& o, Vec2 p, GameObject*& top) {
-    if (!o.ActiveSelf() || o.IsDestroyed()) return;
+    if (!o.ActiveSelf() || o.IsDestroyed() || HitsBlocked(o)) return;
     if (o.Parent() && TakesPointer(o) && o.ContainsWorldPoint(p)) top = &o;
     for (auto& ch : o.Children()) HitWalk(*ch, p, top);
 }
 
-// Calls `fn` on every enabled pointer handler of `target`; failures are logged.
+// Calls `fn` on every enabled pointer (or gesture) handler of `target`; failures are logged.
 template <class F>
-void ForHandlers(GameObject& target, F&& fn) {
+void ForHandlers(GameObject& target, F&& fn, bool gestures = false) {
     std::vector<Component*> handlers;
     for (auto& c : target.Components())
-        if (c->Enabled() && c->HandlesPointer()) handlers.push_back(c.get());
+        if (c->Enabled() && (gestures ? c->HandlesGestures() : c->HandlesPointer()))
+            handlers.push_back(c.get());
     for (auto* c : handlers) {
         // A handler may destroy the object; the components live until the end of the frame.
         if (!c->Enabled()) continue;
@@ -160,42 +173,74 @@ GameObject* Runtime::PointerTarget(GameObject* hit) const {
     return nullptr;
 }
 
+GameObject* Runtime::GestureTarget(GameObject* hit) const {
+    for (GameObject* o = hit; o && o->Parent(); o = o->Parent())
+        if (HasGestureHandler(*o)) return o;
+    return nullptr;
+}
+
 void Runtime::ObjectDestroyed(const GameObject& object) {
-    std::erase_if(presses_, [&](const Press& p) { return p.target == &object; });
+    for (auto& p : presses_) {
+        if (p.target == &object) p.target = nullptr;
+        if (p.gesture == &object) p.gesture = nullptr;
+    }
+    std::erase_if(presses_, [](const Press& p) { return !p.target && !p.gesture; });
 }
 
 void Runtime::DeliverPointers() {
+    auto gesture = [](GameObject* o, const PointerEvent& pe, void (Component::*call)(const PointerEvent&)) {
+        if (o && !o->IsDestroyed())
+            ForHandlers(
+                *o, [&](Component& c) { (c.*call)(pe); }, true);
+    };
+    auto endGesture = [](GameObject* o, const PointerEvent& pe) {
+        bool taken = false;
+        if (o && !o->IsDestroyed())
+            ForHandlers(
+                *o, [&](Component& c) { taken = c.OnGestureEnd(pe) || taken; }, true);
+        return taken;
+    };
+    framePointers_.clear();
     while (!pointers_.empty()) {
         const PendingPointer ev = pointers_.front();
         pointers_.pop_front();
+        framePointers_.push_back({ev.action, ev.position, ev.id});
         const PointerEvent pe{ev.id, ev.position};
+        auto it =
+            std::find_if(presses_.begin(), presses_.end(), [&](const Press& p) { return p.id == ev.id; });
         switch (ev.action) {
             case PointerAction::Down: {
-                std::erase_if(presses_, [&](const Press& p) { return p.id == ev.id; });
-                GameObject* target = PointerTarget(HitTest(ev.position));
-                if (!target) break;
-                presses_.push_back({ev.id, target});
-                ForHandlers(*target, [&](Component& c) { c.OnPointerDown(pe); });
+                if (it != presses_.end()) presses_.erase(it);
+                GameObject* hit = HitTest(ev.position);
+                GameObject* target = PointerTarget(hit);
+                GameObject* gestureTarget = GestureTarget(hit);
+                if (!target && !gestureTarget) break;
+                presses_.push_back({ev.id, target, gestureTarget});
+                if (target) ForHandlers(*target, [&](Component& c) { c.OnPointerDown(pe); });
+                gesture(gestureTarget, pe, &Component::OnGestureBegin);
                 break;
             }
             case PointerAction::Move: {
-                auto it = std::find_if(presses_.begin(), presses_.end(),
-                                       [&](const Press& p) { return p.id == ev.id; });
                 if (it == presses_.end()) break;
                 GameObject* target = it->target;
-                if (!target->IsDestroyed()) ForHandlers(*target, [&](Component& c) { c.OnPointerDrag(pe); });
+                GameObject* gestureTarget = it->gesture;
+                if (target && !target->IsDestroyed())
+                    ForHandlers(*target, [&](Component& c) { c.OnPointerDrag(pe); });
+                gesture(gestureTarget, pe, &Component::OnGestureMove);
                 break;
             }
             case PointerAction::Up: {
-                auto it = std::find_if(presses_.begin(), presses_.end(),
-                                       [&](const Press& p) { return p.id == ev.id; });
                 if (it == presses_.end()) break;
                 GameObject* target = it->target;
+                GameObject* gestureTarget = it->gesture;
                 presses_.erase(it);
-                if (target->IsDestroyed()) break;
-                ForHandlers(*target, [&](Component& c) { c.OnPointerUp(pe); });
-                // The up handlers may have destroyed or deactivated the target.
-                if (target->IsDestroyed() || !target->ActiveInHierarchy()) break;
+                if (target && !target->IsDestroyed())
+                    ForHandlers(*target, [&](Component& c) { c.OnPointerUp(pe); });
+                // The gesture ends before the click, so whoever tells a tap from a swipe has decided
+                // by the time the click arrives.
+                const bool taken = endGesture(gestureTarget, pe);
+                // The handlers may have destroyed or deactivated the target.
+                if (taken || !target || target->IsDestroyed() || !target->ActiveInHierarchy()) break;
                 if (PointerTarget(HitTest(ev.position)) == target)
                     ForHandlers(*target, [&](Component& c) { c.OnPointerClick(pe); });
                 break;

@@ -60,6 +60,15 @@ class Runtime : public Services {
     enum class PointerAction { Down, Up, Move };
     void QueuePointer(PointerAction action, Vec2 canvasPosition, int pointerId = 0);
 
+    // The raw pointer input delivered at the start of this frame, in order (for components that
+    // read the pointer themselves rather than through hits).
+    struct PointerInput {
+        PointerAction action;
+        Vec2 position;
+        int id;
+    };
+    const std::vector<PointerInput>& PointerInputThisFrame() const { return framePointers_; }
+
     // One frame of `realDelta` seconds: input, physics, Start/Update, routines, LateUpdate,
     // destruction, scene change.
     void Tick(double realDelta);
@@ -84,6 +93,7 @@ class Runtime : public Services {
   private:
     void DeliverPointers();
     GameObject* PointerTarget(GameObject* hit) const;
+    GameObject* GestureTarget(GameObject* hit) const;
     void PerformSceneChange();
     std::string SceneName(int buildIndex) const;
 
@@ -106,9 +116,11 @@ class Runtime : public Services {
         int id;
     };
     std::deque<PendingPointer> pointers_;
+    std::vector<PointerInput> framePointers_;
     struct Press {
         int id;
-        GameObject* target;
+        GameObject* target;   // takes down/up/click; may be null when only a gesture handler is hit
+        GameObject* gesture;  // nearest object above the hit that handles gestures, or null
     };
     std::vector<Press> presses_;
     bool quit_ = false;

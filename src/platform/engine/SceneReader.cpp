@@ -3,6 +3,7 @@
 #include <cctype>
 
 #include "platform/engine/Assets.h"
+#include "platform/engine/PagedScrollView.h"
 #include "platform/physics/Physics2D.h"
 
 namespace Engine {
@@ -15,6 +16,9 @@ ComponentRegistry ComponentRegistry::WithEngineComponents() {
     r.Register<Animator>("Animator");
     r.Register<ParticleEffect>("ParticleEffect");
     r.Register<CanvasGroup>("CanvasGroup");
+    r.Register<HitTestGroup>("HitTestGroup");
+    r.Register<PagedScrollView>("PagedScrollView");
+    r.Register<TouchReader>("TouchReader");
     r.Register<Physics::Rigidbody2D>("Rigidbody2D");
     r.Register<Physics::BoxCollider2D>("BoxCollider2D");
     r.Register<Physics::CircleCollider2D>("CircleCollider2D");

@@ -19,7 +19,7 @@ class ComponentRegistry {
   public:
     using Factory = std::function<std::unique_ptr<Component>()>;
     // Registry with the engine's own components (Image, Text, Button, Animator, ParticleEffect,
-    // CanvasGroup, Rigidbody2D, BoxCollider2D, CircleCollider2D).
+    // CanvasGroup, HitTestGroup, PagedScrollView, TouchReader, Rigidbody2D, BoxCollider2D, CircleCollider2D).
     static ComponentRegistry WithEngineComponents();
     template <class T>
     void Register(const std::string& type) {

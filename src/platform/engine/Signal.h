@@ -35,6 +35,14 @@ struct CallbackKey {
 template <class... Args>
 class Signal {
   public:
+    Signal() = default;
+    // A copy has the handlers but its own lifetime.
+    Signal(const Signal& o) : entries_(o.entries_) {}
+    Signal& operator=(const Signal& o) {
+        entries_ = o.entries_;
+        return *this;
+    }
+
     template <class T>
     void Connect(T* obj, void (T::*method)(Args...)) {
         Add(CallbackKey::Of(obj, method), [obj, method](Args... a) { (obj->*method)(a...); });
@@ -62,6 +70,8 @@ class Signal {
     }
     bool Empty() const { return entries_.empty(); }
     size_t Count() const { return entries_.size(); }
+    // Expires when the signal is destroyed, so a holder of a connection knows not to touch it.
+    std::weak_ptr<void> Lifetime() const { return life_; }
     void Clear() {
         for (auto& e : entries_) e->removed = true;
         entries_.clear();
@@ -83,6 +93,7 @@ class Signal {
         entries_.erase(it);
     }
     std::vector<std::shared_ptr<Entry>> entries_;
+    std::shared_ptr<char> life_ = std::make_shared<char>();
 };
 
 }  // namespace Engine

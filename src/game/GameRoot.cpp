@@ -1,0 +1,49 @@
+#include "game/GameRoot.h"
+
+#include <exception>
+
+#include "game/GameContext.h"
+#include "platform/engine/Log.h"
+#include "platform/engine/Runtime.h"
+#include "platform/engine/SceneReader.h"
+
+namespace DefaultNamespace {
+
+GameRoot::GameRoot() = default;
+GameRoot::~GameRoot() = default;
+
+void GameRoot::Awake() {
+    context_ = std::make_unique<GameContext>(Object());
+    // The context starts once every object of the scene is awake, so each view is ready when its
+    // mediator registers. A start-up failure (a broken settings asset) ends the run with its one line.
+    GetScene().RunAfterAwake([this] {
+        try {
+            context_->Start();
+        } catch (const std::exception& e) {
+            Engine::Log::Error(e.what());
+            GetRuntime().RequestQuit(2);
+        } catch (...) {
+            Engine::Log::Error("The level could not start");
+            GetRuntime().RequestQuit(2);
+        }
+    });
+}
+
+void GameRoot::OnDestroy() {
+    context_.reset();
+}
+
+void SplashView::OnShown() {
+    GetRuntime().LoadScene(mainScene_);
+}
+
+void SplashView::OnAnimationEvent(const std::string& method) {
+    if (method == "OnShown") OnShown();
+}
+
+void SplashView::Load(const nlohmann::ordered_json& fields, Engine::SceneReader& reader) {
+    mainScene_ = reader.Get<std::string>(fields, "_mainScene", "");
+    if (mainScene_.empty()) reader.Fail("_mainScene", "missing");
+}
+
+}  // namespace DefaultNamespace

@@ -1,0 +1,26 @@
+#include "selection/SelectionFeature.h"
+
+#include "selection/HintView.h"
+#include "selection/IngredientCarouselView.h"
+#include "selection/SwipeDetector.h"
+#include "selection/TabsView.h"
+#include "selection/TutorialController.h"
+
+namespace DefaultNamespace {
+
+void RegisterSelection(Core::FeatureRegistry& features) {
+    features.Component<IngredientItem>("IngredientItem")
+        .Component<IngredientLock>("IngredientLock")
+        .Component<IngredientPage>("IngredientPage")
+        .Component<IngredientCarouselView>("IngredientCarouselView")
+        .Component<SwipeDetector>("SwipeDetector")
+        .Component<Tab::Tab>("Tab")
+        .Component<TabsView>("TabsView")
+        .Component<HintView>("HintView");
+    features.Service<ITutorialController, TutorialController>();
+    features.View<IngredientCarouselView, IngredientCarouselMediator>()
+        .View<TabsView, TabsMediator>()
+        .View<HintView, HintMediator>();
+}
+
+}  // namespace DefaultNamespace

@@ -1,0 +1,126 @@
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "platform/storage/PreferenceStore.h"
+#include "support/EngineTestSupport.h"
+#include "support/TempDir.h"
+
+using Storage::DataFolder;
+using Storage::PreferenceStore;
+
+TEST(PreferenceStore, FlushedWritesSurviveAReopenAndUnflushedOnesAreLost) {
+    TestSupport::TempDir dir;
+    {
+        auto store = PreferenceStore::Open(dir.Path());
+        ASSERT_TRUE(store);
+        EXPECT_EQ(store->FilePath(), dir.Path() + "/prefs.db");
+        ASSERT_TRUE(store->SetString("PREFS", R"({"coins":10})"));
+        ASSERT_TRUE(store->SetInt("slot", 7));
+        // Reads see writes that are not yet committed.
+        EXPECT_EQ(store->GetString("PREFS"), R"({"coins":10})");
+        EXPECT_EQ(store->GetInt("slot"), 7);
+        ASSERT_TRUE(store->Flush());
+        ASSERT_TRUE(store->SetInt("slot", 8));
+        ASSERT_TRUE(store->SetString("late", "x"));
+    }  // closed without a flush
+    auto store = PreferenceStore::Open(dir.Path());
+    ASSERT_TRUE(store);
+    EXPECT_EQ(store->GetString("PREFS"), R"({"coins":10})");
+    EXPECT_EQ(store->GetInt("slot"), 7);
+    EXPECT_FALSE(store->HasKey("late"));
+    // Values keep their kind: an integer is no string and the reverse.
+    EXPECT_EQ(store->GetString("slot", "none"), "none");
+    EXPECT_EQ(store->GetInt("PREFS", -1), -1);
+    EXPECT_EQ(store->GetInt("missing", 42), 42);
+}
+
+TEST(PreferenceStore, DeletesAreWritesToo) {
+    TestSupport::TempDir dir;
+    {
+        auto store = PreferenceStore::Open(dir.Path());
+        store->SetString("a", "1");
+        store->SetString("b", "2");
+        store->SetString("c", "3");
+        ASSERT_TRUE(store->Flush());
+        ASSERT_TRUE(store->DeleteKey("a"));
+        EXPECT_FALSE(store->HasKey("a"));
+        ASSERT_TRUE(store->DeleteKey("never-there"));
+        ASSERT_TRUE(store->Flush());
+    }
+    {
+        auto store = PreferenceStore::Open(dir.Path());
+        EXPECT_FALSE(store->HasKey("a"));
+        EXPECT_TRUE(store->HasKey("b"));
+        ASSERT_TRUE(store->DeleteAll());
+        ASSERT_TRUE(store->Flush());
+    }
+    auto store = PreferenceStore::Open(dir.Path());
+    EXPECT_FALSE(store->HasKey("b"));
+    EXPECT_FALSE(store->HasKey("c"));
+}
+
+TEST(PreferenceStore, AFailedSaveReportsFalseAndKeepsTheLastSavedState) {
+    if (geteuid() == 0) GTEST_SKIP() << "root ignores folder permissions";
+    TestSupport::TempDir dir;
+    EngineTest::LogCapture log;
+    auto store = PreferenceStore::Open(dir.Path());
+    ASSERT_TRUE(store);
+    ASSERT_TRUE(store->SetInt("coins", 5));
+    ASSERT_TRUE(store->Flush());
+    namespace fs = std::filesystem;
+    fs::permissions(dir.Path(), fs::perms::owner_read | fs::perms::owner_exec);  // no journal can be made
+    const bool saved = store->SetInt("coins", 6) && store->Flush();
+    fs::permissions(dir.Path(), fs::perms::owner_all);
+    EXPECT_FALSE(saved);
+    EXPECT_FALSE(log.errors.empty());
+    EXPECT_EQ(store->GetInt("coins"), 5);  // rolled back, not half-written
+    // The store goes on working once the folder is writable again.
+    ASSERT_TRUE(store->SetInt("coins", 9));
+    ASSERT_TRUE(store->Flush());
+    store.reset();
+    EXPECT_EQ(PreferenceStore::Open(dir.Path())->GetInt("coins"), 9);
+}
+
+TEST(PreferenceStore, OpeningInAMissingFolderFailsWithOneLine) {
+    TestSupport::TempDir dir;
+    EngineTest::LogCapture log;
+    EXPECT_EQ(PreferenceStore::Open(dir.Path() + "/absent"), nullptr);
+    ASSERT_EQ(log.errors.size(), 1u);
+    EXPECT_NE(log.errors[0].find("prefs.db"), std::string::npos);
+}
+
+TEST(DataFolder, WritesWholeFilesAndCreatesFolders) {
+    TestSupport::TempDir dir;
+    const std::string path = dir.Path() + "/deep/data";
+    ASSERT_TRUE(DataFolder::Ensure(path));
+    DataFolder folder(path);
+    EXPECT_FALSE(folder.FileExists("ads.json"));
+    const std::string bytes("a\0b\nc", 5);
+    ASSERT_TRUE(folder.WriteAllBytes("ads.json", bytes));
+    ASSERT_TRUE(folder.WriteAllBytes("ads.json", bytes + bytes));  // replaces the old file
+    EXPECT_TRUE(folder.FileExists("ads.json"));
+    std::ifstream in(folder.File("ads.json"), std::ios::binary);
+    std::stringstream read;
+    read << in.rdbuf();
+    EXPECT_EQ(read.str(), bytes + bytes);
+    EXPECT_FALSE(std::filesystem::exists(folder.File("ads.json.tmp")));
+    EXPECT_FALSE(DataFolder(path + "/missing").WriteAllBytes("x", "y"));
+}
+
+TEST(DataFolder, DefaultPathFollowsXdgDataHomeThenHome) {
+    const char* oldXdg = std::getenv("XDG_DATA_HOME");
+    const std::string savedXdg = oldXdg ? oldXdg : "";
+    setenv("XDG_DATA_HOME", "/xdg/data", 1);
+    EXPECT_EQ(DataFolder::DefaultPath(), "/xdg/data/blendora");
+    unsetenv("XDG_DATA_HOME");
+    const char* home = std::getenv("HOME");
+    if (home) {
+        EXPECT_EQ(DataFolder::DefaultPath(), std::string(home) + "/.local/share/blendora");
+    }
+    if (oldXdg) setenv("XDG_DATA_HOME", savedXdg.c_str(), 1);
+}
