@@ -14,12 +14,12 @@
 #include <string>
 
 #include "app/Game.h"
-#include "blending/ISmoothieGoalController.h"
 #include "blending/SmoothieView.h"
-#include "core/game/GameContext.h"
 #include "data/IngredientSettings.h"
 #include "data/LevelSettings.h"
 #include "data/UserData.h"
+#include "data/interfaces/ISmoothieGoalController.h"
+#include "game/GameContext.h"
 #include "platform/engine/Runtime.h"
 #include "platform/storage/PreferenceStore.h"
 
@@ -170,7 +170,7 @@ class ScriptedPlayer {
 
     template <class F>
     void Select(DefaultNamespace::GameContext& context, Data::IngredientType type, F&& onFrame) {
-        context.Dispatcher().Dispatch(Data::GameEvent::IngredientClick, Data::IngredientClick(type, true));
+        context.Dispatcher().Dispatch<Data::GameEvent::IngredientClick>(Data::IngredientClick(type, true));
         Frame(onFrame);
     }
 

@@ -106,7 +106,7 @@ void BM_LevelFrame(benchmark::State& state) {
     auto* context = run.Game().Context();
     auto tracker = context->GetInjector().Get<DefaultNamespace::ISmoothieGoalController>();
     const auto type = tracker->GoalConfigs().front().Ingredient()->IngredientType();
-    context->Dispatcher().Dispatch(Data::GameEvent::IngredientClick, Data::IngredientClick(type, true));
+    context->Dispatcher().Dispatch<Data::GameEvent::IngredientClick>(Data::IngredientClick(type, true));
     run.Tick();
     const auto color = context->GetInjector()
                            .Get<Data::IngredientSettings>()
