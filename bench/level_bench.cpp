@@ -170,17 +170,19 @@ void BM_LevelFrame(benchmark::State& state) {
 BENCHMARK(BM_LevelFrame)->Arg(0)->Arg(50)->Arg(200)->Arg(800)->UseManualTime()->Unit(benchmark::kMicrosecond);
 
 // A level played headless by the scripted player from the scene load to LevelComplete: game
-// seconds per wall-clock second.
+// seconds per wall-clock second. The level saves the player's state at its start and its end;
+// with the data folder on the disk (data_in_memory:0) the figure holds those flushes.
 void BM_LevelSimulation(benchmark::State& state) {
     const auto level = static_cast<std::uint16_t>(state.range(0));
+    const bool inMemory = state.range(1) != 0;
     {
-        Bench::GameRun warm(level);
+        Bench::GameRun warm(level, 11, inMemory);
         warm.OpenGame();
     }
     double wall = 0, game = 0;
     for (auto _ : state) {
         state.PauseTiming();
-        Bench::GameRun run(level);
+        Bench::GameRun run(level, 11, inMemory);
         Bench::ScriptedPlayer player(run);
         state.ResumeTiming();
         const auto start = Clock::now();
@@ -196,9 +198,8 @@ void BM_LevelSimulation(benchmark::State& state) {
     Bench::Goal(state, wall > 0 ? game / wall : 0, ">=", 500.0, "x_real_time");
 }
 BENCHMARK(BM_LevelSimulation)
-    ->Arg(1)
-    ->Arg(3)
-    ->Arg(20)
+    ->ArgsProduct({{1, 3, 20}, {0, 1}})
+    ->ArgNames({"level", "data_in_memory"})
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond)
     ->Iterations(3);

@@ -73,6 +73,7 @@ void GameObject::SetActive(bool active) {
     if (active_ == active || destroyed_) return;
     const bool wasActive = ActiveInHierarchy();
     active_ = active;
+    ++activityVersion_;
     PropagateActive(wasActive);
 }
 
@@ -116,6 +117,7 @@ void GameObject::SetParent(GameObject& parent, bool worldPositionStays) {
     std::unique_ptr<GameObject> self = std::move(*it);
     siblings.erase(it);
     parent_ = &parent;
+    ++activityVersion_;
     parent.children_.push_back(std::move(self));
     if (scene_ != parent.scene_) SetSceneRecursive(parent.scene_);
     if (worldPositionStays) SetWorldPosition(world);

@@ -213,6 +213,7 @@ void Scene::Destroy(GameObject& object) {
     if (object.destroyed_ || unloading_) return;
     const bool wasActive = object.ActiveInHierarchy();
     object.destroyed_ = true;
+    ++GameObject::activityVersion_;
     // Routines of the object's components stop with it.
     std::vector<Component*> comps;
     CollectAll(object, comps);
@@ -226,6 +227,7 @@ void Scene::DestroyTree(GameObject& o) {
     std::vector<GameObject*> objects;
     CollectObjects(o, objects);
     for (auto* ob : objects) ob->destroyed_ = true;
+    ++GameObject::activityVersion_;
     std::vector<Component*> comps;
     CollectAll(o, comps);
     for (auto* c : comps) runtime_.Routines().StopAll(c);
@@ -263,6 +265,7 @@ void Scene::DestroyImmediate(GameObject& object) {
         const bool wasActive = object.ActiveInHierarchy();
         if (wasActive) {
             object.destroyed_ = true;
+            ++GameObject::activityVersion_;
             ObjectDeactivated(object);
         }
         DestroyTree(object);
@@ -313,13 +316,17 @@ bool Scene::StillAlive(Component* c, std::uint64_t& seenGeneration, std::vector<
 
 void Scene::RunStartAndUpdate() {
     if (!live_ || unloading_) return;
-    std::vector<Component*> list;
+    std::vector<Component*>& list = updateList_;
+    list.clear();
     CollectActive(*root_, list);
     std::uint64_t generation = deleteGeneration_;
     std::vector<Component*> alive;
+    // Every collected component sat on an active object; that is only asked again once some
+    // object was switched off, moved or destroyed during the walk.
+    const std::uint64_t activity = GameObject::ActivityVersion();
     auto runnable = [&](Component* c) {
         return StillAlive(c, generation, alive) && c->awoken_ && !c->destroyed_ && c->enabled_ &&
-               c->Object().ActiveInHierarchy();
+               (GameObject::ActivityVersion() == activity || c->Object().ActiveInHierarchy());
     };
     for (Component* c : list) {
         if (!runnable(c) || c->started_) continue;
@@ -330,20 +337,24 @@ void Scene::RunStartAndUpdate() {
         if (!runnable(c) || !c->started_) continue;
         Guarded(*c, "Update", [&] { c->Update(); });
     }
+    list.clear();
 }
 
 void Scene::RunLateUpdate() {
     if (!live_ || unloading_) return;
-    std::vector<Component*> list;
+    std::vector<Component*>& list = updateList_;
+    list.clear();
     CollectActive(*root_, list);
     std::uint64_t generation = deleteGeneration_;
     std::vector<Component*> alive;
+    const std::uint64_t activity = GameObject::ActivityVersion();
     for (Component* c : list) {
         if (!StillAlive(c, generation, alive) || !c->started_ || c->destroyed_ || !c->enabled_ ||
-            !c->Object().ActiveInHierarchy())
+            (GameObject::ActivityVersion() != activity && !c->Object().ActiveInHierarchy()))
             continue;
         Guarded(*c, "LateUpdate", [&] { c->LateUpdate(); });
     }
+    list.clear();
 }
 
 }  // namespace Engine

@@ -113,6 +113,7 @@ class Scene : public Services {
     bool awaking_ = false;
     bool unloading_ = false;
     std::uint64_t deleteGeneration_ = 0;  // bumped whenever objects are deleted
+    std::vector<Component*> updateList_;  // reused by the per-frame walks
 };
 
 }  // namespace Engine
