@@ -24,14 +24,15 @@ using Clock = std::chrono::steady_clock;
 // A fresh game (its asset caches empty) in a process that has opened the scene before: the
 // files are in the system's cache, fonts and libraries are loaded.
 void BM_OpenGameScene(benchmark::State& state) {
+    const bool inMemory = state.range(0) != 0;
     {
-        Bench::GameRun warm;
+        Bench::GameRun warm(1, 11, inMemory);
         warm.OpenGame();
         warm.Tick();
     }
     double total = 0;
     for (auto _ : state) {
-        Bench::GameRun run;
+        Bench::GameRun run(1, 11, inMemory);
         const auto start = Clock::now();
         run.OpenGame();
         run.Tick();
@@ -41,7 +42,13 @@ void BM_OpenGameScene(benchmark::State& state) {
     }
     Bench::Goal(state, total / static_cast<double>(state.iterations()) * 1e3, "<", 50.0, "ms");
 }
-BENCHMARK(BM_OpenGameScene)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
+BENCHMARK(BM_OpenGameScene)
+    ->ArgName("data_in_memory")
+    ->Arg(0)
+    ->Arg(1)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(30);
 
 // NextLevel: the game scene replaced by a fresh copy of itself, caches warm. Every level start
 // saves the player's state (the daily reward's claim time), so the figure holds the preference
@@ -169,24 +176,22 @@ void BM_LevelFrame(benchmark::State& state) {
 }
 BENCHMARK(BM_LevelFrame)->Arg(0)->Arg(50)->Arg(200)->Arg(800)->UseManualTime()->Unit(benchmark::kMicrosecond);
 
-// A level played headless by the scripted player from the scene load to LevelComplete: game
-// seconds per wall-clock second. The level saves the player's state at its start and its end;
-// with the data folder on the disk (data_in_memory:0) the figure holds those flushes.
+// A level played headless by the scripted player from the scene load to LevelComplete, in a game
+// that has played before (as the levels of an autoplay run follow each other): game seconds per
+// wall-clock second. The level saves the player's state at its start and its end; with the data
+// folder on the disk (data_in_memory:0) the figure holds those flushes.
 void BM_LevelSimulation(benchmark::State& state) {
     const auto level = static_cast<std::uint16_t>(state.range(0));
     const bool inMemory = state.range(1) != 0;
-    {
-        Bench::GameRun warm(level, 11, inMemory);
-        warm.OpenGame();
-    }
+    Bench::GameRun run(level, 11, inMemory);
+    Bench::ScriptedPlayer player(run);
+    run.OpenGame();
+    player.PlayLevel([] {});
     double wall = 0, game = 0;
     for (auto _ : state) {
-        state.PauseTiming();
-        Bench::GameRun run(level, 11, inMemory);
-        Bench::ScriptedPlayer player(run);
-        state.ResumeTiming();
+        run.SetLevel(level);
         const auto start = Clock::now();
-        run.OpenGame();
+        run.Game().Runtime().LoadSceneNow(App::Game::GAME_SCENE);
         const int frames = player.PlayLevel([] {});
         const double s = Bench::Seconds(Clock::now() - start);
         state.SetIterationTime(s);
@@ -202,6 +207,6 @@ BENCHMARK(BM_LevelSimulation)
     ->ArgNames({"level", "data_in_memory"})
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond)
-    ->Iterations(3);
+    ->Iterations(5);
 
 }  // namespace

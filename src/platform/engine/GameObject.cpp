@@ -73,7 +73,7 @@ void GameObject::SetActive(bool active) {
     if (active_ == active || destroyed_) return;
     const bool wasActive = ActiveInHierarchy();
     active_ = active;
-    ++activityVersion_;
+    ++treeVersion_;
     PropagateActive(wasActive);
 }
 
@@ -97,6 +97,7 @@ GameObject& GameObject::CreateChild(std::string childName) {
     child->scene_ = scene_;
     GameObject& ref = *child;
     children_.push_back(std::move(child));
+    ++treeVersion_;
     return ref;
 }
 
@@ -117,7 +118,7 @@ void GameObject::SetParent(GameObject& parent, bool worldPositionStays) {
     std::unique_ptr<GameObject> self = std::move(*it);
     siblings.erase(it);
     parent_ = &parent;
-    ++activityVersion_;
+    ++treeVersion_;
     parent.children_.push_back(std::move(self));
     if (scene_ != parent.scene_) SetSceneRecursive(parent.scene_);
     if (worldPositionStays) SetWorldPosition(world);
@@ -142,6 +143,7 @@ void GameObject::SetSiblingIndex(int index) {
     auto self = std::move(s[static_cast<size_t>(from)]);
     s.erase(s.begin() + from);
     s.insert(s.begin() + index, std::move(self));
+    ++treeVersion_;
 }
 
 void GameObject::SetAsLastSibling() {
@@ -156,6 +158,7 @@ void GameObject::Attach(std::unique_ptr<Component> component) {
     component->owner_ = this;
     Component& ref = *component;
     components_.push_back(std::move(component));
+    ++treeVersion_;
     if (scene_) scene_->ComponentAttached(ref);
 }
 
@@ -212,7 +215,8 @@ const GameObject::GeometryCache& GameObject::GeometryUnder(const GeometryCache* 
     const std::uint64_t parentStamp = parent ? parent->stamp : 0;
     GeometryCache& g = geometry_;
     g.pass = currentGeometryPass;
-    if (g.stamp != 0 && g.parentStamp == parentStamp && std::memcmp(&g.rect, &rect, sizeof rect) == 0) return g;
+    if (g.stamp != 0 && g.parentStamp == parentStamp && std::memcmp(&g.rect, &rect, sizeof rect) == 0)
+        return g;
     g.rect = rect;
     g.parentStamp = parentStamp;
     const Vec2 parentSize = parent ? parent->size : Vec2{};

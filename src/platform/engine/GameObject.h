@@ -160,9 +160,10 @@ class GameObject {
 
     bool ActiveSelf() const { return active_; }
     bool ActiveInHierarchy() const;
-    // Changes whenever any object is switched on or off, moved to another parent or marked
-    // destroyed: while it stays the same, ActiveInHierarchy answers stay as they were.
-    static std::uint64_t ActivityVersion() { return activityVersion_; }
+    // Changes whenever any object tree changes shape: an object switched on or off, made, moved,
+    // reordered or marked destroyed, a component attached. While it stays the same, the trees and
+    // the ActiveInHierarchy answers are as they were.
+    static std::uint64_t TreeVersion() { return treeVersion_; }
     void SetActive(bool active);
     bool IsDestroyed() const { return destroyed_; }
 
@@ -276,7 +277,7 @@ class GameObject {
     std::vector<std::unique_ptr<GameObject>> children_;
     std::vector<std::unique_ptr<Component>> components_;
     mutable GeometryCache geometry_;
-    static inline std::uint64_t activityVersion_ = 0;
+    static inline std::uint64_t treeVersion_ = 0;
 };
 
 }  // namespace Engine

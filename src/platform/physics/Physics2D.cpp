@@ -233,7 +233,8 @@ void World::SyncDynamicBodies() {
         if (!body || body->GetType() != b2_dynamicBody || !body->IsAwake()) continue;
         Engine::GameObject& o = c->Object();
         // Keep what the object now says, so that rounding is not taken for a move by code.
-        const Engine::GameObject::WorldPose pose = o.SetWorldPose(ToCanvas(body->GetPosition()), body->GetAngle());
+        const Engine::GameObject::WorldPose pose =
+            o.SetWorldPose(ToCanvas(body->GetPosition()), body->GetAngle());
         c->syncedPos_ = pose.position;
         c->syncedAngle_ = pose.radians;
         c->syncedStamp_ = pose.stamp;
