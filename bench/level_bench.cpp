@@ -176,6 +176,57 @@ void BM_LevelFrame(benchmark::State& state) {
 }
 BENCHMARK(BM_LevelFrame)->Arg(0)->Arg(50)->Arg(200)->Arg(800)->UseManualTime()->Unit(benchmark::kMicrosecond);
 
+// The worst frame of the first second after the first pick of each goal ingredient, with the
+// level drawn every frame (draw list, no rasteriser): its mash frames are decoded as they are
+// first shown, not all at the pick.
+void BM_FirstPickFrame(benchmark::State& state) {
+    double worst = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        Bench::GameRun run(3, 11, true);
+        run.OpenGame();
+        SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, 1080, 1920, 32, SDL_PIXELFORMAT_RGBA32);
+        SDL_Renderer* sdl = SDL_CreateSoftwareRenderer(surface);
+        {
+            Engine::Renderer renderer(sdl);
+            renderer.SetRasterise(false);
+            for (int i = 0; i < 60; ++i) {
+                run.Tick();
+                renderer.Draw(run.Runtime(), 1080, 1920);
+            }
+            auto* context = run.Game().Context();
+            auto tracker = context->GetInjector().Get<DefaultNamespace::ISmoothieGoalController>();
+            const auto goals = tracker->GoalConfigs();
+            state.ResumeTiming();
+            auto* glass =
+                run.Runtime().ActiveScene()->Root().GetComponentInChildren<DefaultNamespace::SmoothieView>();
+            for (const auto& goal : goals) {
+                context->Dispatcher().Dispatch<Data::GameEvent::IngredientClick>(
+                    Data::IngredientClick(goal.Ingredient()->IngredientType(), true));
+                // Picked, then held for half a second: the mashing plays its frames.
+                for (int i = 0; i < 60; ++i) {
+                    if (i == 10)
+                        run.Runtime().QueuePointer(Engine::Runtime::PointerAction::Down,
+                                                   glass->Object().WorldPosition());
+                    if (i == 40)
+                        run.Runtime().QueuePointer(Engine::Runtime::PointerAction::Up,
+                                                   glass->Object().WorldPosition());
+                    const auto start = Clock::now();
+                    run.Tick();
+                    renderer.Draw(run.Runtime(), 1080, 1920);
+                    worst = std::max(worst, Bench::Seconds(Clock::now() - start));
+                }
+            }
+            state.PauseTiming();
+        }
+        SDL_DestroyRenderer(sdl);
+        SDL_FreeSurface(surface);
+        state.ResumeTiming();
+    }
+    Bench::Goal(state, worst * 1e3, "<", 8.0, "worst_ms");
+}
+BENCHMARK(BM_FirstPickFrame)->Iterations(3)->Unit(benchmark::kMillisecond);
+
 // A level played headless by the scripted player from the scene load to LevelComplete, in a game
 // that has played before (as the levels of an autoplay run follow each other): game seconds per
 // wall-clock second. The level saves the player's state at its start and its end; with the data

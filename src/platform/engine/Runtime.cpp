@@ -251,6 +251,7 @@ void Runtime::DeliverPointers() {
 
 void Runtime::Tick(double realDelta) {
     inFrame_ = true;
+    prefetcher_.Deliver();
     time_.Advance(realDelta);
     DeliverPointers();
     if (active_ && active_->HasPhysics()) {

@@ -9,6 +9,7 @@
 
 #include "platform/engine/Assets.h"
 #include "platform/engine/GameObject.h"
+#include "platform/engine/Prefetcher.h"
 #include "platform/engine/Routine.h"
 #include "platform/engine/Scene.h"
 #include "platform/engine/Services.h"
@@ -37,6 +38,9 @@ class Runtime : public Services {
     Storage::DataFolder& Data() { return dataFolder_; }
     TimeState& Time() { return time_; }
     RoutineRunner& Routines() { return routines_; }
+    // Decodes pictures ahead off the main thread; what it decoded is handed over at the start of
+    // every frame.
+    Prefetcher& Pictures() { return prefetcher_; }
 
     // Scene set-up: the scenes of the build in index order and the builder that makes one.
     void SetBuildScenes(std::vector<std::string> names) { buildScenes_ = std::move(names); }
@@ -97,6 +101,7 @@ class Runtime : public Services {
     void PerformSceneChange();
     std::string SceneName(int buildIndex) const;
 
+    Prefetcher prefetcher_;
     Assets& assets_;
     Storage::PreferenceStore& prefs_;
     Storage::DataFolder& dataFolder_;
