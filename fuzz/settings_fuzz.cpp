@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <string>
 
+#include "data/AdNetworkSettings.h"
 #include "data/DailyRewardConfig.h"
 #include "data/HapticConfig.h"
 #include "data/LevelSettings.h"
@@ -29,5 +30,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     Try<Data::MatchSettings>(text);
     Try<Data::HapticConfig>(text);
     Try<Data::DailyRewardConfig>(text);
+    Try<Data::AdNetworkSettings>(text);
     return 0;
 }

@@ -6,6 +6,26 @@
 #include "platform/engine/Random.h"
 
 namespace App {
+namespace {
+
+// Shows reminders that came due while the game runs (window build).
+class ReminderPoller : public Engine::Component {
+  public:
+    static constexpr double POLL_SECONDS = 15.0;
+    explicit ReminderPoller(Sdk::DesktopNotifier& notifier) : notifier_(notifier) {}
+    void Update() override {
+        const double now = GetRuntime().Time().RealtimeSinceStartup();
+        if (now < next_) return;
+        next_ = now + POLL_SECONDS;
+        notifier_.Poll();
+    }
+
+  private:
+    Sdk::DesktopNotifier& notifier_;
+    double next_ = 0.0;
+};
+
+}  // namespace
 
 std::unique_ptr<Game> Game::Create(const GameOptions& options, std::string& error) {
     std::unique_ptr<Game> game(new Game());
@@ -34,12 +54,54 @@ std::unique_ptr<Game> Game::Create(const GameOptions& options, std::string& erro
     game->runtime_->SetSceneFactory([raw](Engine::Runtime& rt, const std::string& name, int index) {
         return raw->BuildScene(rt, name, index);
     });
+    game->MakeDevices(options);
     return game;
 }
 
+void Game::MakeDevices(const GameOptions& options) {
+    Engine::Runtime& rt = *runtime_;
+    const std::string& folder = options.dataDir;
+    if (options.fileLog) {
+        fileLog_ = std::make_unique<Engine::FileLog>(folder, [&rt] {
+            Engine::Scene* scene = rt.ActiveScene();
+            return Engine::FileLog::Where{rt.Time().FrameCount(), scene ? scene->Name() : std::string()};
+        });
+        rt.SetService<Engine::FileLog>(fileLog_.get());
+    }
+    eventLog_ = std::make_shared<Sdk::EventLog>(folder);
+    analytics_ = std::make_unique<Sdk::LocalAnalytics>(eventLog_);
+    attribution_ = std::make_unique<Sdk::LocalAttribution>(eventLog_);
+    social_ = std::make_unique<Sdk::LocalSocial>(eventLog_, rt.MainThread());
+    clock_ = std::make_unique<Sdk::SystemLocalClock>();
+    scheduler_ = std::make_unique<Sdk::LocalNotificationScheduler>(folder, *clock_);
+    if (options.window)
+        urlOpener_ = std::make_unique<Sdk::SdlUrlOpener>();
+    else
+        urlOpener_ = std::make_unique<Sdk::RecordingUrlOpener>();
+    reachability_ = std::make_unique<Net::SystemReachability>();
+    http_ = std::make_unique<Net::CurlHttpClient>(rt.MainThread());
+    rt.SetService<Sdk::Analytics>(analytics_.get());
+    rt.SetService<Sdk::Attribution>(attribution_.get());
+    rt.SetService<Sdk::Social>(social_.get());
+    rt.SetService<Sdk::LocalClock>(clock_.get());
+    rt.SetService<Sdk::NotificationScheduler>(scheduler_.get());
+    rt.SetService<Sdk::UrlOpener>(urlOpener_.get());
+    rt.SetService<Net::Reachability>(reachability_.get());
+    rt.SetService<Net::HttpClient>(http_.get());
+    if (options.window) {
+        notifier_ = std::make_unique<Sdk::DesktopNotifier>(*scheduler_);
+        Engine::GameObject& poller = rt.PersistentScene().Root().CreateChild("ReminderPoller");
+        poller.AddComponent<ReminderPoller>(*notifier_);
+        rt.DontDestroyOnLoad(poller);
+    }
+}
+
 Game::~Game() {
-    // Scenes end (and with them every context) before the store and the assets go.
+    // The HTTP worker stops first (it hands results to the runtime); then scenes end (and with them
+    // every context) before the devices, the store and the assets go.
+    http_.reset();
     runtime_.reset();
+    fileLog_.reset();
 }
 
 std::unique_ptr<Engine::Scene> Game::BuildScene(Engine::Runtime& rt, const std::string& name, int index) {

@@ -5,8 +5,15 @@
 #include <string>
 
 #include "platform/engine/Assets.h"
+#include "platform/engine/FileLog.h"
 #include "platform/engine/Runtime.h"
 #include "platform/engine/SceneReader.h"
+#include "platform/net/HttpClient.h"
+#include "platform/sdk/Analytics.h"
+#include "platform/sdk/Attribution.h"
+#include "platform/sdk/NotificationScheduler.h"
+#include "platform/sdk/Social.h"
+#include "platform/sdk/System.h"
 #include "platform/storage/PreferenceStore.h"
 
 namespace DefaultNamespace {
@@ -20,6 +27,10 @@ struct GameOptions {
     std::string dataDir;    // where prefs.db and other saved files live
     std::uint64_t seed = 0;
     bool seeded = false;
+    // The window build: links open in the system, delivered reminders show on the desktop.
+    bool window = false;
+    // Writes the engine log to a file in the data folder.
+    bool fileLog = true;
 };
 
 // The whole game over one engine runtime: the asset folder, the preference store, the scene set
@@ -47,12 +58,25 @@ class Game {
   private:
     Game() = default;
     std::unique_ptr<Engine::Scene> BuildScene(Engine::Runtime& rt, const std::string& name, int index);
+    void MakeDevices(const GameOptions& options);
 
     std::unique_ptr<Engine::Assets> assets_;
     std::unique_ptr<Storage::DataFolder> dataFolder_;
     std::unique_ptr<Storage::PreferenceStore> prefs_;
     std::unique_ptr<Engine::Runtime> runtime_;
     Engine::ComponentRegistry registry_;
+    // The local stand-ins for the device's services, registered on the runtime by type.
+    std::unique_ptr<Engine::FileLog> fileLog_;
+    std::shared_ptr<Sdk::EventLog> eventLog_;
+    std::unique_ptr<Sdk::LocalAnalytics> analytics_;
+    std::unique_ptr<Sdk::LocalAttribution> attribution_;
+    std::unique_ptr<Sdk::LocalSocial> social_;
+    std::unique_ptr<Sdk::SystemLocalClock> clock_;
+    std::unique_ptr<Sdk::LocalNotificationScheduler> scheduler_;
+    std::unique_ptr<Sdk::DesktopNotifier> notifier_;
+    std::unique_ptr<Sdk::UrlOpener> urlOpener_;
+    std::unique_ptr<Net::SystemReachability> reachability_;
+    std::unique_ptr<Net::CurlHttpClient> http_;
 };
 
 // Registers every game component type under the name the scene files use.

@@ -2,13 +2,17 @@
 #include <cstdio>
 #include <iostream>
 #include <memory>
+#include <random>
 #include <string>
 
 #include "app/Game.h"
+#include "data/AdNetworkSettings.h"
 #include "platform/backend/Backend.h"
 #include "platform/backend/Loop.h"
 #include "platform/engine/Log.h"
+#include "platform/media/AudioPlayer.h"
 #include "platform/sdk/HapticDevice.h"
+#include "platform/sdk/LocalAdNetwork.h"
 #include "platform/storage/PreferenceStore.h"
 
 #ifndef BLENDORA_DEFAULT_ASSETS
@@ -54,6 +58,7 @@ int main(int argc, char** argv) {
     options.dataDir = dataDir;
     options.seed = seed;
     options.seeded = seedOpt->count() > 0;
+    options.window = !headless;
     auto game = App::Game::Create(options, error);
     if (!game) {
         std::cerr << "blendora: " << error << "\n";
@@ -61,8 +66,22 @@ int main(int argc, char** argv) {
     }
     auto haptics = backend->MakeHapticDevice();
     game->Runtime().SetService<Sdk::HapticDevice>(haptics.get());
+    auto audio = backend->MakeAudioPlayer(game->Assets(), game->Runtime().Time());
+    game->Runtime().SetService<Media::AudioPlayer>(audio.get());
+    // The ad network's placeholders live in the persistent scene; its fill rolls repeat with --seed.
+    try {
+        Sdk::LocalAdNetwork::Install(game->Runtime(), Data::AdNetworkSettings::Load(game->Assets()),
+                                     options.seeded ? seed : std::random_device{}());
+    } catch (const std::exception& e) {
+        std::cerr << "blendora: " << e.what() << "\n";
+        return 2;
+    }
 
-    if (!game->Open(App::Game::SPLASH_SCENE)) return 2;
+    // The scenes end before the devices they use.
+    if (!game->Open(App::Game::SPLASH_SCENE)) {
+        game.reset();
+        return 2;
+    }
     const int code = Engine::RunFrames(*backend, game->Runtime(), frames, screenshot);
     game.reset();
     return code;

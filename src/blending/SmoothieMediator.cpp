@@ -77,6 +77,9 @@ void SmoothieMediator::OnRightIngredientUpdate(Data::IngredientType type) {
     const Data::IngredientPtr previous = currentIngredient_;
     currentIngredient_ = ingredient;
     ingredientChange_ = previous && previous->IngredientType() != ingredient->IngredientType();
+    // Only the next press waits for the old colour's drops; later presses pour at once, even with
+    // this ingredient's own drops still in the air.
+    waitForOldDrops_ = ingredientChange_;
     view->StopAnimateIngredient();
     const auto& frames = currentIngredient_->Sprites();
     if (frames.empty())
@@ -103,6 +106,13 @@ void SmoothieMediator::OnGlassUpdate(const std::string& glassId) {
 }
 
 void SmoothieMediator::UpdateDecoration(const std::string& glassId) {
+    // No glass chosen yet is the normal start: the glass goes undressed. A chosen glass that the
+    // store cannot dress stays an error (the view reports it).
+    if (glassId.empty()) {
+        Engine::Log::Info("No glass chosen: no decoration");
+        view->HideGlassDecoration();
+        return;
+    }
     const Data::Config* config = (*storeConfig_)[Data::StoreType::Glasses];
     const Data::StoreLot* lot = config ? (*config)[glassId] : nullptr;
     const std::string id = lot ? lot->Id() : std::string();
@@ -128,12 +138,15 @@ void SmoothieMediator::OnSmoothieClick() {
     view->StopAnimateIngredient();
     view->StartShacking(visualSettings_->IngredientShakeDelay());
     std::weak_ptr<SmoothieMediator*> self = self_;
+    const bool waits = waitForOldDrops_;
+    waitForOldDrops_ = false;
     view->ShowJuice(currentIngredient_->IngredientImage().JuiceColor(), visualSettings_->DropSpawnDelay(),
-                    visualSettings_->SpeedIncreaseDelay(), currentIngredient_->IngredientType(), [self] {
+                    visualSettings_->SpeedIncreaseDelay(), currentIngredient_->IngredientType(),
+                    [self, waits] {
                         auto alive = self.lock();
                         if (!alive || !*alive) return false;
                         const SmoothieMediator& m = **alive;
-                        return m.allDestroyed_ == m.spawned_ || !m.ingredientChange_;
+                        return m.allDestroyed_ == m.spawned_ || !waits;
                     });
     view->MashIngredient(currentIngredient_->Sprites(), visualSettings_->IngredientAnimationDelay());
     view->SetTutorialState(false);
@@ -168,12 +181,21 @@ void SmoothieMediator::OnDropDestroyed(Engine::Color color) {
         currentProgress_ = static_cast<float>(destroyed_) /
                            static_cast<float>(visualSettings_->BlobInGlass()) *
                            visualSettings_->JuiceMultiplier();
-        view->UpdateDestroyerPosition(currentProgress_);
-        Engine::TexturePtr juice = Data::ViewExtensions::Generate(smoothieGoalController_->ProgressConfigs(),
-                                                                  JUICE_WIDTH, JUICE_HEIGHT);
-        goalTextureStorage_->ProgressTexture = juice;
-        view->UpdateJuice(juice);
+        // Once the level has ended the tracker no longer takes drops and the juice picture stays
+        // as it was: the surface stays at the juice shown, and later drops vanish there.
+        const bool shown = !levelComplete_;
+        if (shown) view->UpdateDestroyerPosition(currentProgress_);
         dispatcher->Dispatch<GameEvent::JuiceSqueezed>(currentProgress_);
+        // Painted once the tracker has taken the drop, so the picture shows the juice with it.
+        if (shown) {
+            const auto& layers = smoothieGoalController_->ProgressConfigs();
+            Engine::TexturePtr juice = Data::ViewExtensions::Generate(layers, JUICE_WIDTH, JUICE_HEIGHT);
+            goalTextureStorage_->ProgressTexture = juice;
+            // The glass may show the layers finer than the shared picture's hundred rows.
+            const auto [w, h] = view->JuiceResolution({JUICE_WIDTH, JUICE_HEIGHT});
+            view->UpdateJuice(
+                w == JUICE_WIDTH && h == JUICE_HEIGHT ? juice : Data::ViewExtensions::Generate(layers, w, h));
+        }
     }
     CountGone();
 }

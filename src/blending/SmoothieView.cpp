@@ -1,5 +1,8 @@
 #include "blending/SmoothieView.h"
 
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
 #include <utility>
 
 #include "data/CollectionExtensions.h"
@@ -24,6 +27,7 @@ void SmoothieView::Load(const nlohmann::ordered_json& fields, Engine::SceneReade
     bottom_ = &reader.RequiredObject(fields, "_bottom");
     top_ = &reader.RequiredObject(fields, "_top");
     colliderDestroyer_ = &reader.Ref<ColliderDestroyer>(fields, "_colliderDestroyer");
+    juiceMask_ = fields.contains("_juiceMask") ? &reader.Ref<Engine::Image>(fields, "_juiceMask") : nullptr;
     if (fields.contains("_xShake")) xShake_ = reader.RangeValue(fields.at("_xShake"), "_xShake");
     if (fields.contains("_yShake")) yShake_ = reader.RangeValue(fields.at("_yShake"), "_yShake");
     if (fields.contains("_size")) size_ = reader.RangeValue(fields.at("_size"), "_size");
@@ -155,10 +159,14 @@ void SmoothieView::SetTutorialState(bool active) {
     tutorialView_->SetActive(active);
 }
 
+void SmoothieView::HideGlassDecoration() {
+    decoration_->Object().SetActive(false);
+}
+
 void SmoothieView::UpdateGlassDecoration(const Engine::SpritePtr& sprite, const std::string& id) {
     if (!sprite) {
         Engine::Log::Error("Null decoration");
-        decoration_->Object().SetActive(false);
+        HideGlassDecoration();
         return;
     }
     decoration_->sprite = sprite;
@@ -178,8 +186,10 @@ void SmoothieView::ShowJuice(Engine::Color color, float dropSpawnDelay, float sp
         waterSpawner_->OnSpawned.Connect(this, &SmoothieView::HandleSpawned);
         juiceAttached_ = true;
     }
-    waterSpawner_->StartSpawn(dropSpawnDelay, speedIncreaseDelay, size_, color, std::move(allDropDestroyed));
+    // The spawner moves first, so that even the first drop of a press leaves from the ingredient's
+    // own spawn point.
     waterSpawner_->UpdatePosition(ingredientType);
+    waterSpawner_->StartSpawn(dropSpawnDelay, speedIncreaseDelay, size_, color, std::move(allDropDestroyed));
 }
 
 void SmoothieView::StopJuice() {
@@ -189,7 +199,66 @@ void SmoothieView::StopJuice() {
 }
 
 void SmoothieView::UpdateJuice(const Engine::TexturePtr& texture) {
-    juice_->texture = texture;
+    juice_->texture = juiceMask_ && texture ? MaskJuice(*texture) : texture;
+}
+
+// The juice picture fills the juice rectangle; the glass is narrower at its foot than at its rim,
+// so the picture is cut to the inside of the glass: the alpha of the mask sprite where it lies
+// over each texel. The mask's alpha per texel is worked out once.
+std::pair<int, int> SmoothieView::JuiceResolution(std::pair<int, int> fallback) const {
+    if (!juiceMask_) return fallback;
+    const Engine::Vec2 size = juice_->Object().Size();
+    return {std::max(1, static_cast<int>(std::lround(std::fabs(size.x) * JUICE_TEXELS_PER_UNIT))),
+            std::max(1, static_cast<int>(std::lround(std::fabs(size.y) * JUICE_TEXELS_PER_UNIT)))};
+}
+
+Engine::TexturePtr SmoothieView::MaskJuice(const Engine::Texture& source) {
+    const Engine::GameObject& area = juice_->Object();
+    if (!maskedJuice_) {
+        const auto [w, h] = JuiceResolution({1, 1});
+        maskedJuice_ = std::make_shared<Engine::Texture>(w, h);
+        maskedJuice_->filterMode = Engine::FilterMode::Bilinear;
+        maskedJuice_->wrapMode = Engine::WrapMode::Clamp;
+        maskAlpha_.assign(static_cast<size_t>(w) * static_cast<size_t>(h), 0.f);
+        const Engine::Sprite* sprite = juiceMask_->sprite.get();
+        const Engine::Texture* maskTexture = sprite ? sprite->texture.get() : nullptr;
+        const Engine::GameObject& maskObject = juiceMask_->Object();
+        const Engine::Rect areaRect = area.LocalRect();
+        const Engine::Rect maskRect = maskObject.LocalRect();
+        const Engine::Affine toCanvas = area.WorldMatrix();
+        const Engine::Affine toMask = maskObject.WorldMatrix().Inverse();
+        for (int y = 0; y < h && maskTexture; ++y) {
+            for (int x = 0; x < w; ++x) {
+                // Texel centre in the juice rectangle, then in the mask's rectangle (0..1).
+                const Engine::Vec2 local{
+                    areaRect.x + (static_cast<float>(x) + 0.5f) / static_cast<float>(w) * areaRect.w,
+                    areaRect.y + (static_cast<float>(y) + 0.5f) / static_cast<float>(h) * areaRect.h};
+                const Engine::Vec2 m = toMask.Apply(toCanvas.Apply(local));
+                const float u = (m.x - maskRect.x) / maskRect.w;
+                const float v = (m.y - maskRect.y) / maskRect.h;
+                if (u < 0.f || u >= 1.f || v < 0.f || v >= 1.f) continue;
+                const int px = static_cast<int>(sprite->rect.x + u * sprite->rect.w);
+                const int py = static_cast<int>(sprite->rect.y + v * sprite->rect.h);
+                if (px < 0 || py < 0 || px >= maskTexture->Width() || py >= maskTexture->Height()) continue;
+                maskAlpha_[static_cast<size_t>(y) * static_cast<size_t>(w) + static_cast<size_t>(x)] =
+                    static_cast<float>(maskTexture->GetPixel32(px, py).a) / 255.f;
+            }
+        }
+    }
+    const int w = maskedJuice_->Width(), h = maskedJuice_->Height();
+    for (int y = 0; y < h; ++y) {
+        const int sy = std::min(source.Height() - 1, y * source.Height() / h);
+        for (int x = 0; x < w; ++x) {
+            const int sx = std::min(source.Width() - 1, x * source.Width() / w);
+            Engine::Color32 c = source.GetPixel32(sx, sy);
+            const float alpha =
+                maskAlpha_[static_cast<size_t>(y) * static_cast<size_t>(w) + static_cast<size_t>(x)];
+            c.a = static_cast<std::uint8_t>(std::lround(static_cast<float>(c.a) * alpha));
+            maskedJuice_->SetPixel32(x, y, c);
+        }
+    }
+    maskedJuice_->Apply();
+    return maskedJuice_;
 }
 
 void SmoothieView::UpdateDestroyerPosition(float progress) {

@@ -3,10 +3,10 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "blending/ColliderDestroyer.h"
-#include "data/interfaces/ISmoothieGoalController.h"
 #include "blending/Mark.h"
 #include "blending/WaterSpawner.h"
 #include "core/framework/Mediation.h"
@@ -17,10 +17,11 @@
 #include "data/StoreConfig.h"
 #include "data/UserData.h"
 #include "data/VisualSettings.h"
+#include "data/interfaces/ISmoothieGoalController.h"
+#include "data/interfaces/ITutorialController.h"
 #include "platform/engine/Components.h"
 #include "platform/engine/Routine.h"
 #include "platform/engine/Signal.h"
-#include "data/interfaces/ITutorialController.h"
 
 namespace DefaultNamespace {
 
@@ -58,12 +59,18 @@ class SmoothieView : public Window::BaseWindowView {
     void UpdateMarks(const std::vector<Data::GoalConfig>& goals);
     void SetTutorialState(bool active);
     void UpdateGlassDecoration(const Engine::SpritePtr& sprite, const std::string& id);
+    // No glass was chosen: the glass goes undressed.
+    void HideGlassDecoration();
 
     // The juice stream.
     void ShowJuice(Engine::Color color, float dropSpawnDelay, float speedIncreaseDelay,
                    Data::IngredientType ingredientType, std::function<bool()> allDropDestroyed);
     void StopJuice();
+    // Shows the juice picture; with a juice mask, cut to the inside of the glass.
     void UpdateJuice(const Engine::TexturePtr& texture);
+    // Texels of the juice picture that the glass shows without stretching its rows: the mask's
+    // resolution over the juice rectangle, or `fallback` without a mask.
+    std::pair<int, int> JuiceResolution(std::pair<int, int> fallback) const;
     void UpdateDestroyerPosition(float progress);
     void EnableOverflow();
 
@@ -91,13 +98,15 @@ class SmoothieView : public Window::BaseWindowView {
     // Scene fields: "_ingredientImage", "_ingredient", "_tutorialView", "_juice", "_decoration",
     // "_waterSpawner", "_markPrefab", "_marksContainer", "_bottom", "_top", "_colliderDestroyer"
     // (paths), "_xShake", "_yShake", "_size" ([min, max]), "_decorationPositions"
-    // ([{"_position": path, "_id": lot id}]).
+    // ([{"_position": path, "_id": lot id}]), "_juiceMask" (path of an image, not drawn, whose
+    // sprite's alpha is the inside of the glass where it lies).
     void Load(const nlohmann::ordered_json& fields, Engine::SceneReader& reader) override;
 
   private:
     Engine::Routine AnimationIngredientsRoutine(std::vector<Engine::TexturePtr> frames, float delay);
     Engine::Routine SetTextures(std::vector<Engine::TexturePtr> frames, float delay);
     Engine::Routine Shake(float delay);
+    Engine::TexturePtr MaskJuice(const Engine::Texture& source);
     void HandleSpawned() { OnSpawned(); }
     void HandleDropLost() { OnDropLost(); }
 
@@ -116,6 +125,11 @@ class SmoothieView : public Window::BaseWindowView {
     Engine::FloatRange yShake_{};
     Engine::FloatRange size_{1.f, 2.f};
     std::vector<DecorationPosition> decorationPositions_;
+    Engine::Image* juiceMask_ = nullptr;
+    // Texels of the masked juice picture per canvas unit.
+    static constexpr float JUICE_TEXELS_PER_UNIT = 0.5f;
+    Engine::TexturePtr maskedJuice_;
+    std::vector<float> maskAlpha_;
 
     Engine::RoutineHandle ingredientAnimation_;
     Engine::RoutineHandle shackingAnimation_;
@@ -172,6 +186,8 @@ class SmoothieMediator : public Core::MediatorOf<SmoothieView> {
     Data::IngredientPtr currentIngredient_;
     std::vector<Data::GoalConfig> goalConfigs_;
     bool ingredientChange_ = false;
+    // The next press waits until every drop in the air has landed (set by a change of ingredient).
+    bool waitForOldDrops_ = false;
     bool levelComplete_ = false;
 
     std::uint32_t spawned_ = 0;

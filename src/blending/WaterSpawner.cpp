@@ -1,5 +1,7 @@
 #include "blending/WaterSpawner.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -60,6 +62,11 @@ void WaterSpawner::Load(const nlohmann::ordered_json& fields, Engine::SceneReade
     isOverflow_ = reader.Get<bool>(fields, "_isOverflow", false);
     dropLifetime_ = reader.Get<float>(fields, "_dropLifetime", dropLifetime_);
     dropRegion_ = reader.OptionalObject(fields, "_dropRegion");
+    dropParent_ = reader.OptionalObject(fields, "_dropParent");
+}
+
+Engine::GameObject& WaterSpawner::DropParent() const {
+    return dropParent_ ? *dropParent_ : Object();
 }
 
 void WaterSpawner::StartSpawn(float dropSpawnDelay, float speedIncreaseDelay, Engine::FloatRange size,
@@ -113,11 +120,14 @@ void WaterSpawner::SpawnDrop(Engine::FloatRange size, Engine::Color dropColor) {
         const Engine::GameObject* point = Engine::Random::Value() > 0.5f ? leftOverflow_ : rightOverflow_;
         drop.rect.anchoredPosition = point->rect.anchoredPosition;
     } else {
+        // The drop is the spawner's child, so the spawner's own place is already in its position.
         Data::ViewExtensions::SetXAnchored(
-            drop, rectTransform_->anchoredPosition.x + Engine::Random::Range(xOffset_.min, xOffset_.max));
+            drop, dropPrefab_->rect.anchoredPosition.x + Engine::Random::Range(xOffset_.min, xOffset_.max));
     }
     const float factor = Engine::Random::Range(size.min, size.max);
     drop.rect.sizeDelta = drop.rect.sizeDelta * factor;
+    if (dropParent_) drop.SetParent(*dropParent_, true);
+    ClearOfOtherDrops(drop);
 
     auto& lifetime = drop.AddComponent<DropLifetime>();
     lifetime.maxSeconds = dropLifetime_;
@@ -126,6 +136,35 @@ void WaterSpawner::SpawnDrop(Engine::FloatRange size, Engine::Color dropColor) {
     // The template waits inactive in the scene; the copy comes to life placed and sized.
     drop.SetActive(true);
     OnSpawned();
+}
+
+void WaterSpawner::ClearOfOtherDrops(Engine::GameObject& drop) const {
+    auto radius = [](const Engine::GameObject& o) {
+        const Engine::Vec2 size = o.Size() * o.LossyScale();
+        return std::min(std::fabs(size.x), std::fabs(size.y)) * 0.5f;
+    };
+    // A hair of room between the two, so the physics does not count them as touching.
+    constexpr float GAP = 1.f;
+    const float r = radius(drop);
+    // Each pass lifts the drop above every drop that it overlaps; a lifted drop only moves away
+    // from the drops below it, so a few passes do.
+    constexpr int MAX_PASSES = 64;
+    for (int pass = 0; pass < MAX_PASSES; ++pass) {
+        Engine::Vec2 p = drop.WorldPosition();
+        bool moved = false;
+        for (const auto& other : DropParent().Children()) {
+            if (other.get() == &drop || other->IsDestroyed() || !other->ActiveSelf()) continue;
+            if (!other->GetComponent<DropLifetime>()) continue;
+            const Engine::Vec2 q = other->WorldPosition();
+            const float reach = r + radius(*other) + GAP;
+            const float dx = p.x - q.x, dy = p.y - q.y;
+            if (dx * dx + dy * dy >= reach * reach) continue;
+            p.y = q.y + std::sqrt(std::max(0.f, reach * reach - dx * dx)) + GAP;
+            drop.SetWorldPosition(p);
+            moved = true;
+        }
+        if (!moved) return;
+    }
 }
 
 void WaterSpawner::OnLost() {

@@ -57,17 +57,23 @@ class WaterSpawner : public Engine::Component {
     Engine::Vec2 HomePosition() const { return homePosition_; }
     const std::vector<SpawnerPosition>& SpawnerPositions() const { return spawnerPositions_; }
     Engine::GameObject* DropTemplate() const { return dropPrefab_; }
+    // Where falling drops live: the drop parent of the scene, else the spawner itself.
+    Engine::GameObject& DropParent() const;
 
     void Awake() override;
     // Scene fields: "_dropPrefab" (path, required), "_xOffset" [min, max], "_leftOverflow",
     // "_rightOverflow" (paths, required), "_spawnerPositions" [{"IngredientType": name,
-    // "Position": path}], "_isOverflow", "_dropLifetime" (seconds of game time), "_dropRegion" (path).
+    // "Position": path}], "_isOverflow", "_dropLifetime" (seconds of game time), "_dropRegion" (path),
+    // "_dropParent" (path: falling drops move there, keeping their place on the canvas, so that
+    // moving the spawner for the next ingredient leaves them on their paths).
     void Load(const nlohmann::ordered_json& fields, Engine::SceneReader& reader) override;
 
   private:
     Engine::Routine SpawnRoutine(float dropSpawnDelay, float speedIncreaseDelay, Engine::FloatRange size,
                                  Engine::Color dropColor, std::function<bool()> allDropDestroyed);
     void SpawnDrop(Engine::FloatRange size, Engine::Color dropColor);
+    // Moves a new drop up until it overlaps no drop still in the air.
+    void ClearOfOtherDrops(Engine::GameObject& drop) const;
     void OnLost();
 
     Engine::GameObject* dropPrefab_ = nullptr;
@@ -81,6 +87,7 @@ class WaterSpawner : public Engine::Component {
     bool isOverflow_ = false;
     float dropLifetime_ = 4.f;
     Engine::GameObject* dropRegion_ = nullptr;
+    Engine::GameObject* dropParent_ = nullptr;
 };
 
 }  // namespace DefaultNamespace::WaterSpawner

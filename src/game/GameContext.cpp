@@ -1,6 +1,7 @@
 #include "game/GameContext.h"
 
 #include "data/AdsConfig.h"
+#include "data/CrossPromotionConfig.h"
 #include "data/DailyRewardConfig.h"
 #include "data/HapticConfig.h"
 #include "data/IngredientSettings.h"
@@ -12,7 +13,10 @@
 #include "data/StoreConfig.h"
 #include "data/UserData.h"
 #include "data/VisualSettings.h"
+#include "data/interfaces/IAnalyticsController.h"
 #include "data/interfaces/IDailyRewardService.h"
+#include "data/interfaces/INotificationController.h"
+#include "data/interfaces/IReviewManager.h"
 #include "game/GameFeatures.h"
 #include "game/LevelStartCommand.h"
 #include "game/NextLevelCommand.h"
@@ -53,6 +57,8 @@ void GameContext::MapBindings() {
     in.BindValue(Data::DailyRewardConfig::Load(assets));
     in.BindValue(Data::NotificationSettings::Load(assets));
     in.BindValue(Data::RouletteConfig::Load(assets));
+    in.BindValue(Data::CrossPromotionConfig::Load(assets));
+    in.BindValue(Data::AttributionConfig::Load(assets));
 
     // Every feature's services (one per level, made on first demand) and views, in binding order.
     Core::FeatureRegistry features;
@@ -68,6 +74,10 @@ void GameContext::MapBindings() {
 }
 
 void GameContext::Launch() {
+    // The reporting services listen from the level's first event on.
+    GetInjector().Get<IAnalyticsController>();
+    GetInjector().Get<INotificationController>();
+    GetInjector().Get<IReviewManager>();
     GetInjector().Get<IDailyRewardService>()->Apply();
     Dispatcher().Dispatch<GameEvent::LevelStart>();
 }

@@ -6,8 +6,8 @@
 #include "core/framework/Subscriptions.h"
 #include "data/HapticConfig.h"
 #include "data/UserData.h"
-#include "platform/sdk/HapticDevice.h"
 #include "data/interfaces/IHapticManager.h"
+#include "platform/sdk/HapticDevice.h"
 
 namespace DefaultNamespace {
 

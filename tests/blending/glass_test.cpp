@@ -361,6 +361,7 @@ struct DecorationCase {
     const char* glassId;
     bool shown;
     Engine::Vec2 position;
+    bool error;  // "Null decoration": a chosen glass the store cannot dress
 };
 void PrintTo(const DecorationCase& c, std::ostream* os) {
     *os << c.name;
@@ -374,7 +375,9 @@ TEST_P(GlassDecoration, FromTheSavedGlass) {
     Open();
     auto* decoration = glass->Decoration();
     EXPECT_EQ(decoration->Object().ActiveSelf(), c.shown);
-    EXPECT_EQ(Logged("Null decoration"), !c.shown);
+    EXPECT_EQ(Logged("Null decoration"), c.error);
+    // Never having chosen a glass is the normal start, told at information level.
+    EXPECT_EQ(LoggedInfo("No glass chosen: no decoration"), std::string(c.glassId).empty());
     if (c.shown) {
         EXPECT_EQ(decoration->sprite, strawSprite);
     }
@@ -383,10 +386,10 @@ TEST_P(GlassDecoration, FromTheSavedGlass) {
 
 INSTANTIATE_TEST_SUITE_P(
     Glass, GlassDecoration,
-    ::testing::Values(DecorationCase{"lot_with_picture", "glass_straw", true, {120, 300}},
-                      DecorationCase{"lot_without_picture", "glass_lemon", false, {10, 20}},
-                      DecorationCase{"unknown_lot", "glass_gold", false, {10, 20}},
-                      DecorationCase{"no_glass", "", false, {10, 20}}),
+    ::testing::Values(DecorationCase{"lot_with_picture", "glass_straw", true, {120, 300}, false},
+                      DecorationCase{"lot_without_picture", "glass_lemon", false, {10, 20}, true},
+                      DecorationCase{"unknown_lot", "glass_gold", false, {10, 20}, true},
+                      DecorationCase{"no_glass", "", false, {10, 20}, false}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(GlassLevel, GlassUpdateRedressesTheGlass) {

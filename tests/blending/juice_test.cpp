@@ -2,6 +2,7 @@
 // accounting of swallowed and lost drops, all with real physics.
 #include <algorithm>
 #include <any>
+#include <cmath>
 #include <map>
 #include <ostream>
 #include <string>
@@ -111,9 +112,10 @@ TEST_F(GlassLevel, EveryPressStartsAgainFromTheFirstDelay) {
 // ---- Where drops start ----
 
 struct SpawnedDrop {
-    Engine::Vec2 position;
+    Engine::Vec2 position;  // from the spawner's pivot, on the canvas
     Engine::Vec2 size;
     Engine::Color color;
+    float clearance;  // least room between this drop and any drop already in the air
 };
 
 class DropPlacement : public GlassLevel {
@@ -121,9 +123,20 @@ class DropPlacement : public GlassLevel {
     void Watch() {
         glass->Spawner()->OnSpawned.Connect(
             this, std::function<void()>([this] {
-                const auto& drop = *glass->Spawner()->Object().Children().back();
-                spawned.push_back({drop.rect.anchoredPosition, drop.rect.sizeDelta,
-                                   drop.GetComponent<Engine::Image>()->color});
+                const auto& parent = glass->Spawner()->DropParent();
+                const auto& drop = *parent.Children().back();
+                const Engine::Vec2 at = drop.WorldPosition();
+                float clearance = 1e9f;
+                for (const auto& other : parent.Children()) {
+                    if (other.get() == &drop || !other->ActiveSelf() || other->IsDestroyed()) continue;
+                    if (!other->GetComponent<Physics::Rigidbody2D>()) continue;
+                    const Engine::Vec2 d = other->WorldPosition() - at;
+                    const float gap = std::sqrt(d.x * d.x + d.y * d.y) -
+                                      (drop.rect.sizeDelta.x + other->rect.sizeDelta.x) * 0.5f;
+                    clearance = std::min(clearance, gap);
+                }
+                spawned.push_back({at - glass->Spawner()->Object().WorldPosition(), drop.rect.sizeDelta,
+                                   drop.GetComponent<Engine::Image>()->color, clearance});
             }));
     }
     std::vector<SpawnedDrop> spawned;
@@ -153,12 +166,18 @@ TEST_F(DropPlacement, IngredientSpawnPointsColoursAndSizes) {
         EXPECT_EQ(glass->Spawner()->Object().rect.anchoredPosition, pour.spawnerAt)
             << Data::IngredientName(pour.type);
         ASSERT_GE(spawned.size(), 12u);
-        // The first drop of a press leaves before the spawner moves to the ingredient's point.
-        for (size_t i = 1; i < spawned.size(); ++i) {
+        // Every drop leaves from the ingredient's point, the first one too, offset once.
+        for (size_t i = 0; i < spawned.size(); ++i) {
             const auto& d = spawned[i];
-            EXPECT_GE(d.position.x, pour.spawnerAt.x - 60.f);
-            EXPECT_LE(d.position.x, pour.spawnerAt.x + 60.f);
-            EXPECT_EQ(d.position.y, 0.f) << "the height stays as copied";
+            EXPECT_GE(d.position.x, -60.f);
+            EXPECT_LE(d.position.x, 60.f);
+            // The height stays as copied, unless a drop still there would overlap: then the new
+            // one starts just above it.
+            EXPECT_GE(d.position.y, 0.f);
+            if (d.position.y > 0.f) {
+                EXPECT_LT(d.clearance, 3.f) << "lifted no higher than needed";
+            }
+            EXPECT_GE(d.clearance, 0.f) << "drop " << i << " starts inside another";
             EXPECT_EQ(d.color, pour.juice);
             EXPECT_EQ(d.size.x, d.size.y);
             EXPECT_GE(d.size.x, 28.f);
@@ -271,8 +290,9 @@ TEST_F(GlassLevel, FullGlassAfter224DropsAndNoNotificationsAfterTheEnd) {
     EXPECT_EQ(mediator->Destroyed(), squeezes.size());
     EXPECT_EQ(mediator->AllDestroyed(), mediator->Spawned());
     EXPECT_EQ(events.back().type, GameEvent::AllBlobDestroyed);
-    EXPECT_NEAR(glass->Destroyer()->Object().rect.anchoredPosition.y, 485.f * squeezes.back(), 1e-2f);
 
+    // After the end the surface stays at the juice shown when the level ended.
+    EXPECT_NEAR(glass->Destroyer()->Object().rect.anchoredPosition.y, 485.f * squeezes[223], 1e-2f);
     // The juice picture is the poured layers, shared with the result windows.
     auto storage = context->GetInjector().Get<Data::GoalTextureStorage>();
     ASSERT_TRUE(storage->ProgressTexture);
@@ -291,13 +311,13 @@ TEST_F(GlassLevel, JuiceTextureShowsThePouredLayers) {
     FramesUntil([this] { return Squeezes().size() >= 5; }, 64 * 4);
     Release();
     FramesUntil([this] { return DropsInGlass() == 0; }, 64 * 5);
-    // The picture is painted before the tracker hears of the drop, so it shows the level as it
-    // stood one drop earlier.
+    // The picture is painted once the tracker has taken the drop: it shows the juice with the
+    // last drop. Row y is juice while y / 100 is below the level.
     const auto squeezes = Squeezes();
     ASSERT_GE(squeezes.size(), 5u);
-    const float painted = squeezes[squeezes.size() - 2];
+    const float shown = squeezes.back();
     const auto& juice = glass->Juice()->texture;
-    const int top = static_cast<int>(painted * 100.f);
+    const int top = static_cast<int>(std::ceil(shown * 100.f)) - 1;
     EXPECT_EQ(juice->GetPixel32(10, 0), APPLE_JUICE.ToColor32());
     EXPECT_EQ(juice->GetPixel32(10, top), APPLE_JUICE.ToColor32());
     EXPECT_EQ(juice->GetPixel32(10, top + 1).a, 0);
@@ -348,6 +368,60 @@ TEST_F(GlassLevel, SameIngredientPoursAtOnce) {
     Press();
     Frames(1);
     EXPECT_GT(mediator->Spawned(), before);
+}
+
+// After a switch only the first press waits for the drops in the air; a second press of the same
+// ingredient pours at once, though its own drops are still falling.
+class SwitchingGlass : public GlassLevel {
+  protected:
+    // An apple layer poured briefly: its drops are still falling when the finger lifts.
+    void PourAppleAndLift() {
+        Open();
+        StartGoal({Layer(IngredientType::Apple, 0.5f), Layer(IngredientType::Banana, 1.f)});
+        Select(IngredientType::Apple);
+        Press();
+        Frames(16);
+        Release();
+        Frames(1);
+    }
+};
+
+TEST_F(SwitchingGlass, OnlyTheFirstPressAfterASwitchWaits) {
+    PourAppleAndLift();
+    Select(IngredientType::Banana);
+    Press();
+    FramesUntil([this] { return Count(GameEvent::AllBlobDestroyed) > 0; }, 64 * 5);
+    ASSERT_EQ(Count(GameEvent::AllBlobDestroyed), 1u) << "the first banana press waited for the apple drops";
+    Frames(16);
+    Release();
+    Frames(1);
+    ASSERT_GT(DropsInGlass(), 0u) << "banana drops are in the air";
+    ASSERT_TRUE(mediator->IngredientChanged()) << "the last selection was still a change";
+    const auto before = mediator->Spawned();
+    Press();
+    Frames(1);
+    EXPECT_GT(mediator->Spawned(), before) << "the second press pours at once";
+    Release();
+}
+
+// Drops already falling stay on their paths when the spawner moves to the next ingredient's point.
+TEST_F(SwitchingGlass, FallingDropsStayOnTheirPathsWhenTheSpawnerMoves) {
+    PourAppleAndLift();
+    std::vector<std::pair<const Engine::GameObject*, float>> falling;
+    for (const auto& drop : glass->Spawner()->DropParent().Children())
+        if (drop->ActiveSelf() && !drop->IsDestroyed() && drop->GetComponent<Physics::Rigidbody2D>())
+            falling.emplace_back(drop.get(), drop->WorldPosition().x);
+    ASSERT_FALSE(falling.empty());
+    const Engine::Vec2 home = glass->Spawner()->Object().WorldPosition();
+    Select(IngredientType::Banana);
+    Press();  // the spawner moves to the banana's point at once; the stream waits for the apples
+    Frames(1);
+    ASSERT_NE(glass->Spawner()->Object().WorldPosition().x, home.x);
+    for (const auto& [drop, x] : falling) {
+        if (drop->IsDestroyed()) continue;
+        EXPECT_NEAR(drop->WorldPosition().x, x, 0.5f);
+    }
+    Release();
 }
 
 // A drop held up on a ledge never reaches the juice; it is taken away after its lifetime and counted

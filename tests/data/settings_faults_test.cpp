@@ -6,7 +6,9 @@
 #include <optional>
 #include <string>
 
+#include "data/AdNetworkSettings.h"
 #include "data/AdsConfig.h"
+#include "data/CrossPromotionConfig.h"
 #include "data/DailyRewardConfig.h"
 #include "data/HapticConfig.h"
 #include "data/IngredientSettings.h"
@@ -41,6 +43,9 @@ const std::map<std::string, std::function<void(Engine::Assets&)>>& Loaders() {
         {"DailyRewardConfig", [](Engine::Assets& a) { DailyRewardConfig::Load(a); }},
         {"NotificationSettings", [](Engine::Assets& a) { NotificationSettings::Load(a); }},
         {"RouletteConfig", [](Engine::Assets& a) { RouletteConfig::Load(a); }},
+        {"CrossPromotionConfig", [](Engine::Assets& a) { CrossPromotionConfig::Load(a); }},
+        {"AttributionConfig", [](Engine::Assets& a) { AttributionConfig::Load(a); }},
+        {"AdNetworkSettings", [](Engine::Assets& a) { AdNetworkSettings::Load(a); }},
     };
     return loaders;
 }
@@ -110,6 +115,16 @@ INSTANTIATE_TEST_SUITE_P(
                   "(document)", "malformed JSON: number overflow", true},
         FaultCase{"NotAnObject", "AdsConfig", nullptr, std::string("[1, 2]"), "(document)",
                   "expected an object, found an array"},
+        Edit(
+            "PlainHttpToARemoteServer", "CrossPromotionConfig", [](Json& j) { j["_scheme"] = "http"; },
+            "_scheme", "expected \"https\" (\"http\" only for a server on this machine)"),
+        Edit(
+            "HostWithAPath", "CrossPromotionConfig", [](Json& j) { j["_host"] = "evil.example/x?y"; },
+            "_host", "expected a host name with an optional port"),
+        Edit(
+            "AttributionKeyNotEchoed", "AttributionConfig",
+            [](Json& j) { j["_apiKey"] = "SECRETKEY123lower"; }, "_apiKey",
+            "expected 32 upper-case letters and digits"),
         Edit(
             "MissingField", "StoreConfig", [](Json& j) { j.erase("_items"); }, "_items", "missing field"),
         Edit(
@@ -239,7 +254,16 @@ INSTANTIATE_TEST_SUITE_P(
             "_rouletteItems", "the wheel needs at least one sector"),
         Edit(
             "AdsKeyNotHex", "AdsConfig", [](Json& j) { j["_keyAndroid"] = "12345xyz"; }, "_keyAndroid",
-            "expected 8 hexadecimal characters, found \"12345xyz\""),
+            "expected 8 hexadecimal characters, found 8 characters that are not all hexadecimal"),
+        Edit(
+            "FillRateAboveOne", "AdNetworkSettings", [](Json& j) { j["_rewardedFillRate"] = 1.5; },
+            "_rewardedFillRate", "1.5 is out of range 0..1"),
+        Edit(
+            "NegativeAdDelay", "AdNetworkSettings", [](Json& j) { j["_bannerLoadSeconds"] = -2; },
+            "_bannerLoadSeconds", "-2 is out of range 0..600"),
+        Edit(
+            "EmptyCountdownText", "AdNetworkSettings", [](Json& j) { j["_countdownText"] = ""; },
+            "_countdownText", "must not be empty"),
         Edit(
             "EmptyNotificationTitle", "NotificationSettings",
             [](Json& j) { j["_secondNotifications"][1]["_title"] = ""; }, "_secondNotifications[1]._title",

@@ -27,14 +27,12 @@
 #include "platform/backend/SdlBackend.h"
 #include "platform/engine/Texture.h"
 #include "platform/storage/PreferenceStore.h"
-#include "support/TempDir.h"
+#include "support/PlayedGame.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 using Data::GameEvent;
-
-constexpr double FRAME = 1.0 / 60.0;
 
 // Share of the goal that poured layers match: each goal layer in turn takes the thinner of itself
 // and the next poured layer of its ingredient; layers never poured into are left out.
@@ -54,77 +52,10 @@ float MatchedShare(const std::vector<Data::GoalConfig>& poured, const std::vecto
     return sum / goals.back().Persent();
 }
 
-class PlayedLevel : public ::testing::Test {
-  protected:
-    // Opens the game scene on a saved state at `level` using the glass `glassId` (a fresh state
-    // for level 1 without a glass).
-    void Start(std::uint16_t level, const std::string& glassId = "") {
-        if (level > 1 || !glassId.empty()) {
-            auto store = Storage::PreferenceStore::Open(data.Path());
-            ASSERT_TRUE(store);
-            auto saved = std::make_shared<Data::UserData>(Data::UserData::CreateFresh());
-            saved->Level = level;
-            saved->GlassId = glassId;
-            saved->SetStore(store.get());
-            ASSERT_TRUE(saved->Save());
-        }
-        App::GameOptions options;
-        options.assetsDir = BLENDORA_TEST_ASSETS;
-        options.dataDir = data.Path();
-        options.seed = 11;
-        options.seeded = true;
-        std::string error;
-        game = App::Game::Create(options, error);
-        ASSERT_TRUE(game) << error;
-        ASSERT_TRUE(game->Open(App::Game::GAME_SCENE));
-        context = game->Context();
-        ASSERT_TRUE(context) << "the game scene runs a context";
-        tracker = context->GetInjector().Get<DefaultNamespace::ISmoothieGoalController>();
-        userData = context->GetInjector().Get<Data::UserData>();
-        ASSERT_EQ(userData->Level, level);
-        glass =
-            game->Runtime().ActiveScene()->Root().GetComponentInChildren<DefaultNamespace::SmoothieView>();
-        ASSERT_TRUE(glass) << "the game scene has a glass";
-        context->Dispatcher().AddObserver([this](const Core::EventRecord& r) {
-            if (r.type == GameEvent::SmoothieClick) ++presses;
-            if (r.type == GameEvent::LevelComplete) result = *r.Payload<GameEvent::LevelComplete>();
-        });
-    }
+// The player's pause between lifting the finger and picking the next ingredient.
+constexpr double HUMAN_GAP = 0.5;
 
-    void Tick(int frames = 1) {
-        for (int i = 0; i < frames; ++i) game->Runtime().Tick(FRAME);
-    }
-    Engine::Vec2 GlassPoint() const { return glass->Object().WorldPosition(); }
-    void Select(Data::IngredientType type) {
-        context->Dispatcher().Dispatch<GameEvent::IngredientClick>(Data::IngredientClick(type, true));
-    }
-    // Puts a finger on the glass. A window that opens over the play area at the start takes the
-    // first taps; the player taps until the glass answers.
-    void Press() {
-        for (int attempt = 0; attempt < 6; ++attempt) {
-            const int before = presses;
-            game->Runtime().QueuePointer(Engine::Runtime::PointerAction::Down, GlassPoint());
-            Tick();
-            if (presses > before) return;
-            game->Runtime().QueuePointer(Engine::Runtime::PointerAction::Up, GlassPoint());
-            Tick(60);
-        }
-        FAIL() << "the glass never took the press";
-    }
-    void Release() {
-        game->Runtime().QueuePointer(Engine::Runtime::PointerAction::Up, GlassPoint());
-        Tick();
-    }
-
-    TestSupport::TempDir data;
-    std::unique_ptr<App::Game> game;
-    DefaultNamespace::GameContext* context = nullptr;
-    std::shared_ptr<DefaultNamespace::ISmoothieGoalController> tracker;
-    std::shared_ptr<Data::UserData> userData;
-    DefaultNamespace::SmoothieView* glass = nullptr;
-    int presses = 0;
-    std::optional<Data::LevelComplete> result;
-};
+using PlayedLevel = TestSupport::PlayedGame;
 
 struct LevelCase {
     int level;
@@ -148,18 +79,20 @@ TEST_P(PlayedLevels, PouringEveryLayerToItsMarkWinsAndIsSaved) {
 
     for (const auto& layer : goals) {
         if (result) break;
+        if (&layer != &goals.front()) Wait(HUMAN_GAP);
         Select(layer.Ingredient()->IngredientType());
         Press();
         int frames = 0;
-        while (!result && tracker->CurrentPercent() < layer.Persent() && frames++ < limit) Tick();
+        while (!result && tracker->CurrentPercent() < layer.Persent() && frames++ < limit) Frame();
         ASSERT_LT(frames, limit) << "layer up to " << layer.Persent() << " never filled";
         Release();
     }
     // Rounding can leave the match just short of complete: then the glass is filled to the brim.
     if (!result) {
+        Wait(HUMAN_GAP);
         Press();
         int frames = 0;
-        while (!result && frames++ < limit) Tick();
+        while (!result && frames++ < limit) Frame();
         Release();
     }
     ASSERT_TRUE(result) << "the level ended";
@@ -210,7 +143,6 @@ TEST_F(PlayedLevel, EveryStoreGlassDressesTheWholeGlass) {
     ASSERT_FALSE(ids.empty());
     for (const auto& id : ids) {
         SCOPED_TRACE(id);
-        game.reset();
         ASSERT_NO_FATAL_FAILURE(Start(1, id));
         const Engine::Image* decoration = glass->Decoration();
         ASSERT_TRUE(decoration->Object().ActiveSelf());
@@ -252,22 +184,7 @@ TEST_F(PlayedLevel, GoalMarksPointAtTheGlassWithTheirLabelsBeside) {
     }
 }
 
-// Pixels close to a juice colour inside a rectangle of the canvas (x0..x1, y0..y1, y up), in a
-// screenshot of any size: the canvas is fitted into it as the renderer fits it.
-int JuicePixels(const Engine::Texture& shot, Engine::Color juice, float x0, float y0, float x1, float y1) {
-    const auto viewport = Engine::CanvasViewport::Fit(shot.Width(), shot.Height());
-    const Engine::Vec2 topLeft = viewport.ToOutput({x0, y1});
-    const Engine::Vec2 bottomRight = viewport.ToOutput({x1, y0});
-    const Engine::Color32 c = juice.ToColor32();
-    int n = 0;
-    for (int oy = static_cast<int>(topLeft.y); oy < static_cast<int>(bottomRight.y); ++oy)
-        for (int ox = static_cast<int>(topLeft.x); ox < static_cast<int>(bottomRight.x); ++ox) {
-            // Texture rows count from the bottom, output rows from the top.
-            const Engine::Color32 p = shot.GetPixel32(ox, shot.Height() - 1 - oy);
-            if (std::abs(p.r - c.r) + std::abs(p.g - c.g) + std::abs(p.b - c.b) < 60) ++n;
-        }
-    return n;
-}
+using TestSupport::JuicePixels;
 
 class DropsOnScreen : public PlayedLevel {
   protected:
@@ -280,7 +197,7 @@ class DropsOnScreen : public PlayedLevel {
         const auto& first = tracker->GoalConfigs().front();
         const Engine::Color juice = first.Ingredient()->IngredientImage().JuiceColor();
         Select(first.Ingredient()->IngredientType());
-        Tick(30);
+        Frames(30);
 
         // The inside of the glass above the juice and below the ingredient, in canvas units.
         const Engine::Vec2 centre = GlassPoint();
@@ -290,11 +207,11 @@ class DropsOnScreen : public PlayedLevel {
         const std::string before = (folder / (name + "_before.png")).string();
         ASSERT_TRUE(backend.Screenshot(game->Runtime(), before));
         Press();
-        Tick(24);  // 0.4 s: a stream in the air, nothing landed yet
+        Frames(24);  // 0.4 s: a stream in the air
         const std::string held = (folder / (name + "_held.png")).string();
         ASSERT_TRUE(backend.Screenshot(game->Runtime(), held));
         // Two seconds more: the juice stands in the bottom of the glass.
-        Tick(120);
+        Frames(120);
         const std::string poured = (folder / (name + "_poured.png")).string();
         ASSERT_TRUE(backend.Screenshot(game->Runtime(), poured));
         Release();

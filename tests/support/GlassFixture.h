@@ -83,7 +83,8 @@ inline nlohmann::ordered_json LevelSceneJson() {
                           "_leftOverflow": "Level/Glass/Spawner/LeftOverflow",
                           "_rightOverflow": "Level/Glass/Spawner/RightOverflow",
                           "_spawnerPositions": [{"IngredientType": "Banana", "Position": "Level/Glass/SpawnPoints/Banana"}],
-                          "_dropLifetime": 4.0, "_dropRegion": "Level/Glass/DropRegion"}],
+                          "_dropLifetime": 4.0, "_dropRegion": "Level/Glass/DropRegion",
+                          "_dropParent": "Level/Glass/Drops"}],
           "children": [
             {"name": "DropTemplate", "active": false, "rect": {"size": [28, 28]},
              "components": [{"type": "Image", "raycastTarget": false}, {"type": "Rigidbody2D", "friction": 0.05},
@@ -91,6 +92,7 @@ inline nlohmann::ordered_json LevelSceneJson() {
             {"name": "LeftOverflow", "rect": {"pos": [-300, -60], "size": [40, 40]}},
             {"name": "RightOverflow", "rect": {"pos": [300, -60], "size": [40, 40]}}
           ]},
+         {"name": "Drops", "rect": {"anchorMin": [0, 0], "anchorMax": [1, 1], "size": [0, 0]}},
          {"name": "SpawnPoints", "rect": {"anchorMin": [0, 0], "anchorMax": [1, 1], "size": [0, 0]}, "children": [
            {"name": "Banana", "rect": {"pos": [40, 345], "size": [120, 40]}}
          ]},
@@ -184,7 +186,7 @@ class GlassLevel : public ::testing::Test {
     GlassLevel() {
         Engine::Log::SetEcho(false);
         logSink_ = Engine::Log::AddSink([this](Engine::LogLevel level, std::string_view line) {
-            if (level == Engine::LogLevel::Error) errors.emplace_back(line);
+            (level == Engine::LogLevel::Error ? errors : infos).emplace_back(line);
         });
         visual = std::make_shared<::VisualSettings>();
         visual->SetIngredientAnimationDelay(1.f / 16.f);
@@ -288,7 +290,7 @@ class GlassLevel : public ::testing::Test {
     }
     size_t DropsInGlass() const {
         size_t n = 0;
-        for (const auto& child : glass->Spawner()->Object().Children())
+        for (const auto& child : glass->Spawner()->DropParent().Children())
             if (child->GetComponent<Physics::Rigidbody2D>() && child->ActiveSelf() && !child->IsDestroyed())
                 ++n;
         return n;
@@ -296,6 +298,11 @@ class GlassLevel : public ::testing::Test {
     bool Logged(const std::string& line) const {
         for (const auto& e : errors)
             if (e == line) return true;
+        return false;
+    }
+    bool LoggedInfo(const std::string& line) const {
+        for (const auto& i : infos)
+            if (i == line) return true;
         return false;
     }
 
@@ -314,6 +321,7 @@ class GlassLevel : public ::testing::Test {
     std::shared_ptr<DefaultNamespace::ISmoothieGoalController> tracker;
     std::vector<Core::EventRecord> events;
     std::vector<std::string> errors;
+    std::vector<std::string> infos;
 
   private:
     // Apple and Banana are free, Kiwi costs coins; each has six mashing frames on disk, frame k of

@@ -2,11 +2,14 @@
 #include <memory>
 #include <string>
 
+#include "platform/media/AudioPlayer.h"
 #include "platform/sdk/HapticDevice.h"
 
 namespace Engine {
 
 class Runtime;
+class Assets;
+class TimeState;
 
 // What the frame loop needs from the machine: input, a clock, a picture and the devices.
 class Backend {
@@ -24,6 +27,9 @@ class Backend {
     // Renders the current frame into a PNG file; false when it could not be written.
     virtual bool Screenshot(Runtime& runtime, const std::string& pngPath) = 0;
     virtual std::unique_ptr<Sdk::HapticDevice> MakeHapticDevice() = 0;
+    // The one-clip audio player; clips are read from `assets`, lengths counted on `time`.
+    virtual std::unique_ptr<Media::AudioPlayer> MakeAudioPlayer(const Assets& assets,
+                                                                const TimeState& time) = 0;
 };
 
 }  // namespace Engine

@@ -62,4 +62,9 @@ std::unique_ptr<Sdk::HapticDevice> HeadlessBackend::MakeHapticDevice() {
     return std::make_unique<Sdk::RecordingHapticDevice>();
 }
 
+std::unique_ptr<Media::AudioPlayer> HeadlessBackend::MakeAudioPlayer(const Assets& assets,
+                                                                     const TimeState& time) {
+    return std::make_unique<Media::RecordingAudioPlayer>(assets, time);
+}
+
 }  // namespace Engine

@@ -28,6 +28,7 @@ class HeadlessBackend : public Backend {
     void Present(Runtime& runtime) override;
     bool Screenshot(Runtime& runtime, const std::string& pngPath) override;
     std::unique_ptr<Sdk::HapticDevice> MakeHapticDevice() override;
+    std::unique_ptr<Media::AudioPlayer> MakeAudioPlayer(const Assets& assets, const TimeState& time) override;
 
     // The software renderer behind the screenshots (made on first use); nullptr if it cannot be made.
     Renderer* GetRenderer();

@@ -9,7 +9,7 @@ namespace Engine {
 int RunFrames(Backend& backend, Runtime& runtime, int frames, const std::string& screenshotPath) {
     for (int frame = 0; (frames <= 0 || frame < frames) && !runtime.QuitRequested(); ++frame) {
         if (!backend.PumpEvents(runtime)) break;
-        runtime.Tick(backend.FrameSeconds());
+        runtime.Frame(backend.FrameSeconds());
         if (runtime.QuitRequested()) break;
         backend.Present(runtime);
     }

@@ -6,7 +6,8 @@ namespace Engine {
 class Backend;
 class Runtime;
 
-// The main loop: input, one tick of the frame's real time, present. Runs `frames` frames (all
+// The main loop: input, the fixed steps that the frame's real time holds (none on some frames of a
+// fast display), present. Runs `frames` frames (all
 // frames until quit when <= 0) and stops early when the user quits or the runtime asks to. With a
 // screenshot path the last frame is written there as a PNG.
 // Returns the exit code: the runtime's when it asked to quit, else 0; 1 when the screenshot could

@@ -113,7 +113,29 @@ bool SdlBackend::HandleEvent(const SDL_Event& event, Runtime& runtime) {
         case SDL_QUIT:
             return false;
         case SDL_WINDOWEVENT:
-            if (event.window.event == SDL_WINDOWEVENT_CLOSE) return false;
+            switch (event.window.event) {
+                case SDL_WINDOWEVENT_CLOSE:
+                    return false;
+                // Minimised or hidden is the desktop's background; shown again is back.
+                case SDL_WINDOWEVENT_MINIMIZED:
+                case SDL_WINDOWEVENT_HIDDEN:
+                    runtime.SetApplicationPaused(true);
+                    break;
+                case SDL_WINDOWEVENT_RESTORED:
+                case SDL_WINDOWEVENT_SHOWN:
+                    runtime.SetApplicationPaused(false);
+                    break;
+                default:
+                    break;
+            }
+            break;
+        // Phones: the app goes to the background and comes back.
+        case SDL_APP_WILLENTERBACKGROUND:
+        case SDL_APP_DIDENTERBACKGROUND:
+            runtime.SetApplicationPaused(true);
+            break;
+        case SDL_APP_DIDENTERFOREGROUND:
+            runtime.SetApplicationPaused(false);
             break;
         case SDL_KEYDOWN:
             if (event.key.keysym.sym == SDLK_ESCAPE || event.key.keysym.scancode == SDL_SCANCODE_AC_BACK)
@@ -207,6 +229,10 @@ bool SdlBackend::Screenshot(Runtime& runtime, const std::string& pngPath) {
 
 std::unique_ptr<Sdk::HapticDevice> SdlBackend::MakeHapticDevice() {
     return std::make_unique<Sdk::SdlRumbleHapticDevice>();
+}
+
+std::unique_ptr<Media::AudioPlayer> SdlBackend::MakeAudioPlayer(const Assets& assets, const TimeState& time) {
+    return std::make_unique<Media::MixerAudioPlayer>(assets, time);
 }
 
 }  // namespace Engine

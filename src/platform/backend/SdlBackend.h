@@ -31,6 +31,7 @@ class SdlBackend : public Backend {
     void Present(Runtime& runtime) override;
     bool Screenshot(Runtime& runtime, const std::string& pngPath) override;
     std::unique_ptr<Sdk::HapticDevice> MakeHapticDevice() override;
+    std::unique_ptr<Media::AudioPlayer> MakeAudioPlayer(const Assets& assets, const TimeState& time) override;
 
     // Longest frame time handed to the game (a stalled window must not make time jump).
     static constexpr double MAX_FRAME_SECONDS = 0.1;

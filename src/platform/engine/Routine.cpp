@@ -39,9 +39,9 @@ bool RoutineRunner::Ready(Routine::Handle leaf) const {
         case RoutineWait::Kind::NextFrame:
             return static_cast<double>(time_.FrameCount()) > w.until;
         case RoutineWait::Kind::RealSeconds:
-            return time_.RealtimeSinceStartup() >= w.until;
+            return time_.RealtimeSinceStartup() >= w.until - WAIT_TOLERANCE;
         case RoutineWait::Kind::GameSeconds:
-            return time_.GameTime() >= w.until;
+            return time_.GameTime() >= w.until - WAIT_TOLERANCE;
         case RoutineWait::Kind::Until:
             return !w.condition || w.condition();
         case RoutineWait::Kind::Child:

@@ -1,6 +1,7 @@
 #include "platform/engine/Runtime.h"
 
 #include <algorithm>
+#include <cmath>
 #include <exception>
 
 #include "platform/engine/Components.h"
@@ -154,6 +155,23 @@ void Runtime::QueuePointer(PointerAction action, Vec2 canvasPosition, int pointe
     pointers_.push_back({action, canvasPosition, pointerId});
 }
 
+void Runtime::CancelPresses() {
+    auto presses = std::move(presses_);
+    presses_.clear();
+    // Moves and ups still queued for these pointers find no press and go nowhere.
+    for (const Press& p : presses) {
+        if (p.target->IsDestroyed()) continue;
+        const PointerEvent pe{p.id, {}};
+        ForHandlers(*p.target, [&](Component& c) { c.OnPointerUp(pe); });
+    }
+}
+
+void Runtime::SetApplicationPaused(bool paused) {
+    if (paused == applicationPaused_) return;
+    applicationPaused_ = paused;
+    ApplicationPause(paused);
+}
+
 std::vector<Scene*> Runtime::ScenesInDrawOrder() {
     std::vector<Scene*> scenes;
     if (active_) scenes.push_back(active_.get());
@@ -204,7 +222,7 @@ void Runtime::DeliverPointers() {
     while (!pointers_.empty()) {
         const PendingPointer ev = pointers_.front();
         pointers_.pop_front();
-        framePointers_.push_back({ev.action, ev.position, ev.id});
+        if (!screenHolder_) framePointers_.push_back({ev.action, ev.position, ev.id});
         const PointerEvent pe{ev.id, ev.position};
         auto it =
             std::find_if(presses_.begin(), presses_.end(), [&](const Press& p) { return p.id == ev.id; });
@@ -249,10 +267,26 @@ void Runtime::DeliverPointers() {
     }
 }
 
+int Runtime::Frame(double realDelta) {
+    if (realDelta > 0.0) pending_ += realDelta;
+    // A frame that is a whole number of steps long must not lose one to rounding.
+    constexpr double EPSILON = FIXED_STEP * 1e-6;
+    int steps = 0;
+    while (pending_ + EPSILON >= FIXED_STEP && steps < MAX_STEPS_PER_FRAME && !quit_) {
+        Tick(FIXED_STEP);
+        pending_ -= FIXED_STEP;
+        ++steps;
+    }
+    if (pending_ + EPSILON >= FIXED_STEP) pending_ = std::fmod(pending_, FIXED_STEP);
+    if (pending_ < 0.0) pending_ = 0.0;
+    return steps;
+}
+
 void Runtime::Tick(double realDelta) {
     inFrame_ = true;
     prefetcher_.Deliver();
     time_.Advance(realDelta);
+    mainThread_.Drain();
     DeliverPointers();
     if (active_ && active_->HasPhysics()) {
         try {

@@ -9,10 +9,12 @@
 
 #include "platform/engine/Assets.h"
 #include "platform/engine/GameObject.h"
+#include "platform/engine/MainThread.h"
 #include "platform/engine/Prefetcher.h"
 #include "platform/engine/Routine.h"
 #include "platform/engine/Scene.h"
 #include "platform/engine/Services.h"
+#include "platform/engine/Signal.h"
 #include "platform/engine/Time.h"
 
 namespace Storage {
@@ -38,6 +40,8 @@ class Runtime : public Services {
     Storage::DataFolder& Data() { return dataFolder_; }
     TimeState& Time() { return time_; }
     RoutineRunner& Routines() { return routines_; }
+    // Work from other threads, run at the start of the next frame.
+    MainThreadQueue& MainThread() { return mainThread_; }
     // Decodes pictures ahead off the main thread; what it decoded is handed over at the start of
     // every frame.
     Prefetcher& Pictures() { return prefetcher_; }
@@ -63,6 +67,21 @@ class Runtime : public Services {
     // Pointer input in canvas coordinates, delivered at the start of the next frame.
     enum class PointerAction { Down, Up, Move };
     void QueuePointer(PointerAction action, Vec2 canvasPosition, int pointerId = 0);
+    // Ends every press now, as a cancelled touch: the pressed objects get their pointer-up (no
+    // click), and the rest of those presses goes nowhere. Used when something takes the screen.
+    void CancelPresses();
+    // Something holds the whole screen (a full-screen ad): until it lets go, this frame's raw
+    // pointer input is not reported to the game; routed presses still reach what is hit.
+    void HoldScreen(const void* holder) { screenHolder_ = holder; }
+    void ReleaseScreen(const void* holder) {
+        if (screenHolder_ == holder) screenHolder_ = nullptr;
+    }
+    bool ScreenHeld() const { return screenHolder_ != nullptr; }
+
+    // The app went to the background (minimised) or came back. Listeners hear each change once.
+    void SetApplicationPaused(bool paused);
+    bool ApplicationPaused() const { return applicationPaused_; }
+    Signal<bool> ApplicationPause;
 
     // The raw pointer input delivered at the start of this frame, in order (for components that
     // read the pointer themselves rather than through hits).
@@ -73,8 +92,16 @@ class Runtime : public Services {
     };
     const std::vector<PointerInput>& PointerInputThisFrame() const { return framePointers_; }
 
-    // One frame of `realDelta` seconds: input, physics, Start/Update, routines, LateUpdate,
-    // destruction, scene change.
+    // One drawn frame that took `realDelta` seconds of real time: adds it to the time not yet
+    // simulated and runs a Tick of FIXED_STEP for every whole step in it, at most
+    // MAX_STEPS_PER_FRAME (the time beyond is dropped). A fast display runs no step in some
+    // frames; a slow one several. Returns the steps run.
+    int Frame(double realDelta);
+    // Simulated time that the next Frame calls will step through.
+    double PendingTime() const { return pending_; }
+
+    // One simulation step of `realDelta` seconds: input, physics, Start/Update, routines,
+    // LateUpdate, destruction, scene change.
     void Tick(double realDelta);
     bool InFrame() const { return inFrame_; }
 
@@ -107,6 +134,7 @@ class Runtime : public Services {
     Storage::DataFolder& dataFolder_;
     TimeState time_;
     RoutineRunner routines_{time_};
+    MainThreadQueue mainThread_;
     std::vector<std::string> buildScenes_;
     SceneFactory factory_;
     std::unique_ptr<Scene> persistent_;
@@ -130,6 +158,9 @@ class Runtime : public Services {
     std::vector<Press> presses_;
     bool quit_ = false;
     int exitCode_ = 0;
+    bool applicationPaused_ = false;
+    const void* screenHolder_ = nullptr;
+    double pending_ = 0.0;
 };
 
 }  // namespace Engine

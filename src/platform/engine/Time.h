@@ -3,6 +3,15 @@
 
 namespace Engine {
 
+// The game simulates in steps of this many seconds whatever the display's rate: a frame drawn by
+// the display runs as many steps as its real time holds (see Runtime::Frame).
+inline constexpr double FIXED_STEP = 1.0 / 60.0;
+// A drawn frame runs at most this many steps; real time beyond them is dropped, so a stall slows
+// the game for a moment instead of making every later frame catch up.
+inline constexpr int MAX_STEPS_PER_FRAME = 5;
+// Timed waits end this much early at most, so a wait of whole steps is not lost to rounding.
+inline constexpr double WAIT_TOLERANCE = 1e-4;
+
 // Frame clock. Real time counts from start-up and ignores the time scale; game time and deltaTime
 // follow it.
 class TimeState {

@@ -2,12 +2,16 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <filesystem>
 #include <string>
 #include <vector>
 
 #include "platform/engine/Log.h"
+#include "platform/engine/Time.h"
 #include "support/BackendTestSupport.h"
+#include "support/EngineFixture.h"
 #include "support/LogCapture.h"
 
 using namespace BackendTest;
@@ -37,12 +41,44 @@ class LoopTest : public ::testing::Test, public SceneShots {
 
 }  // namespace
 
-TEST_F(LoopTest, RunsTheGivenFramesOnTheVirtualClock) {
-    Engine::HeadlessBackend headless(0.05);
-    EXPECT_EQ(Engine::RunFrames(headless, *env.runtime, 10), 0);
-    EXPECT_EQ(env.runtime->Time().FrameCount(), 10);
-    EXPECT_NEAR(env.runtime->Time().RealtimeSinceStartup(), 0.5, 1e-9);
-    EXPECT_FLOAT_EQ(env.runtime->Time().DeltaTime(), 0.05f);
+// Drawn frames of any length run the fixed steps their real time holds: a fast display draws
+// frames without a step, a slow one runs several per frame, a stall is cut short.
+TEST_F(LoopTest, DrawnFramesRunTheFixedStepsOfTheirTime) {
+    struct Case {
+        const char* name;
+        double frameSeconds;
+        int frames;
+        std::int64_t steps;
+        double simulated;  // seconds the steps cover
+    };
+    const Case cases[] = {
+        {"60 Hz", 1.0 / 60.0, 60, 60, 1.0},
+        {"144 Hz", 1.0 / 144.0, 144, 60, 1.0},
+        {"30 Hz", 1.0 / 30.0, 30, 60, 1.0},
+        {"20 Hz", 0.05, 10, 30, 0.5},
+        // A second-long stall runs five steps; the rest is dropped, not caught up later.
+        {"stalled", 1.0, 3, 3 * Engine::MAX_STEPS_PER_FRAME,
+         3 * Engine::MAX_STEPS_PER_FRAME * Engine::FIXED_STEP},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TestSupport::EngineFixture fresh;
+        Engine::HeadlessBackend headless(c.frameSeconds);
+        EXPECT_EQ(Engine::RunFrames(headless, *fresh.runtime, c.frames), 0);
+        EXPECT_EQ(fresh.runtime->Time().FrameCount(), c.steps);
+        EXPECT_NEAR(fresh.runtime->Time().RealtimeSinceStartup(), c.simulated, 1e-9);
+        EXPECT_FLOAT_EQ(fresh.runtime->Time().DeltaTime(), static_cast<float>(Engine::FIXED_STEP));
+        EXPECT_LT(fresh.runtime->PendingTime(), Engine::FIXED_STEP);
+    }
+}
+
+// At 144 Hz two frames in five run no step; none runs two.
+TEST_F(LoopTest, AFastDisplayRunsAtMostOneStepPerFrame) {
+    Engine::HeadlessBackend headless(1.0 / 144.0);
+    std::vector<int> steps;
+    for (int frame = 0; frame < 144; ++frame) steps.push_back(env.runtime->Frame(headless.FrameSeconds()));
+    EXPECT_EQ(std::count(steps.begin(), steps.end(), 1), 60);
+    EXPECT_EQ(std::count(steps.begin(), steps.end(), 0), 84);
 }
 
 TEST_F(LoopTest, StopsWhenTheRuntimeQuitsAndReturnsItsCode) {

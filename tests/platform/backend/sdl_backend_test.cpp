@@ -7,6 +7,7 @@
 
 #include "platform/backend/Loop.h"
 #include "platform/backend/SdlBackend.h"
+#include "platform/engine/Time.h"
 #include "support/BackendTestSupport.h"
 
 using namespace BackendTest;
@@ -244,9 +245,15 @@ TEST_F(SdlBackendTest, LoopRunsOnTheWindowUntilQuit) {
     AddRect(Root(), "Green", {0, 0, 1080, 1920}, {0, 1, 0, 1});
     const std::string path = env.dir.File("loop.png");
     EXPECT_EQ(Engine::RunFrames(sdl, *env.runtime, 3, path), 0);
-    EXPECT_EQ(env.runtime->Time().FrameCount(), 3);
-    EXPECT_GT(env.runtime->Time().RealtimeSinceStartup(), 0.0);
-    EXPECT_LE(env.runtime->Time().UnscaledDeltaTime(), Engine::SdlBackend::MAX_FRAME_SECONDS + 1e-6);
+    // The window's clock is real: the three frames ran the fixed steps their time held.
+    const auto& time = env.runtime->Time();
+    EXPECT_LE(time.FrameCount(), 3 * Engine::MAX_STEPS_PER_FRAME);
+    EXPECT_NEAR(time.RealtimeSinceStartup(), static_cast<double>(time.FrameCount()) * Engine::FIXED_STEP,
+                1e-9);
+    EXPECT_GT(time.RealtimeSinceStartup() + env.runtime->PendingTime(), 0.0);
+    EXPECT_LE(time.RealtimeSinceStartup() + env.runtime->PendingTime(),
+              3 * Engine::SdlBackend::MAX_FRAME_SECONDS + 1e-6);
+    const std::int64_t steps = time.FrameCount();
     const Png png = ReadPng(path);
     ASSERT_TRUE(png.Valid());
     EXPECT_EQ(png.At(png.width / 2, png.height / 2), GREEN);
@@ -255,7 +262,7 @@ TEST_F(SdlBackendTest, LoopRunsOnTheWindowUntilQuit) {
     quit.type = SDL_QUIT;
     Push(quit);
     EXPECT_EQ(Engine::RunFrames(sdl, *env.runtime, 0), 0);
-    EXPECT_EQ(env.runtime->Time().FrameCount(), 3) << "the quit came before the next frame";
+    EXPECT_EQ(env.runtime->Time().FrameCount(), steps) << "the quit came before the next frame";
 }
 
 TEST_F(SdlBackendTest, HandsOutTheRumbleDevice) {

@@ -90,6 +90,31 @@ TEST(Routine, RealSecondsIgnoreTheTimeScaleAndGameSecondsFollowIt) {
     EXPECT_EQ(gameFrame, 8);  // 8 x 0.125 s of game time
 }
 
+// A wait of whole steps ends on its step, although sums of 1/60 s and a float 0.05 fall a hair
+// short of each other; a wait a little longer than whole steps still takes the next one.
+TEST(Routine, WaitsOfWholeStepsEndOnTheirStep) {
+    struct Case {
+        float seconds;
+        int frames;  // steps of 1/60 s until the wait ends
+    };
+    for (const Case c : {Case{0.05f, 3}, Case{0.025f, 2}, Case{1.f / 60.f, 1}, Case{0.0125f, 1},
+                         Case{0.051f, 4}, Case{1.f, 60}}) {
+        SCOPED_TRACE(c.seconds);
+        for (bool game : {false, true}) {
+            Clock clock;
+            clock.Frame(FIXED_STEP * 7);  // the wait starts at some time of the level
+            bool done = false;
+            clock.runner.Start(game ? WaitGame(c.seconds, done) : WaitReal(c.seconds, done));
+            int frames = 0;
+            while (!done && frames < 200) {
+                clock.Frame(FIXED_STEP);
+                ++frames;
+            }
+            EXPECT_EQ(frames, c.frames) << (game ? "game time" : "real time");
+        }
+    }
+}
+
 TEST(Routine, WaitUntilResumesInTheFrameTheConditionHolds) {
     Clock c;
     bool flag = false;

@@ -1,0 +1,11 @@
+#pragma once
+
+namespace DefaultNamespace {
+
+// Schedules the reminder notifications.
+class INotificationController {
+  public:
+    virtual ~INotificationController() = default;
+};
+
+}  // namespace DefaultNamespace

@@ -1,0 +1,50 @@
+#include "platform/sdk/EventLog.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <cstring>
+
+#include "platform/engine/Log.h"
+
+namespace Sdk {
+
+EventLog::EventLog(const std::string& folder) : path_(folder + "/" + FILE_NAME) {
+    fd_ = ::open(path_.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0644);
+    if (fd_ < 0) Engine::Log::Error("Analytics log " + path_ + " cannot be opened: " + std::strerror(errno));
+}
+
+EventLog::~EventLog() {
+    if (fd_ >= 0) ::close(fd_);
+}
+
+bool EventLog::Append(const std::string& sdk, nlohmann::ordered_json fields) {
+    if (fd_ < 0) return false;
+    nlohmann::ordered_json line = nlohmann::ordered_json::object();
+    line["sdk"] = sdk;
+    line["t"] = std::chrono::duration_cast<std::chrono::milliseconds>(
+                    std::chrono::system_clock::now().time_since_epoch())
+                    .count();
+    for (auto& [k, v] : fields.items()) line[k] = v;
+    // Invalid UTF-8 from a text field is replaced rather than thrown.
+    std::string text = line.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
+    text.push_back('\n');
+    // O_APPEND writes of one buffer land as one piece; retry the rest after a short write.
+    const char* p = text.data();
+    size_t left = text.size();
+    while (left > 0) {
+        const ssize_t n = ::write(fd_, p, left);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            Engine::Log::Error("Analytics log " + path_ + " cannot be written: " + std::strerror(errno));
+            return false;
+        }
+        p += n;
+        left -= static_cast<size_t>(n);
+    }
+    return true;
+}
+
+}  // namespace Sdk

@@ -1,0 +1,221 @@
+#include "platform/sdk/NotificationScheduler.h"
+
+#include <spawn.h>
+#include <sqlite3.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <nlohmann/json.hpp>
+#include <sstream>
+
+#include "platform/engine/Log.h"
+
+extern char** environ;
+
+namespace Sdk {
+namespace {
+
+class Statement {
+  public:
+    Statement(sqlite3* db, const char* sql) {
+        if (db) sqlite3_prepare_v2(db, sql, -1, &stmt_, nullptr);
+    }
+    ~Statement() { sqlite3_finalize(stmt_); }
+    Statement(const Statement&) = delete;
+    Statement& operator=(const Statement&) = delete;
+    sqlite3_stmt* get() const { return stmt_; }
+    explicit operator bool() const { return stmt_ != nullptr; }
+    void Text(int i, const std::string& s) { sqlite3_bind_text(stmt_, i, s.c_str(), -1, SQLITE_TRANSIENT); }
+    void Int(int i, std::int64_t v) { sqlite3_bind_int64(stmt_, i, v); }
+    std::string ColumnText(int i) const {
+        const unsigned char* t = sqlite3_column_text(stmt_, i);
+        return t ? reinterpret_cast<const char*>(t) : "";
+    }
+
+  private:
+    sqlite3_stmt* stmt_ = nullptr;
+};
+
+std::string FindOnPath(const std::string& program) {
+    const char* path = std::getenv("PATH");
+    if (!path) return {};
+    std::stringstream ss(path);
+    std::string dir;
+    while (std::getline(ss, dir, ':')) {
+        if (dir.empty()) continue;
+        const std::string full = dir + "/" + program;
+        if (::access(full.c_str(), X_OK) == 0) return full;
+    }
+    return {};
+}
+
+}  // namespace
+
+LocalNotificationScheduler::LocalNotificationScheduler(const std::string& folder, const LocalClock& clock)
+    : clock_(clock) {
+    const std::string path = folder + "/" + FILE_NAME;
+    if (sqlite3_open_v2(path.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) !=
+        SQLITE_OK) {
+        Engine::Log::Error("Notification scheduler " + path + " cannot be opened: " + sqlite3_errmsg(db_));
+        sqlite3_close(db_);
+        db_ = nullptr;
+        return;
+    }
+    sqlite3_busy_timeout(db_, 1000);
+    const char* schema =
+        "CREATE TABLE IF NOT EXISTS channels(id TEXT PRIMARY KEY, record TEXT NOT NULL);"
+        "CREATE TABLE IF NOT EXISTS notifications(id INTEGER PRIMARY KEY AUTOINCREMENT, channel TEXT NOT "
+        "NULL,"
+        " title TEXT NOT NULL, text TEXT NOT NULL, fire_time TEXT NOT NULL, shown INTEGER NOT NULL DEFAULT "
+        "0);";
+    char* err = nullptr;
+    if (sqlite3_exec(db_, schema, nullptr, nullptr, &err) != SQLITE_OK) {
+        Engine::Log::Error("Notification scheduler " + path + " cannot be opened: " + (err ? err : "?"));
+        sqlite3_free(err);
+        sqlite3_close(db_);
+        db_ = nullptr;
+    }
+}
+
+LocalNotificationScheduler::~LocalNotificationScheduler() {
+    sqlite3_close(db_);
+}
+
+NotificationChannel LocalNotificationScheduler::GetNotificationChannel(const std::string& id) {
+    NotificationChannel none;
+    Statement st(db_, "SELECT record FROM channels WHERE id = ?");
+    if (!st) return none;
+    st.Text(1, id);
+    if (sqlite3_step(st.get()) != SQLITE_ROW) return none;
+    const auto j = nlohmann::json::parse(st.ColumnText(0), nullptr, false);
+    if (!j.is_object()) return none;
+    NotificationChannel c;
+    c.id = id;
+    c.name = j.value("name", "");
+    c.description = j.value("description", "");
+    c.importance = j.value("importance", 3);
+    c.canBypassDnd = j.value("canBypassDnd", false);
+    c.canShowBadge = j.value("canShowBadge", false);
+    c.enableLights = j.value("enableLights", false);
+    c.enableVibration = j.value("enableVibration", false);
+    c.lockScreenVisibility = j.value("lockScreenVisibility", false);
+    if (j.contains("vibrationPattern") && j["vibrationPattern"].is_array())
+        for (const auto& v : j["vibrationPattern"])
+            if (v.is_number_integer()) c.vibrationPattern.push_back(v.get<std::int64_t>());
+    return c;
+}
+
+void LocalNotificationScheduler::RegisterNotificationChannel(const NotificationChannel& c) {
+    if (c.id.empty()) return;
+    const nlohmann::json j = {{"name", c.name},
+                              {"description", c.description},
+                              {"importance", c.importance},
+                              {"canBypassDnd", c.canBypassDnd},
+                              {"canShowBadge", c.canShowBadge},
+                              {"enableLights", c.enableLights},
+                              {"enableVibration", c.enableVibration},
+                              {"lockScreenVisibility", c.lockScreenVisibility},
+                              {"vibrationPattern", c.vibrationPattern}};
+    Statement st(db_, "INSERT OR REPLACE INTO channels(id, record) VALUES(?, ?)");
+    if (!st) return;
+    st.Text(1, c.id);
+    st.Text(2, j.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace));
+    if (sqlite3_step(st.get()) != SQLITE_DONE)
+        Engine::Log::Error(std::string("Notification channel not registered: ") + sqlite3_errmsg(db_));
+}
+
+int LocalNotificationScheduler::SendNotification(const LocalNotification& n, const std::string& channelId) {
+    Statement st(db_, "INSERT INTO notifications(channel, title, text, fire_time) VALUES(?, ?, ?, ?)");
+    if (!st) return 0;
+    st.Text(1, channelId);
+    st.Text(2, n.title);
+    st.Text(3, n.text);
+    st.Text(4, n.fireTime.ToString());
+    if (sqlite3_step(st.get()) != SQLITE_DONE) {
+        Engine::Log::Error(std::string("Notification not scheduled: ") + sqlite3_errmsg(db_));
+        return 0;
+    }
+    const std::int64_t id = sqlite3_last_insert_rowid(db_);
+    return id > 0 && id <= INT32_MAX ? static_cast<int>(id) : 0;
+}
+
+NotificationStatus LocalNotificationScheduler::CheckScheduledNotificationStatus(int id) {
+    Statement st(db_, "SELECT fire_time FROM notifications WHERE id = ?");
+    if (!st) return NotificationStatus::Unavailable;
+    st.Int(1, id);
+    if (sqlite3_step(st.get()) != SQLITE_ROW) return NotificationStatus::Unknown;
+    const auto fire = LocalDateTime::Parse(st.ColumnText(0));
+    if (!fire) return NotificationStatus::Unknown;
+    return clock_.Now() < *fire ? NotificationStatus::Scheduled : NotificationStatus::Delivered;
+}
+
+std::vector<LocalNotificationScheduler::Stored> LocalNotificationScheduler::Select(const char* sql,
+                                                                                   const std::string& bound) {
+    std::vector<Stored> out;
+    Statement st(db_, sql);
+    if (!st) return out;
+    if (!bound.empty()) st.Text(1, bound);
+    while (sqlite3_step(st.get()) == SQLITE_ROW) {
+        Stored s;
+        s.id = sqlite3_column_int(st.get(), 0);
+        s.channel = st.ColumnText(1);
+        s.notification.title = st.ColumnText(2);
+        s.notification.text = st.ColumnText(3);
+        s.notification.fireTime = LocalDateTime::Parse(st.ColumnText(4)).value_or(LocalDateTime{});
+        out.push_back(std::move(s));
+    }
+    return out;
+}
+
+std::vector<LocalNotificationScheduler::Stored> LocalNotificationScheduler::All() {
+    return Select("SELECT id, channel, title, text, fire_time FROM notifications ORDER BY fire_time, id", {});
+}
+
+std::vector<LocalNotificationScheduler::Stored> LocalNotificationScheduler::TakeDelivered() {
+    // Fire times are stored as sortable text, so "passed" is a text comparison.
+    const std::string now = clock_.Now().ToString();
+    auto due = Select(
+        "SELECT id, channel, title, text, fire_time FROM notifications WHERE shown = 0 AND fire_time <= ? "
+        "ORDER BY fire_time, id",
+        now);
+    Statement st(db_, "UPDATE notifications SET shown = 1 WHERE shown = 0 AND fire_time <= ?");
+    if (st) {
+        st.Text(1, now);
+        sqlite3_step(st.get());
+    }
+    return due;
+}
+
+DesktopNotifier::DesktopNotifier(LocalNotificationScheduler& scheduler, bool useSystemNotifier)
+    : scheduler_(scheduler), notifySend_(useSystemNotifier ? FindOnPath("notify-send") : std::string()) {}
+
+DesktopNotifier::~DesktopNotifier() {
+    for (pid_t pid : children_) waitpid(pid, nullptr, 0);
+}
+
+int DesktopNotifier::Poll() {
+    // Reap the helpers that have finished without waiting for the others.
+    std::erase_if(children_, [](pid_t pid) { return waitpid(pid, nullptr, WNOHANG) != 0; });
+    const auto due = scheduler_.TakeDelivered();
+    for (const auto& s : due) {
+        const LocalNotification& n = s.notification;
+        Engine::Log::Info("Reminder: " + n.title + " - " + n.text);
+        if (notifySend_.empty()) continue;
+        // No shell: the texts are single arguments, "--" ends the options so a title starting with
+        // a dash stays a title.
+        std::vector<std::string> args = {notifySend_, "--app-name=Blendora", "--", n.title, n.text};
+        std::vector<char*> argv;
+        for (auto& a : args) argv.push_back(a.data());
+        argv.push_back(nullptr);
+        pid_t pid = 0;
+        if (posix_spawn(&pid, notifySend_.c_str(), nullptr, nullptr, argv.data(), environ) == 0) {
+            children_.push_back(pid);
+        } else {
+            Engine::Log::Error("notify-send could not be started");
+        }
+    }
+    return static_cast<int>(due.size());
+}
+
+}  // namespace Sdk

@@ -1,0 +1,100 @@
+#pragma once
+#include <sys/types.h>
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/sdk/LocalTime.h"
+
+struct sqlite3;
+
+namespace Sdk {
+
+// A notification channel as the device's scheduler knows it.
+struct NotificationChannel {
+    std::string id;  // empty: no such channel
+    std::string name;
+    std::string description;
+    int importance = 3;  // 0 none, 2 low, 3 default, 4 high
+    bool canBypassDnd = false;
+    bool canShowBadge = false;
+    bool enableLights = false;
+    bool enableVibration = false;
+    bool lockScreenVisibility = false;
+    std::vector<std::int64_t> vibrationPattern;
+};
+
+struct LocalNotification {
+    std::string title;
+    std::string text;
+    LocalDateTime fireTime;
+};
+
+enum class NotificationStatus { Unavailable = -1, Unknown = 0, Scheduled = 1, Delivered = 2 };
+
+// The device's local-notification scheduler.
+class NotificationScheduler {
+  public:
+    virtual ~NotificationScheduler() = default;
+    virtual NotificationChannel GetNotificationChannel(const std::string& id) = 0;
+    virtual void RegisterNotificationChannel(const NotificationChannel& channel) = 0;
+    // The new notification's id (> 0); 0 when it could not be scheduled.
+    virtual int SendNotification(const LocalNotification& notification, const std::string& channelId) = 0;
+    virtual NotificationStatus CheckScheduledNotificationStatus(int id) = 0;
+};
+
+// A scheduler kept in <data folder>/notifications.db (SQLite). A notification is scheduled until
+// its fire time (local) has passed on the clock, then delivered; ids it never gave out are unknown.
+// Without its database (it could not be opened) every status is unavailable and nothing schedules.
+class LocalNotificationScheduler : public NotificationScheduler {
+  public:
+    static constexpr const char* FILE_NAME = "notifications.db";
+
+    LocalNotificationScheduler(const std::string& folder, const LocalClock& clock);
+    ~LocalNotificationScheduler() override;
+    LocalNotificationScheduler(const LocalNotificationScheduler&) = delete;
+    LocalNotificationScheduler& operator=(const LocalNotificationScheduler&) = delete;
+
+    NotificationChannel GetNotificationChannel(const std::string& id) override;
+    void RegisterNotificationChannel(const NotificationChannel& channel) override;
+    int SendNotification(const LocalNotification& notification, const std::string& channelId) override;
+    NotificationStatus CheckScheduledNotificationStatus(int id) override;
+
+    struct Stored {
+        int id;
+        std::string channel;
+        LocalNotification notification;
+    };
+    // Notifications in fire-time order (tests, the desktop presenter).
+    std::vector<Stored> All();
+    // Delivered notifications nobody has been shown yet, oldest first; marks them shown.
+    std::vector<Stored> TakeDelivered();
+    bool IsOpen() const { return db_ != nullptr; }
+
+  private:
+    std::vector<Stored> Select(const char* sql, const std::string& bound);
+    sqlite3* db_ = nullptr;
+    const LocalClock& clock_;
+};
+
+// Shows delivered reminders to a person at the desk: through `notify-send` when it is on the PATH
+// (started directly, no shell, the texts passed as plain arguments), otherwise as log lines.
+class DesktopNotifier {
+  public:
+    explicit DesktopNotifier(LocalNotificationScheduler& scheduler, bool useSystemNotifier = true);
+    ~DesktopNotifier();
+    DesktopNotifier(const DesktopNotifier&) = delete;
+    DesktopNotifier& operator=(const DesktopNotifier&) = delete;
+    // Shows what has been delivered since the last call; returns how many.
+    int Poll();
+    bool HasSystemNotifier() const { return !notifySend_.empty(); }
+
+  private:
+    LocalNotificationScheduler& scheduler_;
+    std::string notifySend_;       // full path, empty when not available
+    std::vector<pid_t> children_;  // notify-send processes not reaped yet
+};
+
+}  // namespace Sdk

@@ -1,0 +1,251 @@
+#include "services/ConfigController.h"
+
+#include <algorithm>
+#include <cctype>
+#include <nlohmann/json.hpp>
+
+#include "platform/engine/Assets.h"
+#include "platform/engine/Log.h"
+#include "platform/engine/Runtime.h"
+#include "platform/sdk/System.h"
+#include "platform/storage/PreferenceStore.h"
+
+namespace DefaultNamespace {
+namespace {
+
+bool IsAndroid() {
+    return Engine::RuntimePlatformName() == "Android";
+}
+
+std::string Lower(std::string s) {
+    for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return s;
+}
+
+bool IsBlank(const std::string& s) {
+    return std::all_of(s.begin(), s.end(), [](unsigned char c) { return std::isspace(c) != 0; });
+}
+
+// Deepest nesting of arrays and objects, strings skipped; counted before parsing so a hostile
+// document never reaches the parser's recursion.
+int NestingDepth(const std::string& text) {
+    int depth = 0, deepest = 0;
+    bool inString = false, escaped = false;
+    for (char c : text) {
+        if (inString) {
+            if (escaped)
+                escaped = false;
+            else if (c == '\\')
+                escaped = true;
+            else if (c == '"')
+                inString = false;
+            continue;
+        }
+        if (c == '"')
+            inString = true;
+        else if (c == '[' || c == '{')
+            deepest = std::max(deepest, ++depth);
+        else if (c == ']' || c == '}')
+            --depth;
+    }
+    return deepest;
+}
+
+std::string Text(const nlohmann::json& entry, const char* key) {
+    auto it = entry.find(key);
+    return it != entry.end() && it->is_string() ? it->get<std::string>() : std::string();
+}
+
+bool VideoLinkAllowed(const std::string& url) {
+    const std::string lower = Lower(url.substr(0, 8));
+    if (lower.rfind("https://", 0) == 0) return true;
+    if (lower.rfind("http://", 0) != 0) return false;
+    const std::string rest = url.substr(7);
+    return Net::IsLoopbackHost(rest.substr(0, rest.find('/')));
+}
+
+}  // namespace
+
+const std::string& VideoData::url() const {
+    return IsAndroid() ? m : s;
+}
+
+ConfigController& ConfigController::Instance(Engine::Runtime& runtime) {
+    Engine::Scene& persistent = runtime.PersistentScene();
+    if (auto* existing = persistent.Root().GetComponentInChildren<ConfigController>()) return *existing;
+    Engine::GameObject& object = persistent.Root().CreateChild(OBJECT_NAME);
+    auto& controller = object.AddComponent<ConfigController>();
+    runtime.DontDestroyOnLoad(object);
+    return controller;
+}
+
+bool ConfigController::IsPlainFileName(const std::string& id) {
+    if (id.empty() || id.size() > MAX_ID_LENGTH || id.front() == '.') return false;
+    return std::all_of(id.begin(), id.end(), [](unsigned char c) {
+        return (c < 0x80 && std::isalnum(c)) || c == '_' || c == '-' || c == '.';
+    });
+}
+
+bool ConfigController::IsOwnApp(const std::string& id) {
+    const std::string app = Lower(Sdk::AppIdentifier());
+    const std::string lid = Lower(id);
+    return lid.size() <= app.size() && app.compare(app.size() - lid.size(), lid.size(), lid) == 0;
+}
+
+std::optional<VideoAds> ConfigController::ParseVideoAds(const std::string& body,
+                                                        const Data::CrossPromotionConfig& config,
+                                                        std::string& error) {
+    if (body.size() > config.maxListBytes) {
+        error = "the list is larger than " + std::to_string(config.maxListBytes) + " bytes";
+        return std::nullopt;
+    }
+    if (NestingDepth(body) > config.maxListDepth) {
+        error = "the list is nested deeper than " + std::to_string(config.maxListDepth) + " levels";
+        return std::nullopt;
+    }
+    nlohmann::json doc;
+    try {
+        doc = nlohmann::json::parse(body);
+    } catch (const std::exception& e) {
+        error = e.what();
+        return std::nullopt;
+    }
+    if (!doc.is_object() || !doc.contains("ads") || !doc["ads"].is_array()) {
+        error = "the list has no \"ads\" array";
+        return std::nullopt;
+    }
+    VideoAds result;
+    for (const auto& entry : doc["ads"]) {
+        if (!entry.is_object()) continue;  // a missing entry
+        VideoData d{Text(entry, "id"), Text(entry, "name"), Text(entry, "v"),
+                    Text(entry, "s"),  Text(entry, "m"),    {}};
+        if (!IsPlainFileName(d.id)) {
+            Engine::Log::Error("Video ad skipped: its id is not a plain file name");
+            continue;
+        }
+        if (!VideoLinkAllowed(d.v)) {
+            Engine::Log::Error("Video ad " + d.id + " skipped: its video link is not https");
+            continue;
+        }
+        if (static_cast<int>(result.ads.size()) >= config.maxAds) {
+            Engine::Log::Error("Video ads beyond the first " + std::to_string(config.maxAds) + " skipped");
+            break;
+        }
+        result.ads.push_back(std::move(d));
+    }
+    return result;
+}
+
+void ConfigController::Init(const Data::CrossPromotionConfig& config,
+                            Engine::Signal<bool>* rewardedStateChanged) {
+    if (_init) return;
+    _init = true;
+    config_ = config;
+    URL = config.URL();
+    retrySignal_ = rewardedStateChanged;
+    StartRoutine(DownloadList());
+}
+
+void ConfigController::OnDestroy() {
+    DetachRetry();
+}
+
+void ConfigController::DetachRetry() {
+    retry_.Clear();
+}
+
+bool ConfigController::Reachable() const {
+    // A server on this machine needs no network.
+    if (Net::IsLoopbackHost(config_.host)) return true;
+    auto* reachability = GetRuntime().GetService<Net::Reachability>();
+    return reachability && reachability->IsReachable();
+}
+
+Engine::Routine ConfigController::DownloadList() {
+    Engine::WaitUntil reachable{[this] { return Reachable(); }};
+    co_await reachable;
+    auto* http = GetRuntime().GetService<Net::HttpClient>();
+    if (!http) {
+        Engine::Log::Error("Ads request error: no HTTP client");
+        co_return;
+    }
+    ++attempts_;
+    auto answer = std::make_shared<std::optional<Net::HttpResponse>>();
+    Net::HttpRequest request;
+    request.url = URL;
+    request.maxBytes = config_.maxListBytes;
+    request.timeoutSeconds = config_.listTimeoutSeconds;
+    request.stallSeconds = config_.stallSeconds;
+    http->Get(request, [answer](const Net::HttpResponse& r) { *answer = r; });
+    Engine::WaitUntil answered{[answer] { return answer->has_value(); }};
+    co_await answered;
+    HandleList(**answer);
+}
+
+void ConfigController::HandleList(const Net::HttpResponse& response) {
+    if (!response.Ok()) {
+        Engine::Log::Info("Ads request error: " + response.error);
+        if (retrySignal_ && retry_.Count() == 0)
+            retry_.Connect(*retrySignal_, this, &ConfigController::OnRewardedStateChanged);
+        return;
+    }
+    std::string error;
+    auto parsed = ParseVideoAds(response.body, config_, error);
+    if (!parsed) {
+        Engine::Log::Error("Getting video ads error: " + error);
+        return;
+    }
+    _videoAds = std::move(parsed);
+    for (VideoData& d : _videoAds->ads) ProcessData(d);
+}
+
+void ConfigController::OnRewardedStateChanged(bool available) {
+    if (!available) return;
+    DetachRetry();
+    StartRoutine(DownloadList());
+}
+
+void ConfigController::ProcessData(VideoData& data) {
+    Storage::DataFolder& folder = GetRuntime().Data();
+    const std::string name = data.id + VIDEO_EXTENSION;
+    data.path = folder.File(name);
+    if (folder.FileExists(name)) return;
+    auto* http = GetRuntime().GetService<Net::HttpClient>();
+    if (!http) return;
+    Net::HttpRequest request;
+    request.url = data.v;
+    request.toFile = data.path;
+    request.maxBytes = config_.maxVideoBytes;
+    request.timeoutSeconds = config_.videoTimeoutSeconds;
+    request.stallSeconds = config_.stallSeconds;
+    // A failed download is not retried in this run; its window simply never appears.
+    http->Get(request, nullptr);
+}
+
+std::optional<VideoData> ConfigController::GetRandomData() {
+    if (!_videoAds || _videoAds->ads.empty()) return std::nullopt;
+    std::vector<const VideoData*> candidates;
+    for (const VideoData& d : _videoAds->ads)
+        if (!IsOwnApp(d.id) && !IsBlank(d.url()) && Sdk::IsStoreLink(d.url())) candidates.push_back(&d);
+    if (candidates.empty()) return std::nullopt;
+    std::stable_sort(candidates.begin(), candidates.end(),
+                     [](const VideoData* a, const VideoData* b) { return a->id < b->id; });
+
+    Storage::PreferenceStore& prefs = GetRuntime().Prefs();
+    std::string last = prefs.GetString(LastShowedAdKey, "");
+    auto found =
+        std::find_if(candidates.begin(), candidates.end(), [&](const VideoData* d) { return d->id == last; });
+    if (found == candidates.end()) {
+        last = candidates.front()->id;
+        prefs.SetString(LastShowedAdKey, last);
+        prefs.Flush();
+        found = candidates.begin();
+    }
+    if (last.empty()) return *candidates.front();
+    const VideoData* pick = std::next(found) == candidates.end() ? candidates.front() : *std::next(found);
+    prefs.SetString(LastShowedAdKey, pick->id);
+    prefs.Flush();
+    return *pick;
+}
+
+}  // namespace DefaultNamespace

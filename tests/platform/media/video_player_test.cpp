@@ -1,0 +1,98 @@
+// The video player decoding the build's sample video into a texture, and refusing what it cannot
+// or must not open.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "platform/media/VideoPlayer.h"
+#include "support/EngineFixture.h"
+#include "support/LogCapture.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+const std::string SAMPLE = std::string(BLENDORA_PROMO_DIR) + "/videos/fruitstack.mp4";
+
+class VideoPlayerTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        ASSERT_TRUE(fs::exists(SAMPLE)) << "the build makes the sample videos";
+        fx.UseScenes({"s"}, [this](Engine::Scene& scene) {
+            player = &scene.Root().CreateChild("Player").AddComponent<Media::VideoPlayer>();
+        });
+        ASSERT_TRUE(fx.runtime->LoadSceneNow("s"));
+        player->prepareCompleted.Connect(this, &VideoPlayerTest::OnPrepared);
+    }
+    void OnPrepared(Media::VideoPlayer*) { ++prepared; }
+
+    TestSupport::EngineFixture fx;
+    Media::VideoPlayer* player = nullptr;
+    int prepared = 0;
+};
+
+TEST_F(VideoPlayerTest, PreparesTheSampleIntoATextureAndPlaysIt) {
+    auto texture = std::make_shared<Engine::Texture>(160, 160);
+    player->targetTexture = texture;
+    player->url = SAMPLE;
+    const auto version = texture->Version();
+    player->Prepare();
+    EXPECT_EQ(prepared, 0) << "the prepared notification comes with a later update";
+    EXPECT_GT(texture->Version(), version) << "the first frame is drawn at once";
+    fx.Frames(1);
+    EXPECT_EQ(prepared, 1);
+    EXPECT_EQ(player->Width(), 320);
+    EXPECT_EQ(player->Height(), 320);
+    // The backdrop runs from pale pink at the top to red at the bottom (texture row 0 is the bottom).
+    const Engine::Color32 top = texture->GetPixel32(5, 154), bottom = texture->GetPixel32(5, 5);
+    EXPECT_NEAR(top.r, 0xFD, 24);
+    EXPECT_NEAR(top.g, 0xE2, 24);
+    EXPECT_NEAR(bottom.r, 0xE6, 24);
+    EXPECT_NEAR(bottom.g, 0x39, 30);
+    EXPECT_LT(bottom.g, top.g);
+
+    player->Play();
+    const long before = player->FramesDrawn();
+    fx.Frames(60);  // one second at 60 Hz of a 20 fps video
+    EXPECT_GE(player->FramesDrawn() - before, 15);
+    EXPECT_LE(player->FramesDrawn() - before, 25);
+    fx.Frames(180);  // past the end of the three-second clip: it loops
+    EXPECT_TRUE(player->IsPlaying());
+    EXPECT_LT(player->Time(), 3.0);
+    EXPECT_EQ(prepared, 1) << "prepared once";
+}
+
+TEST_F(VideoPlayerTest, WithoutATargetItMakesOneOfTheVideoSize) {
+    player->url = SAMPLE;
+    player->Prepare();
+    ASSERT_TRUE(player->targetTexture);
+    EXPECT_EQ(player->targetTexture->Width(), 320);
+    EXPECT_EQ(player->targetTexture->Height(), 320);
+}
+
+TEST_F(VideoPlayerTest, FilesItCannotOpenNeverAnnounceThemselves) {
+    const std::string garbage = fx.dir.File("garbage.mp4"), png = fx.dir.File("picture.mp4"),
+                      cut = fx.dir.File("cut.mp4");
+    { std::ofstream(garbage) << "this is not a video"; }
+    fs::copy_file(std::string(BLENDORA_TEST_ASSETS) + "/streaming/Linux/apple_ingredient/00.png", png);
+    {
+        std::ifstream in(SAMPLE, std::ios::binary);
+        std::string bytes(std::istreambuf_iterator<char>(in), {});
+        std::ofstream(cut, std::ios::binary) << bytes.substr(0, 2000);
+    }
+    for (const std::string& url :
+         {fx.dir.File("missing.mp4"), garbage, png, cut, std::string("http://127.0.0.1:1/x.mp4")}) {
+        SCOPED_TRACE(url);
+        TestSupport::LogCapture log;
+        player->url = url;
+        player->Prepare();
+        fx.Frames(2);
+        EXPECT_FALSE(player->IsPrepared());
+        EXPECT_EQ(prepared, 0);
+        EXPECT_EQ(log.errors.size(), 1u);
+    }
+}
+
+}  // namespace
