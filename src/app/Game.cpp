@@ -1,5 +1,7 @@
 #include "app/Game.h"
 
+#include <filesystem>
+
 #include "game/GameContext.h"
 #include "game/GameRoot.h"
 #include "platform/engine/Log.h"
@@ -30,11 +32,14 @@ class ReminderPoller : public Engine::Component {
 std::unique_ptr<Game> Game::Create(const GameOptions& options, std::string& error) {
     std::unique_ptr<Game> game(new Game());
     if (!Storage::DataFolder::Ensure(options.dataDir)) {
-        error = "cannot create the data folder " + options.dataDir;
+        std::error_code ec;
+        const bool exists = std::filesystem::exists(options.dataDir, ec);
+        error = "cannot create the data folder " + options.dataDir +
+                (exists ? ": it is a file, not a folder" : ": no permission or no such parent");
         return nullptr;
     }
     game->dataFolder_ = std::make_unique<Storage::DataFolder>(options.dataDir);
-    game->prefs_ = Storage::PreferenceStore::Open(options.dataDir);
+    game->prefs_ = Storage::PreferenceStore::Open(options.dataDir, options.storeBusyWaitMs);
     if (!game->prefs_) {
         error = "cannot open the preference store in " + options.dataDir;
         return nullptr;
@@ -113,6 +118,17 @@ std::unique_ptr<Engine::Scene> Game::BuildScene(Engine::Runtime& rt, const std::
 }
 
 bool Game::Open(const std::string& sceneName) {
+    if (!overlayBuilt_) {
+        // The notice overlay lives for the whole run, above every scene.
+        try {
+            Engine::SceneReader reader(runtime_->PersistentScene(), *assets_, registry_, NOTICE_FILE);
+            reader.Build(assets_->LoadJson(NOTICE_FILE));
+        } catch (const std::exception& e) {
+            Engine::Log::Error(e.what());
+            return false;
+        }
+        overlayBuilt_ = true;
+    }
     return runtime_->LoadSceneNow(sceneName);
 }
 

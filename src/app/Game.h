@@ -31,6 +31,8 @@ struct GameOptions {
     bool window = false;
     // Writes the engine log to a file in the data folder.
     bool fileLog = true;
+    // How long a read or write waits for another program that holds prefs.db.
+    int storeBusyWaitMs = Storage::PreferenceStore::DEFAULT_BUSY_WAIT_MS;
 };
 
 // The whole game over one engine runtime: the asset folder, the preference store, the scene set
@@ -54,6 +56,8 @@ class Game {
 
     static constexpr const char* SPLASH_SCENE = "splash";
     static constexpr const char* GAME_SCENE = "game";
+    // The persistent overlay (the failed-save notice), built before the first scene.
+    static constexpr const char* NOTICE_FILE = "scenes/notice.json";
 
   private:
     Game() = default;
@@ -77,6 +81,7 @@ class Game {
     std::unique_ptr<Sdk::UrlOpener> urlOpener_;
     std::unique_ptr<Net::SystemReachability> reachability_;
     std::unique_ptr<Net::CurlHttpClient> http_;
+    bool overlayBuilt_ = false;
 };
 
 // Registers every game component type under the name the scene files use.

@@ -15,7 +15,8 @@ std::shared_ptr<CrossPromotionConfig> CrossPromotionConfig::Load(Engine::Assets&
 std::shared_ptr<CrossPromotionConfig> CrossPromotionConfig::FromJson(const SettingsNode& root) {
     auto c = std::make_shared<CrossPromotionConfig>();
     const SettingsNode hostNode = root["_host"];
-    c->host = hostNode.NonEmptyString();
+    // An empty host means no cross-promotion server: nothing is fetched.
+    c->host = hostNode.String();
     for (unsigned char ch : c->host)
         if (!(std::isalnum(ch) || ch == '.' || ch == '-' || ch == ':' || ch == '[' || ch == ']'))
             hostNode.Fail("expected a host name with an optional port");

@@ -125,6 +125,9 @@ const std::vector<Engine::TexturePtr>& Ingredient::Sprites() {
         if (auto texture = Engine::OpenPng(file.string())) {
             texture->name = file.stem().string();
             sprites_.push_back(std::move(texture));
+        } else {
+            Engine::Log::Error("Frame " + file.string() + " of " + FrameSetName() +
+                               " cannot be read, skipped");
         }
     }
     if (sprites_.empty()) Engine::Log::Error("No frames for " + FrameSetName() + " in " + folder.string());

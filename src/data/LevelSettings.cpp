@@ -70,9 +70,17 @@ std::shared_ptr<LevelSettings> LevelSettings::FromJson(const SettingsNode& root)
         const SettingsNode minNode = e["_minIngredientCount"];
         const int minCount =
             static_cast<int>(minNode.Integer(MIN_INGREDIENT_PER_LEVEL, MAX_INGREDIENT_PER_LEVEL));
-        const auto maxCount = static_cast<std::uint8_t>(
-            e["_maxIngredientCount"].Integer(MIN_INGREDIENT_PER_LEVEL, MAX_INGREDIENT_PER_LEVEL));
+        const SettingsNode maxNode = e["_maxIngredientCount"];
+        const auto maxCount =
+            static_cast<std::uint8_t>(maxNode.Integer(MIN_INGREDIENT_PER_LEVEL, MAX_INGREDIENT_PER_LEVEL));
         if (minCount > maxCount) minNode.Fail("is above _maxIngredientCount");
+        // The goal generator refuses a third goal in a row of one size (every replay of a failed
+        // level draws again), so a random row needs two sizes to choose from.
+        if (probability.empty() && minCount == maxCount)
+            maxNode.Fail(
+                "equals _minIngredientCount (" + std::to_string(minCount) +
+                "): a random goal needs two sizes, since the same size is refused after two in a row; "
+                "widen the range or give a fixed _probability");
         rows.emplace_back(level, std::move(probability), minCount, maxCount);
     }
     RequireFirstLevelRow(table, rows);

@@ -5,6 +5,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "platform/engine/JsonText.h"
 #include "platform/engine/Log.h"
 
 namespace Data {
@@ -44,15 +45,11 @@ std::string FormatNumber(double v) {
 SettingsNode ParseDocument(std::string file, std::string_view text) {
     auto document = std::make_shared<SettingsNode::Document>();
     document->file = std::move(file);
-    try {
-        document->json = nlohmann::ordered_json::parse(text);
-    } catch (const nlohmann::json::exception& e) {
-        // Syntax errors and numbers too large for any type both land here. e.what() starts with
-        // "[json.exception.parse_error.101] parse error at line 3, column 5: ..."
-        std::string what = e.what();
-        if (const auto at = what.find("] "); at != std::string::npos) what = what.substr(at + 2);
-        throw SettingsError(SettingsMessage(document->file, "", "malformed JSON: " + what));
-    }
+    // Syntax errors, numbers too large for any type and too deep nesting all land here.
+    std::string error;
+    auto json = Engine::ParseJson(text, error);
+    if (!json) throw SettingsError(SettingsMessage(document->file, "", "malformed JSON: " + error));
+    document->json = std::move(*json);
     std::shared_ptr<const SettingsNode::Document> shared = document;
     SettingsNode root(shared, &shared->json, "");
     if (!shared->json.is_object())
@@ -68,7 +65,8 @@ std::string SettingsMessage(std::string_view file, std::string_view path, std::s
     message += path.empty() ? std::string_view("(document)") : path;
     message += ": ";
     message += problem;
-    return OneLine(message);
+    // Values quoted in a problem may be long: the line stays short.
+    return Engine::TextPrefix(OneLine(message), 400);
 }
 
 SettingsNode::SettingsNode(std::shared_ptr<const Document> document, const nlohmann::ordered_json* value,

@@ -5,6 +5,7 @@
 #include <limits>
 #include <nlohmann/json.hpp>
 
+#include "platform/engine/JsonText.h"
 #include "platform/engine/Log.h"
 #include "platform/storage/PreferenceStore.h"
 
@@ -98,7 +99,9 @@ class FieldReader {
         std::vector<T> items;
         for (const auto& e : *v) {
             auto i = IntegerIn(e, 0, count - 1);
-            if (!i) return Fail(key, std::string("holds ") + e.dump() + ", which is not " + what);
+            if (!i)
+                return Fail(
+                    key, std::string("holds ") + Engine::TextPrefix(e.dump(), 24) + ", which is not " + what);
             items.push_back(static_cast<T>(*i));
         }
         out = std::move(items);
@@ -130,32 +133,139 @@ UserData UserData::CreateFresh() {
     return d;
 }
 
+namespace {
+
+template <class T>
+T Saturated(std::uint64_t value) {
+    return static_cast<T>(std::min<std::uint64_t>(value, std::numeric_limits<T>::max()));
+}
+
+}  // namespace
+
 std::shared_ptr<UserData> UserData::Load(Storage::PreferenceStore& store) {
-    const std::string text = store.GetString(DATA);
-    UserData result;
-    if (text.empty()) {
-        result = CreateFresh();
-    } else {
-        const Json json = Json::parse(text, nullptr, /*allow_exceptions=*/false);
-        std::string error;
-        std::optional<UserData> parsed;
-        if (json.is_discarded())
-            error = "the text is not valid JSON";
-        else
-            parsed = FromJson(json, &error);
-        if (parsed) {
+    using Status = Storage::PreferenceStore::ReadStatus;
+    const std::string data = DATA;
+    const auto read = store.ReadString(DATA);
+    UserData result = CreateFresh();
+    result.store_ = &store;
+
+    if (read.status == Status::Busy || read.status == Status::Error) {
+        Engine::Log::Error(
+            "Saved data under " + data + " cannot be read (" + read.error +
+            "); playing this run from a fresh state that is not saved, the stored data is left as it is");
+        result.memoryOnly_ = true;
+        store.Withhold();
+        return std::make_shared<UserData>(std::move(result));
+    }
+    if (read.status == Status::Absent || read.value.empty())
+        return std::make_shared<UserData>(std::move(result));
+
+    // A blob's bytes are read as the text; a number or null is no saved state.
+    std::string error;
+    std::optional<UserData> parsed = FromText(read.value, &error);
+    if (parsed && parsed->Level < DEFAULT_LEVEL) {
+        // Level 0 (no Level, or a counter of older builds that wrapped) has no level to play.
+        const std::string key = KeepCopy(store, DAMAGED_DATA, read.value);
+        if (key.empty()) {
+            Engine::Log::Error("Saved data under " + data + " has Level " + std::to_string(parsed->Level) +
+                               " and no copy could be kept; playing from level 1 without saving this run");
             result = std::move(*parsed);
+            result.memoryOnly_ = true;
         } else {
-            const bool kept = store.SetString(DAMAGED_DATA, text) && store.Flush();
-            Engine::Log::Error(
-                "Saved data under " + std::string(DATA) + " is damaged (" + error + "); " +
-                (kept ? "kept it under " + std::string(DAMAGED_DATA) : "could not keep a copy") +
-                " and starting from a fresh state");
-            result = CreateFresh();
+            Engine::Log::Error("Saved data under " + data + " has Level " + std::to_string(parsed->Level) +
+                               "; kept a copy under " + key + " and playing from level 1");
+            result = std::move(*parsed);
+        }
+        result.Level = DEFAULT_LEVEL;
+        result.store_ = &store;
+        return std::make_shared<UserData>(std::move(result));
+    }
+    if (parsed) {
+        result = std::move(*parsed);
+        result.store_ = &store;
+        return std::make_shared<UserData>(std::move(result));
+    }
+
+    const std::string what = "Saved data under " + data + " is damaged (" + error + ", starting \"" +
+                             Engine::TextPrefix(read.value, 32) + "\"); ";
+    const std::string key = KeepCopy(store, DAMAGED_DATA, read.value);
+    if (key.empty()) {
+        Engine::Log::Error(what + "no copy could be kept, so playing from a fresh state that is not saved");
+        result.memoryOnly_ = true;
+    } else {
+        Engine::Log::Error(what + "kept it under " + key + " and starting from a fresh state");
+    }
+    return std::make_shared<UserData>(std::move(result));
+}
+
+std::optional<UserData> UserData::FromText(std::string_view text, std::string* error) {
+    std::string reason;
+    const auto json = Engine::ParseJson(text, reason);
+    if (!json) {
+        if (error) *error = "not valid JSON: " + reason;
+        return std::nullopt;
+    }
+    return FromJson(*json, error);
+}
+
+std::vector<std::string> UserData::KeptCopies(const Storage::PreferenceStore& store) {
+    std::vector<std::string> keys = store.KeysWithPrefix(DAMAGED_DATA);
+    for (auto& key : store.KeysWithPrefix(REPLACED_DATA)) keys.push_back(std::move(key));
+    return keys;
+}
+
+std::string UserData::KeepCopy(Storage::PreferenceStore& store, const std::string& prefix,
+                               const std::string& text) {
+    const std::string base = prefix + "_" + Storage::UtcStamp();
+    std::string key = base;
+    for (int n = 2; store.HasKey(key); ++n) key = base + "_" + std::to_string(n);
+    if (!store.SetString(key, text) || !store.Flush()) return {};
+    // Only the newest few; the stamp sorts by time.
+    auto kept = store.KeysWithPrefix(prefix + "_");
+    for (std::size_t i = 0; i + KEPT_COPIES < kept.size(); ++i) store.DeleteKey(kept[i]);
+    store.Flush();
+    return key;
+}
+
+bool UserData::Restore(Storage::PreferenceStore& store, const std::string& key, std::string& message) {
+    using Status = Storage::PreferenceStore::ReadStatus;
+    const auto keys = KeptCopies(store);
+    if (std::find(keys.begin(), keys.end(), key) == keys.end()) {
+        message = "no kept copy named " + Engine::TextPrefix(key, 60) + " (--list-saves shows them)";
+        return false;
+    }
+    const auto copy = store.ReadString(key);
+    if (copy.status != Status::Text) {
+        message = key + " cannot be read" + (copy.error.empty() ? std::string() : ": " + copy.error);
+        return false;
+    }
+    std::string error;
+    const auto record = FromText(copy.value, &error);
+    if (!record) {
+        message = key + " is not a saved state the game can read (" + error + ")";
+        return false;
+    }
+    const auto current = store.ReadString(DATA);
+    std::string replaced;
+    if (current.status == Status::Busy || current.status == Status::Error) {
+        message = "the saved state cannot be read (" + current.error + "), nothing was changed";
+        return false;
+    }
+    if (current.status != Status::Absent && !current.value.empty()) {
+        replaced = KeepCopy(store, REPLACED_DATA, current.value);
+        if (replaced.empty()) {
+            message = "the current saved state could not be kept aside, nothing was changed";
+            return false;
         }
     }
-    result.store_ = &store;
-    return std::make_shared<UserData>(std::move(result));
+    if (!store.SetString(DATA, copy.value) || !store.Flush()) {
+        message = "the store refused the write, nothing was changed";
+        return false;
+    }
+    message = "restored " + key + " (level " + std::to_string(std::max<int>(record->Level, DEFAULT_LEVEL)) +
+              ", " + std::to_string(record->Coins) + " coins)" +
+              (replaced.empty() ? std::string() : "; the save it replaced is kept under " + replaced);
+    return true;
 }
 
 bool UserData::Reset(Storage::PreferenceStore& store) {
@@ -163,6 +273,10 @@ bool UserData::Reset(Storage::PreferenceStore& store) {
 }
 
 bool UserData::Save() {
+    if (memoryOnly_) {
+        if (store_) store_->ReportLostSave();
+        return false;
+    }
     if (!store_) {
         Engine::Log::Error("Player data not saved: no preference store");
         return false;
@@ -170,6 +284,7 @@ bool UserData::Save() {
     const std::string text = ToJson().dump(-1, ' ', false, Json::error_handler_t::replace);
     if (!store_->SetString(DATA, text) || !store_->Flush()) {
         Engine::Log::Error("Player data not saved: the preference store refused the write");
+        store_->ReportLostSave();
         return false;
     }
     return true;
@@ -236,8 +351,20 @@ bool UserData::IsSameIngredientCount(std::uint8_t count) const {
 }
 
 void UserData::OnLevelWin(std::uint16_t coins, bool upLevel) {
-    if (upLevel) Level = static_cast<std::uint16_t>(Level + 1);
-    Coins += coins;
+    if (upLevel) Level = Saturated<std::uint16_t>(std::uint64_t{Level} + 1);
+    AddCoins(coins);
+}
+
+void UserData::AddHints(std::uint16_t hints) {
+    Hints = Saturated<std::uint16_t>(std::uint64_t{Hints} + hints);
+}
+
+void UserData::OnHintUsed() {
+    if (Hints > 0) --Hints;
+}
+
+void UserData::AddCoins(std::uint16_t amount) {
+    Coins = Saturated<std::uint32_t>(std::uint64_t{Coins} + amount);
 }
 
 bool UserData::IsTabUnlocked(TabType tab) const {
@@ -258,7 +385,7 @@ void UserData::OnIngredientBought(IngredientType type, std::uint16_t price) {
         return;
     }
     boughtIngredients.push_back(type);
-    Coins -= price;
+    Coins = Coins >= price ? Coins - price : 0;
 }
 
 bool UserData::IsItemBought(const std::string& id) const {
@@ -276,7 +403,7 @@ void UserData::OnItemBought(const std::string& id, std::uint16_t price) {
         return;
     }
     boughtItems.push_back(id);
-    Coins -= price;
+    Coins = Coins >= price ? Coins - price : 0;
 }
 
 }  // namespace Data

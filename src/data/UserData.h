@@ -4,6 +4,7 @@
 #include <nlohmann/json_fwd.hpp>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "core/events/Identifiers.h"
@@ -20,8 +21,12 @@ namespace Data {
 class UserData {
   public:
     static constexpr const char* DATA = "PREFS";
-    // Where an unreadable saved text is kept aside before the game starts over.
+    // Kept copies: a damaged saved text is kept under DAMAGED_DATA + "_" + the UTC time it was
+    // found (PREFS_DAMAGED_20261223T172814.123Z), a save replaced by a restore under
+    // REPLACED_DATA + "_" + the time. The newest KEPT_COPIES of each kind are kept.
     static constexpr const char* DAMAGED_DATA = "PREFS_DAMAGED";
+    static constexpr const char* REPLACED_DATA = "PREFS_REPLACED";
+    static constexpr int KEPT_COPIES = 5;
     static constexpr int COUNT_REPEAT_INGREDIENT = 2;
     static constexpr std::uint16_t FREE_HINTS_COUNT = 5;
     static constexpr std::uint16_t DEFAULT_LEVEL = 1;
@@ -49,17 +54,37 @@ class UserData {
     // the daily-reward clock one day in the past.
     static UserData CreateFresh();
 
-    // Reads the saved text. Nothing stored: the fresh state (not saved). A text that is not a
-    // JSON object, or holds a value of the wrong type or out of range, is kept under
-    // DAMAGED_DATA, logged, and the fresh state is used instead. Keys the record does not have
-    // are ignored; missing keys keep their constructed value. The record saves into `store`.
+    // Reads the saved text. Nothing stored: the fresh state (not saved). Keys the record does
+    // not have are ignored; missing keys keep their constructed value. The record saves into
+    // `store`, except when noted below.
+    // - The store cannot be read (busy past its wait, I/O error): one error line, the fresh
+    //   state in memory only; nothing is saved over the stored text in this run.
+    // - A text that is not a JSON object (or nested too deep), or holds a value of the wrong
+    //   type or out of range: kept under its own DAMAGED_DATA key, one error line naming it, and
+    //   the fresh state. When no copy can be kept the fresh state is not saved.
+    // - Level below 1 (missing, or 0): the text is kept the same way and the level is 1.
     static std::shared_ptr<UserData> Load(Storage::PreferenceStore& store);
+    // The record held by a saved text, or nullopt with a short reason in `error`.
+    static std::optional<UserData> FromText(std::string_view text, std::string* error = nullptr);
+    // Kept copies in the store, oldest first within each kind.
+    static std::vector<std::string> KeptCopies(const Storage::PreferenceStore& store);
+    // Keeps `text` under a new key `prefix`_<UTC time>, drops the oldest beyond KEPT_COPIES and
+    // flushes. The key, or "" when the store refused.
+    static std::string KeepCopy(Storage::PreferenceStore& store, const std::string& prefix,
+                                const std::string& text);
+    // Puts the kept copy `key` back as the saved state; the save it replaces is kept under
+    // REPLACED_DATA first. False when the copy is missing or cannot be read as a saved state, or
+    // the store refused; `message` says what happened in one line.
+    static bool Restore(Storage::PreferenceStore& store, const std::string& key, std::string& message);
     // Deletes every key of the store and flushes it.
     static bool Reset(Storage::PreferenceStore& store);
 
     // Writes the record under DATA and flushes the store. False (with an error line) when the
-    // record could not be written, e.g. a read-only folder or a full disk.
+    // record could not be written, e.g. a read-only folder or a full disk; false without a
+    // write for a record held in memory only. Either way the store counts a lost save.
     bool Save();
+    // True when this record must not be saved over the stored text (it could not be read).
+    bool MemoryOnly() const { return memoryOnly_; }
 
     // The saved text of this record.
     nlohmann::ordered_json ToJson() const;
@@ -82,11 +107,13 @@ class UserData {
     // than COUNT_REPEAT_INGREDIENT entries in the history.
     bool IsSameIngredientCount(std::uint8_t count) const;
 
+    // Counters stop at their limits instead of wrapping: Level and Hints at 65,535, Coins at
+    // 4,294,967,295, and none below 0.
     void OnLevelWin(std::uint16_t coins, bool upLevel);
-    void AddHints(std::uint16_t hints) { Hints = static_cast<std::uint16_t>(Hints + hints); }
-    void OnHintUsed() { Hints = static_cast<std::uint16_t>(Hints - 1); }
+    void AddHints(std::uint16_t hints);
+    void OnHintUsed();
     bool CanAfford(std::uint32_t price) const { return Coins >= price; }
-    void AddCoins(std::uint16_t amount) { Coins += amount; }
+    void AddCoins(std::uint16_t amount);
     void AdsDisabled() { Ads = false; }
 
     bool IsTabUnlocked(TabType tab) const;
@@ -99,6 +126,7 @@ class UserData {
 
   private:
     Storage::PreferenceStore* store_ = nullptr;
+    bool memoryOnly_ = false;
 };
 
 }  // namespace Data

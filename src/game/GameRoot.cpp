@@ -1,5 +1,6 @@
 #include "game/GameRoot.h"
 
+#include <algorithm>
 #include <exception>
 
 #include "game/GameContext.h"
@@ -34,6 +35,13 @@ void GameRoot::OnDestroy() {
 }
 
 void SplashView::OnShown() {
+    // A main scene that is not in the build would leave the splash up for ever.
+    const auto& scenes = GetRuntime().BuildScenes();
+    if (std::find(scenes.begin(), scenes.end(), mainScene_) == scenes.end()) {
+        Engine::Log::Error("SplashView: _mainScene: the scene '" + mainScene_ + "' is not in the build");
+        GetRuntime().RequestQuit(2);
+        return;
+    }
     GetRuntime().LoadScene(mainScene_);
 }
 
@@ -44,6 +52,9 @@ void SplashView::OnAnimationEvent(const std::string& method) {
 void SplashView::Load(const nlohmann::ordered_json& fields, Engine::SceneReader& reader) {
     mainScene_ = reader.Get<std::string>(fields, "_mainScene", "");
     if (mainScene_.empty()) reader.Fail("_mainScene", "missing");
+    const auto& scenes = reader.GetScene().GetRuntime().BuildScenes();
+    if (!scenes.empty() && std::find(scenes.begin(), scenes.end(), mainScene_) == scenes.end())
+        reader.Fail("_mainScene", "the scene '" + mainScene_ + "' is not in the build");
 }
 
 }  // namespace DefaultNamespace

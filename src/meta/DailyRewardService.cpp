@@ -13,17 +13,24 @@ using Data::RewardType;
 
 namespace {
 
-// Count x days as the 16-bit amount that is added (the low 16 bits of the product).
+// Count x days as the 16-bit amount that is added; a product beyond 65,535 stops there.
 std::uint16_t DailyAmount(std::uint16_t count, std::int64_t days) {
-    return static_cast<std::uint16_t>(static_cast<std::uint64_t>(count) * static_cast<std::uint64_t>(days));
+    if (days <= 0) return 0;
+    const std::uint64_t product = static_cast<std::uint64_t>(count) * static_cast<std::uint64_t>(days);
+    return product > 0xFFFFu ? std::uint16_t{0xFFFF} : static_cast<std::uint16_t>(product);
 }
 
 }  // namespace
 
 void DailyRewardService::Apply() {
-    const std::int64_t days = Data::WholeDaysBetween(userData->DailyRewardClaimDateTime(), Data::UtcNow());
+    const Data::DateTime now = Data::UtcNow();
+    // A clock that was never set (missing from the saved text, or 0) is a first day.
+    const bool noClock = userData->DailyRewardClaimCollect <= 0;
+    const std::int64_t days = noClock ? 1 : Data::WholeDaysBetween(userData->DailyRewardClaimDateTime(), now);
     Engine::Log::Info("Days:" + std::to_string(days));
-    const bool clockBehind = days < 0;
+    // The device clock lies before the last grant: nothing is paid and the claim clock stays,
+    // so setting the clock back and then right again pays no day twice.
+    const bool clockBehind = !noClock && now < userData->DailyRewardClaimDateTime();
     if (clockBehind) Engine::Log::Info("The device clock is behind the last daily reward: nothing granted");
 
     for (const Data::DailyRewardSlot& slot : config->Slots()) {
@@ -32,12 +39,12 @@ void DailyRewardService::Apply() {
                 Dispatcher->Dispatch<GameEvent::AdsDisabled>();
                 break;
             case RewardType::Hints:
-                if (clockBehind) break;
+                if (days < 0) break;
                 userData->AddHints(DailyAmount(slot.Count(), days));
                 Dispatcher->Dispatch<GameEvent::HintUpdate>();
                 break;
             case RewardType::Coins:
-                if (clockBehind) break;
+                if (days < 0) break;
                 userData->AddCoins(DailyAmount(slot.Count(), days));
                 Dispatcher->Dispatch<GameEvent::UpdateCoins>();
                 break;
@@ -47,7 +54,7 @@ void DailyRewardService::Apply() {
         }
     }
 
-    userData->SetDailyRewardClaimDateTime(Data::UtcNow());
+    if (!clockBehind) userData->SetDailyRewardClaimDateTime(Data::UtcNow());
     userData->Save();
 }
 

@@ -19,9 +19,10 @@ class DailyRewardService : public IDailyRewardService {
         Dispatcher = &in.Dispatcher();
     }
 
-    // Days are whole days of UTC time since DailyRewardClaimDateTime. When the device clock lies a
-    // day or more before the last grant (days < 0) nothing is granted and no coin or hint update
-    // is announced; NoAds still applies and the clock restarts from now.
+    // Days are whole days of UTC time since DailyRewardClaimDateTime; a clock never set (0) is a
+    // first day. When the device clock lies a day or more before the last grant (days < 0)
+    // nothing is granted and no coin or hint update is announced; whenever it lies before the
+    // last grant at all the claim clock is kept, not restarted. NoAds always applies.
     void Apply() override;
 
     std::shared_ptr<Data::UserData> userData;

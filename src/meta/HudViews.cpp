@@ -3,7 +3,6 @@
 #include <string>
 
 #include "data/StoreConfig.h"
-#include "platform/engine/Runtime.h"
 #include "platform/engine/SceneReader.h"
 
 namespace DefaultNamespace::Coins {
@@ -96,10 +95,6 @@ void SidePanelMediator::ShowView() {
 void SidePanelMediator::HideView() {
     view->SetFlag(SidePanelView::EXPAND_ID(), false);
     view->SetFlag(SidePanelView::HideId(), true);
-}
-
-bool SidePanelMediator::CollapsePending() const {
-    return hide_ && view->GetRuntime().Routines().IsRunning(hide_);
 }
 
 void SidePanelMediator::Hide() {

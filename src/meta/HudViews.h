@@ -89,7 +89,6 @@ class SidePanelMediator : public Core::MediatorOf<SidePanelView> {
     void ShowView();
     void HideView();
     void Hide();
-    bool CollapsePending() const;
 
   private:
     void OnSideClick();

@@ -3,7 +3,8 @@
 
 namespace DefaultNamespace {
 
-// Meta game: the daily reward (shop, store, roulette and panels come here).
+// Meta game: the daily reward, the HUD panels, the prize wheel, the cosmetics store and the
+// backdrop, the coin shop and the settings window.
 void RegisterMeta(Core::FeatureRegistry& features);
 
 }  // namespace DefaultNamespace

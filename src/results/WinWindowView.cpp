@@ -50,6 +50,7 @@ void WinWindowMediator::Inject(Core::Injector& in) {
     goalTextureStorage_ = in.Get<Data::GoalTextureStorage>();
     userData_ = in.Get<Data::UserData>();
     visualSettings_ = in.Get<::VisualSettings>();
+    if (in.HasBinding<RV::IRVController>()) rvController_ = in.Get<RV::IRVController>();
 }
 
 void WinWindowMediator::OnRegister() {
@@ -62,13 +63,14 @@ void WinWindowMediator::OnLevelWin(std::uint8_t coins) {
     wonCoins_ = coins;
     view->SetResult(wonCoins_);
     view->UpdateGlass(goalTextureStorage_->ProgressTexture);
+    if (rvController_) Connect(rvController_->OnAvailableChange, this, &WinWindowMediator::SetRVState);
     SetRVState();
     view->Show();
 }
 
 bool WinWindowMediator::RvAvailable() const {
-    // This build has no rewarded-video source yet: Claim stays in its unavailable look.
-    return false;
+    // Without a rewarded-video service Claim stays in its unavailable look.
+    return rvController_ && rvController_->IsAvailable();
 }
 
 void WinWindowMediator::SetRVState() {

@@ -9,6 +9,7 @@
 #include "data/GoalTextureStorage.h"
 #include "data/UserData.h"
 #include "data/VisualSettings.h"
+#include "data/interfaces/IRVController.h"
 #include "platform/engine/Components.h"
 #include "platform/engine/Signal.h"
 
@@ -85,6 +86,7 @@ class WinWindowMediator : public Core::MediatorOf<WinWindowView> {
     std::shared_ptr<Data::GoalTextureStorage> goalTextureStorage_;
     std::shared_ptr<Data::UserData> userData_;
     std::shared_ptr<::VisualSettings> visualSettings_;
+    std::shared_ptr<RV::IRVController> rvController_;  // none in a build without rewarded videos
     std::uint8_t wonCoins_ = 0;
     bool closing_ = false;
     bool credited_ = false;

@@ -48,7 +48,6 @@ class IngredientCarouselView : public Core::View {
     bool RightHintShown() const { return rightPageHint_ && rightPageHint_->ActiveSelf(); }
     Engine::PagedScrollView* ScrollView() const { return scrollView_; }
     Engine::Image* Background() const { return background_; }
-    bool TapPending() const { return ingredientClick_.has_value(); }
 
     void Awake() override;
     void OnDestroy() override;
@@ -86,8 +85,6 @@ class IngredientCarouselMediator : public Core::MediatorOf<IngredientCarouselVie
     void OnRegister() override;
 
     bool ShowIngredientHint() const;
-    Data::IngredientType ClickedIngredientType() const { return clickedIngredientType_; }
-    Data::IngredientType TutorialIngredientType() const { return tutorialIngredientType_; }
 
   private:
     void OnIngredientClick(Data::IngredientClick click);

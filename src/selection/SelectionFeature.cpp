@@ -1,6 +1,7 @@
 #include "selection/SelectionFeature.h"
 
 #include "selection/HintView.h"
+#include "selection/HintWindowView.h"
 #include "selection/IngredientCarouselView.h"
 #include "selection/SwipeDetector.h"
 #include "selection/TabsView.h"
@@ -16,11 +17,13 @@ void RegisterSelection(Core::FeatureRegistry& features) {
         .Component<SwipeDetector>("SwipeDetector")
         .Component<Tab::Tab>("Tab")
         .Component<TabsView>("TabsView")
-        .Component<HintView>("HintView");
+        .Component<HintView>("HintView")
+        .Component<Window::Hint::HintWindowView>("HintWindowView");
     features.Service<ITutorialController, TutorialController>();
     features.View<IngredientCarouselView, IngredientCarouselMediator>()
         .View<TabsView, TabsMediator>()
-        .View<HintView, HintMediator>();
+        .View<HintView, HintMediator>()
+        .View<Window::Hint::HintWindowView, Window::Hint::HintWindowMediator>();
 }
 
 }  // namespace DefaultNamespace

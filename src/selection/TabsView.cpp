@@ -196,7 +196,7 @@ void TabsMediator::OnShowHint(const Data::HintConfig& hint) {
 }
 
 void TabsMediator::OnBottomPanelShown() {
-    if (!tabToUnlock_) return;
+    if (!tabToUnlock_ || userData_->IsTabUnlocked(tabToUnlock_->TabType())) return;
     tabToUnlock_->Unlock();
     dispatcher->Dispatch<GameEvent::TabUnlock>();
     userData_->UnlockTab(tabToUnlock_->TabType());

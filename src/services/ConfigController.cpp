@@ -141,6 +141,10 @@ void ConfigController::Init(const Data::CrossPromotionConfig& config,
     if (_init) return;
     _init = true;
     config_ = config;
+    if (config.host.empty()) {
+        Engine::Log::Info("Cross-promotion videos are off: CrossPromotionConfig names no server");
+        return;
+    }
     URL = config.URL();
     retrySignal_ = rewardedStateChanged;
     StartRoutine(DownloadList());

@@ -13,6 +13,7 @@
 #include "game/GameContext.h"
 #include "game/NextLevelCommand.h"
 #include "platform/engine/Log.h"
+#include "support/RunBlendora.h"
 #include "support/TempDir.h"
 
 namespace fs = std::filesystem;
@@ -21,15 +22,9 @@ namespace {
 
 // Runs the real program and returns its exit code; standard error goes to `err`.
 int RunBlendora(const std::string& args, std::string& err) {
-    TestSupport::TempDir tmp;
-    const std::string errFile = tmp.File("stderr.txt");
-    const std::string cmd = std::string(BLENDORA_BINARY) + " " + args + " >/dev/null 2>" + errFile;
-    const int status = std::system(cmd.c_str());
-    std::ifstream in(errFile);
-    std::stringstream ss;
-    ss << in.rdbuf();
-    err = ss.str();
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    const auto r = TestSupport::Run(args);
+    err = r.err;
+    return r.code;
 }
 
 std::unique_ptr<App::Game> OpenGame(const std::string& dataDir,
@@ -100,7 +95,9 @@ TEST(GameStart, DamagedSaveIsKeptAsideAndTheGameStartsFresh) {
     }
     auto game = OpenGame(data.Path());
     ASSERT_TRUE(game->Open(App::Game::GAME_SCENE));
-    EXPECT_EQ(game->Prefs().GetString("PREFS_DAMAGED"), "{\"Level\": 12, \"Coins\": ");
+    const auto kept = Data::UserData::KeptCopies(game->Prefs());
+    ASSERT_EQ(kept.size(), 1u);
+    EXPECT_EQ(game->Prefs().GetString(kept[0]), "{\"Level\": 12, \"Coins\": ");
     auto state = Data::UserData::Load(game->Prefs());
     EXPECT_EQ(state->Level, 1);
 }

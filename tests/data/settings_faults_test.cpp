@@ -70,9 +70,9 @@ void PrintTo(const FaultCase& c, std::ostream* os) {
 }
 
 FaultCase Edit(std::string label, std::string asset, std::function<void(Json&)> edit, std::string path,
-               std::string problem) {
-    return {std::move(label), std::move(asset), std::move(edit),
-            std::nullopt,     std::move(path),  std::move(problem)};
+               std::string problem, bool prefixOnly = false) {
+    return {std::move(label), std::move(asset),   std::move(edit), std::nullopt,
+            std::move(path),  std::move(problem), prefixOnly};
 }
 
 class SettingsFault : public ::testing::TestWithParam<FaultCase> {};
@@ -101,6 +101,7 @@ TEST_P(SettingsFault, OneLineNamesTheFileAndTheField) {
         else
             EXPECT_EQ(message, expected);
         EXPECT_EQ(message.find('\n'), std::string::npos) << message;
+        EXPECT_LE(message.size(), 403u) << "a long value is quoted by a short prefix only";
     }
 }
 
@@ -220,6 +221,24 @@ INSTANTIATE_TEST_SUITE_P(
                 j["_levelSettings"][5]["_maxIngredientCount"] = 3;
             },
             "_levelSettings[5]._minIngredientCount", "is above _maxIngredientCount"),
+        Edit(
+            "RandomRowOfOneSize", "LevelSettings",
+            [](Json& j) {
+                j["_levelSettings"][4]["_minIngredientCount"] = 3;
+                j["_levelSettings"][4]["_maxIngredientCount"] = 3;
+            },
+            "_levelSettings[4]._maxIngredientCount",
+            "equals _minIngredientCount (3): a random goal needs two sizes", true),
+        FaultCase{"NestedTooDeep", "LevelSettings", nullptr,
+                  std::string("{\"_levelSettings\": [{\"_level\": ") + std::string(70000, '[') +
+                      std::string(70000, ']') + ", \"_probability\": []}]}",
+                  "(document)", "malformed JSON: nested deeper than 64 levels"},
+        Edit(
+            "LongValueIsQuotedShort", "IngredientSettings",
+            [](Json& j) {
+                j["_berriesGroup"][3]["_ingredientImage"]["_juiceColor"] = std::string(100000, 'c');
+            },
+            "_berriesGroup[3]._ingredientImage._juiceColor", "expected a colour \"#RRGGBB\" or", true),
         Edit(
             "GoalTooLarge", "LevelSettings",
             [](Json& j) { j["_levelSettings"][6]["_maxIngredientCount"] = 6; },

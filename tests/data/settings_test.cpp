@@ -340,6 +340,24 @@ TEST(IngredientSettingsTest, FramesLoadInNameOrderAndReloadAfterARelease) {
     }
 }
 
+TEST(IngredientSettingsTest, ABrokenFrameIsLoggedAndSkipped) {
+    TestSupport::TempDir dir;
+    const std::string folder =
+        dir.Path() + "/streaming/" +
+        PlatformExtension::FolderName(PlatformExtension::GetRuntimeOrEditorPlatform()) + "/lime_ingredient/";
+    SettingsTest::WritePng(folder + "00.png", {255, 0, 0, 255});
+    SettingsTest::WriteText(folder + "01.png", "\x89PNG but cut short");
+    SettingsTest::WritePng(folder + "02.png", {0, 0, 255, 255});
+    Ingredient lime(IngredientType::Lime, 0, IngredientImage());
+    lime.SetStreamingAssetsPath(dir.Path() + "/streaming");
+    ErrorLog log;
+    const auto frames = lime.Sprites();
+    ASSERT_EQ(frames.size(), 2u);
+    EXPECT_EQ(frames[1]->GetPixel32(0, 0), (Engine::Color32{0, 0, 255, 255}));
+    ASSERT_EQ(log.errors.size(), 1u);
+    EXPECT_NE(log.errors[0].find(folder + "01.png"), std::string::npos) << log.errors[0];
+}
+
 TEST(IngredientSettingsTest, AbsentFrameSetGivesNoFramesAndAnError) {
     TestSupport::TempDir dir;
     Ingredient kiwi(IngredientType::Kiwi, 0, IngredientImage());

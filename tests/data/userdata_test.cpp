@@ -15,6 +15,7 @@
 #include "data/FileTime.h"
 #include "platform/engine/Log.h"
 #include "platform/storage/PreferenceStore.h"
+#include "support/DiskFull.h"
 #include "support/LogCapture.h"
 #include "support/TempDir.h"
 
@@ -84,7 +85,7 @@ TEST_F(UserDataTest, EmptyTextIsAFreshState) {
     auto d = LoadText("");
     ExpectFresh(*d);
     EXPECT_TRUE(log.errors.empty());
-    EXPECT_FALSE(store->HasKey(UserData::DAMAGED_DATA));
+    EXPECT_TRUE(UserData::KeptCopies(*store).empty());
 }
 
 TEST_F(UserDataTest, SavedTextHasTheFourteenKeysInOrder) {
@@ -176,10 +177,10 @@ TEST_F(UserDataTest, MissingKeysKeepTheirConstructedValue) {
 }
 
 TEST_F(UserDataTest, NullIdsMeanNoId) {
-    auto d = LoadText(R"({"GlassId": null, "BackgroundId": "bg1"})");
+    auto d = LoadText(R"({"Level": 3, "GlassId": null, "BackgroundId": "bg1"})");
     EXPECT_EQ(d->GlassId, "");
     EXPECT_EQ(d->BackgroundId, "bg1");
-    EXPECT_FALSE(store->HasKey(UserData::DAMAGED_DATA));
+    EXPECT_TRUE(UserData::KeptCopies(*store).empty());
 }
 
 TEST_F(UserDataTest, ExtremeInRangeValuesLoad) {
@@ -193,7 +194,7 @@ TEST_F(UserDataTest, ExtremeInRangeValuesLoad) {
     EXPECT_EQ(d->boughtIngredients,
               (std::vector<IngredientType>{IngredientType::Lime, IngredientType::Cherry}));
     EXPECT_EQ(d->history, (std::vector<std::uint8_t>{0, 255}));
-    EXPECT_FALSE(store->HasKey(UserData::DAMAGED_DATA));
+    EXPECT_TRUE(UserData::KeptCopies(*store).empty());
 }
 
 // A damaged saved text must not stop the game: it is kept aside and the game starts fresh.
@@ -205,10 +206,14 @@ TEST_P(DamagedUserDataTest, IsKeptAsideAndTheStateStartsFresh) {
     auto d = LoadText(text);
     ExpectFresh(*d);
     ASSERT_EQ(log.errors.size(), 1u);
-    EXPECT_NE(log.errors[0].find("PREFS_DAMAGED"), std::string::npos) << log.errors[0];
+    // The line names the key of the copy: PREFS_DAMAGED_<time found>.
+    const auto at = log.errors[0].find("PREFS_DAMAGED_");
+    ASSERT_NE(at, std::string::npos) << log.errors[0];
+    const std::string key = log.errors[0].substr(at, log.errors[0].find(' ', at) - at);
+    EXPECT_EQ(UserData::KeptCopies(*store), std::vector<std::string>{key});
     // The copy was flushed: it survives reopening the store.
     Reopen();
-    EXPECT_EQ(store->GetString(UserData::DAMAGED_DATA), text);
+    EXPECT_EQ(store->GetString(key), text);
     // The fresh state saves over the damaged text.
     d = UserData::Load(*store);
     ASSERT_TRUE(d->Save());
@@ -227,27 +232,7 @@ INSTANTIATE_TEST_SUITE_P(
                       R"({"boughtIngredients": ["Apple"]})", R"({"boughtItems": [1]})",
                       R"({"history": [256]})", R"({"history": {"0": 1}})"));
 
-// Limits the size of files this process may write, as a full disk does; restored on exit.
-class DiskFull {
-  public:
-    explicit DiskFull(rlim_t bytes) {
-        oldHandler_ = std::signal(SIGXFSZ, SIG_IGN);
-        getrlimit(RLIMIT_FSIZE, &old_);
-        rlimit lim = old_;
-        lim.rlim_cur = bytes;
-        ok_ = setrlimit(RLIMIT_FSIZE, &lim) == 0;
-    }
-    ~DiskFull() {
-        setrlimit(RLIMIT_FSIZE, &old_);
-        std::signal(SIGXFSZ, oldHandler_);
-    }
-    bool Ok() const { return ok_; }
-
-  private:
-    rlimit old_{};
-    void (*oldHandler_)(int) = nullptr;
-    bool ok_ = false;
-};
+using TestSupport::DiskFull;
 
 TEST_F(UserDataTest, SaveFailureIsReported) {
     auto d = UserData::Load(*store);
@@ -375,24 +360,39 @@ TEST(UserDataRules, CanAfford) {
     }
 }
 
-TEST(UserDataRules, CountersUseTheirWidth) {
+TEST(UserDataRules, CountersStopAtTheirLimits) {
     UserData d;
     d.Coins = 4294967290u;
     d.AddCoins(10);
-    EXPECT_EQ(d.Coins, 4u);  // 32-bit, no clamping
+    EXPECT_EQ(d.Coins, 4294967295u);  // stops at the 32-bit limit instead of wrapping to a few coins
+    d.OnLevelWin(100, false);
+    EXPECT_EQ(d.Coins, 4294967295u);
     d.Hints = 65530;
     d.AddHints(10);
-    EXPECT_EQ(d.Hints, 4);  // 16-bit
+    EXPECT_EQ(d.Hints, 65535);  // 16-bit limit
+    d.Hints = 0;
+    d.OnHintUsed();
+    EXPECT_EQ(d.Hints, 0);  // never wraps up to 65,535
+    d.Level = 65535;
+    d.OnLevelWin(0, true);
+    EXPECT_EQ(d.Level, 65535);  // the 65,535th win keeps the last level, not level 0
+    d.Coins = 10;
+    d.OnItemBought("dear", 50);
+    EXPECT_EQ(d.Coins, 0u);  // an overspend stops at 0
+
+    d = UserData();
+    d.Coins = 3;
+    d.Hints = 4;
     d.OnHintUsed();
     EXPECT_EQ(d.Hints, 3);
 
     d.Level = 9;
     d.OnLevelWin(75, false);
     EXPECT_EQ(d.Level, 9);
-    EXPECT_EQ(d.Coins, 79u);
+    EXPECT_EQ(d.Coins, 78u);
     d.OnLevelWin(65535, true);
     EXPECT_EQ(d.Level, 10);
-    EXPECT_EQ(d.Coins, 65614u);
+    EXPECT_EQ(d.Coins, 65613u);
 }
 
 TEST(UserDataRules, Switches) {

@@ -126,20 +126,29 @@ TEST_F(DailyRewardTest, TheLeftoverOfADayIsNotCarried) {
     EXPECT_EQ(userData->Hints, 5);
 }
 
-TEST_F(DailyRewardTest, AmountsKeepTheirLow16Bits) {
+TEST_F(DailyRewardTest, AmountsStopAt16Bits) {
     userData = Data::UserData::Load(*store);
     LastClaimAgo(hours(24 * 3));
     Apply({{RewardType::Coins, 30000}, {RewardType::Hints, 40000}});
-    EXPECT_EQ(userData->Coins, (30000u * 3u) & 0xFFFFu);
-    EXPECT_EQ(userData->Hints, static_cast<std::uint16_t>(5 + ((40000u * 3u) & 0xFFFFu)));
+    // 90,000 and 120,000 do not fit 16 bits: they stop at 65,535 instead of wrapping to a few.
+    EXPECT_EQ(userData->Coins, 65535u);
+    EXPECT_EQ(userData->Hints, 65535);
+}
 
-    // A clock at file time 0 (1601): days in the hundreds of thousands, reduced the same way.
-    userData = Data::UserData::Load(*store);
-    userData->Coins = 0;
-    userData->DailyRewardClaimCollect = 0;
-    const auto days = Data::WholeDaysBetween(Data::FromFileTime(0), Data::UtcNow());
-    Apply({{RewardType::Coins, 1}});
-    EXPECT_EQ(userData->Coins, static_cast<std::uint32_t>(days & 0xFFFF));
+TEST_F(DailyRewardTest, AClockNeverSetIsAFirstDay) {
+    // A saved text without the clock loads it as 0 (1601), which is no claim at all.
+    for (const std::int64_t clock : {std::int64_t{0}, std::int64_t{-5}}) {
+        infos.clear();
+        userData = Data::UserData::Load(*store);
+        userData->Coins = 40;
+        userData->Hints = 5;
+        userData->DailyRewardClaimCollect = clock;
+        Apply(COINS_AND_HINTS);
+        EXPECT_EQ(userData->Coins, 140u) << clock;
+        EXPECT_EQ(userData->Hints, 6) << clock;
+        EXPECT_EQ(infos[0], "Days:1");
+        ExpectClockRestartedAndSaved();
+    }
 }
 
 TEST_F(DailyRewardTest, ClockSetBackGrantsNothing) {
@@ -152,8 +161,31 @@ TEST_F(DailyRewardTest, ClockSetBackGrantsNothing) {
     ASSERT_FALSE(infos.empty());
     EXPECT_EQ(infos[0], "Days:-2");
     EXPECT_EQ(events, std::vector<GameEvent>{GameEvent::AdsDisabled});
-    // The clock starts again from now, so the next payment follows a real day of play.
-    ExpectClockRestartedAndSaved();
+    // The claim clock stays where it was: setting the device clock right again pays nothing extra.
+    const auto claim = userData->DailyRewardClaimCollect;
+    EXPECT_GT(userData->DailyRewardClaimDateTime(), after);
+    EXPECT_EQ(Data::UserData::Load(*store)->DailyRewardClaimCollect, claim);
+}
+
+TEST_F(DailyRewardTest, SettingTheClockBackAndRightAgainPaysNoDayTwice) {
+    // Claimed now; the player sets the device 30 days back (the last claim then lies ahead) and
+    // then right again on the same real day.
+    userData = Data::UserData::Load(*store);
+    Apply(COINS_AND_HINTS);
+    const auto paid = userData->Coins;
+    const auto claim = userData->DailyRewardClaimCollect;
+    for (auto offset : {hours(24 * 30), hours(5)}) {
+        userData = Data::UserData::Load(*store);
+        userData->DailyRewardClaimCollect = claim + Data::FileTimeTicks(offset).count();  // now lies back
+        Apply(COINS_AND_HINTS);
+        EXPECT_EQ(userData->Coins, paid);
+        EXPECT_EQ(userData->DailyRewardClaimCollect, claim + Data::FileTimeTicks(offset).count());
+    }
+    // Clock right again: the stored claim is the real one, so the same day pays nothing.
+    userData = Data::UserData::Load(*store);
+    userData->DailyRewardClaimCollect = claim;
+    Apply(COINS_AND_HINTS);
+    EXPECT_EQ(userData->Coins, paid);
 }
 
 TEST_F(DailyRewardTest, LessThanADayBehindCountsAsDayZero) {

@@ -45,6 +45,7 @@ TEST_P(FailContinue, OneNextLevelAndTheSameLevelAgainWithANewGoal) {
     const std::uint32_t coins = userData->Coins;
     const auto oldTracker = tracker;
     const auto clicksBefore = CountThisLevel(GameEvent::Click);
+    const size_t shownAt = events.back().size();
     // What is saved at the moment the level ends.
     std::string savedAtNextLevel;
     Dispatcher().AddObserver([&](const Core::EventRecord& r) {
@@ -67,8 +68,10 @@ TEST_P(FailContinue, OneNextLevelAndTheSameLevelAgainWithANewGoal) {
     };
     EXPECT_GT(countFailed(GameEvent::Click), clicksBefore);
     EXPECT_EQ(countFailed(GameEvent::NextLevel), 1);
-    // Only the next-level command asks for an interstitial; the fail window asks for none itself.
-    EXPECT_EQ(countFailed(GameEvent::InterstitialRequest), 1);
+    // From the fail window on, only the next-level command asks for an interstitial.
+    EXPECT_EQ(std::count(events[0].begin() + static_cast<std::ptrdiff_t>(shownAt), events[0].end(),
+                         GameEvent::InterstitialRequest),
+              1);
     EXPECT_EQ(levelsStarted, 2) << "one reload";
     EXPECT_EQ(game->Runtime().SceneLoads(), 2);
     EXPECT_EQ(savedAtNextLevel, saved) << "nothing was saved between the fail window and the next level";

@@ -107,4 +107,125 @@ INSTANTIATE_TEST_SUITE_P(Results, WinContinue,
                                            TapCase{"late_second_tap", 2, 12, false, 1.0 / 60}),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// ---- Claim through the local ad network's rewarded video ----
+
+class WinClaim : public WinWindow {
+  protected:
+    void SetUp() override {
+        Sdk::LocalAdNetworkSettings quick;
+        quick.rewardedVideoSeconds = 3.0;
+        ads = quick;
+    }
+    // Plays up to the win window at 87% with 40 coins at level 3; `settings` tunes the network.
+    void ReachTheWindow() {
+        ASSERT_NO_FATAL_FAILURE(Start(3, 40));
+        before = userData->Coins;
+        ASSERT_NO_FATAL_FAILURE(WinAndReachTheWindow(87));
+    }
+    int AfterWinWindow(GameEvent e) const { return InLevel(0, e); }
+
+    std::uint32_t before = 0;
+};
+
+TEST_F(WinClaim, AnEarnedRewardCreditsTheCoinsOnceMoreAndMovesOn) {
+    ASSERT_NO_FATAL_FAILURE(ReachTheWindow());
+    ASSERT_TRUE(TickUntil([&] { return win->ClaimButton()->interactable; }, 300)) << "a video is ready";
+    const auto& looks = context->GetInjector().Get<::VisualSettings>()->WinWindowRvAvailableSetting();
+    EXPECT_EQ(win->ClaimBackground()->sprite, looks.GetBackground(true));
+    EXPECT_TRUE(win->ButtonAnimator()->Enabled());
+    EXPECT_EQ(SavedCoins(), before + 87);
+
+    Tap(win->ClaimButton());
+    EXPECT_EQ(CountThisLevel(GameEvent::RVRequest), 1);
+    ASSERT_TRUE(TickUntil([&] { return network->RewardedShowing(); }, 60)) << "the video plays";
+    // The video covers the screen; taps meanwhile reach no window.
+    Tap(win->ContinueButton());
+    EXPECT_EQ(CountThisLevel(GameEvent::InterstitialRequest), 0);
+    ASSERT_TRUE(TickUntil([&] { return levelsStarted == 2; }, 600)) << "the level never moved on";
+    Tick(60);
+    EXPECT_EQ(AfterWinWindow(GameEvent::RVShown), 1);
+    EXPECT_EQ(AfterWinWindow(GameEvent::NextLevel), 1);
+    EXPECT_EQ(SavedCoins(), before + 87 + 87) << "credited a second time";
+    EXPECT_EQ(userData->Coins, before + 174) << "the next level starts with both credits";
+    EXPECT_EQ(userData->Level, 4);
+}
+
+TEST_F(WinClaim, AFailedVideoGrantsNothingAndStillMovesOn) {
+    ads->rewardedShowFailRate = 1.0;
+    ASSERT_NO_FATAL_FAILURE(ReachTheWindow());
+    ASSERT_TRUE(TickUntil([&] { return win->ClaimButton()->interactable; }, 300));
+    Tap(win->ClaimButton());
+    ASSERT_TRUE(TickUntil([&] { return levelsStarted == 2; }, 600)) << "a failed video closes the window";
+    EXPECT_EQ(AfterWinWindow(GameEvent::RVShown), 1);
+    EXPECT_EQ(AfterWinWindow(GameEvent::NextLevel), 1);
+    EXPECT_EQ(SavedCoins(), before + 87);
+    EXPECT_EQ(userData->Level, 4);
+}
+
+TEST_F(WinClaim, AVideoThatNeverAnswersLeavesContinue) {
+    ASSERT_NO_FATAL_FAILURE(ReachTheWindow());
+    ASSERT_TRUE(TickUntil([&] { return win->ClaimButton()->interactable; }, 300));
+    Tap(win->ClaimButton());
+    ASSERT_TRUE(TickUntil([&] { return network->RewardedShowing(); }, 60));
+    // Skipped: the network reports neither a reward nor a failure.
+    TickSeconds(0.5);
+    Tap(network->RewardedSkipObject());
+    TickSeconds(5.0);
+    EXPECT_EQ(CountThisLevel(GameEvent::RVShown), 0);
+    EXPECT_TRUE(win->Object().ActiveSelf());
+    EXPECT_EQ(levelsStarted, 1) << "the window waits";
+    Tap(win->ContinueButton());
+    ASSERT_TRUE(TickUntil([&] { return levelsStarted == 2; }, 300));
+    EXPECT_EQ(AfterWinWindow(GameEvent::NextLevel), 1);
+    EXPECT_EQ(SavedCoins(), before + 87) << "no reward, no second credit";
+}
+
+TEST_F(WinClaim, AVideoReadyLaterTurnsClaimOnWithoutReopening) {
+    ads->rewardedLoadSeconds = 8.0;
+    ASSERT_NO_FATAL_FAILURE(ReachTheWindow());
+    EXPECT_FALSE(win->ClaimButton()->interactable) << "no video yet";
+    ASSERT_TRUE(TickUntil([&] { return win->ClaimButton()->interactable; }, 60 * 12)) << "the video loaded";
+    EXPECT_TRUE(win->ButtonAnimator()->Enabled());
+    EXPECT_TRUE(win->Object().ActiveSelf());
+}
+
+struct ClaimTapCase {
+    const char* name;
+    int claimTaps;  // quick taps on Claim before the video covers the screen
+    int afterTaps;  // taps on Claim and Continue once the reward has come, while the window hides
+    double frameSeconds;
+};
+void PrintTo(const ClaimTapCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class ClaimTaps : public WinClaim, public ::testing::WithParamInterface<ClaimTapCase> {};
+
+TEST_P(ClaimTaps, OneCreditAndOneNextLevelHoweverFastTheTaps) {
+    const ClaimTapCase& c = GetParam();
+    frameSeconds = c.frameSeconds;
+    ASSERT_NO_FATAL_FAILURE(ReachTheWindow());
+    ASSERT_TRUE(TickUntil([&] { return win->ClaimButton()->interactable; }, 600));
+    for (int t = 0; t < c.claimTaps; ++t) Tap(win->ClaimButton(), 1);
+    ASSERT_TRUE(TickUntil([&] { return CountThisLevel(GameEvent::RVShown) == 1; }, 2000))
+        << "the reward came";
+    for (int t = 0; t < c.afterTaps && levelsStarted == 1; ++t) {
+        Tap(win->ClaimButton(), 1);
+        if (levelsStarted == 1) Tap(win->ContinueButton(), 1);
+    }
+    ASSERT_TRUE(TickUntil([&] { return levelsStarted == 2; }, 600));
+    Tick(120);
+    EXPECT_EQ(AfterWinWindow(GameEvent::NextLevel), 1);
+    EXPECT_EQ(AfterWinWindow(GameEvent::RVShown), 1);
+    EXPECT_EQ(SavedCoins(), before + 87 + 87);
+    EXPECT_EQ(game->Runtime().SceneLoads(), 2);
+}
+
+INSTANTIATE_TEST_SUITE_P(Results, ClaimTaps,
+                         ::testing::Values(ClaimTapCase{"single", 1, 0, 1.0 / 60},
+                                           ClaimTapCase{"double_claim", 2, 0, 1.0 / 60},
+                                           ClaimTapCase{"triple_claim_then_spam_144hz", 3, 3, 1.0 / 144},
+                                           ClaimTapCase{"claim_then_spam", 1, 2, 1.0 / 60}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 }  // namespace

@@ -53,6 +53,7 @@ class WindowsOnScreen : public TestSupport::ResultWindowsFixture {
 };
 
 TEST_F(WindowsOnScreen, TheWonLevelFillsItsGlassAndShowsItsCoins) {
+    ads = Sdk::LocalAdNetworkSettings{};  // with the ad network: its banner, and a video to claim
     ASSERT_NO_FATAL_FAILURE(Start(3));
     PourGoal();
     const auto& bottom = tracker->GoalConfigs().front();
@@ -79,6 +80,7 @@ TEST_F(WindowsOnScreen, TheWonLevelFillsItsGlassAndShowsItsCoins) {
     ASSERT_TRUE(won);
     EXPECT_GT(PixelsLike(*won, win->ProgressGlass()->Object(), juice), goalBottom / 2);
     EXPECT_EQ(win->Counter()->text, "100 COINS");
+    EXPECT_TRUE(win->ClaimButton()->interactable) << "a video is ready";
 }
 
 TEST_F(WindowsOnScreen, TheFailWindowOffersContinue) {

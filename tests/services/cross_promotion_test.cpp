@@ -163,7 +163,9 @@ TEST_F(CrossPromotion, AListOfOnlyThisAppYieldsNoPick) {
 
 TEST_F(CrossPromotion, NothingIsPickedBeforeTheListArrives) {
     reachability.Set(false);
-    config.host = "promo.invalid";
+    // The test server by a numeric address that is not spelled as loopback, so the controller waits
+    // for the network like for any remote host (and no name is looked up).
+    config.host = "[::ffff:127.0.0.1]:" + std::to_string(server.Port());
     Init();
     for (int i = 0; i < 120; ++i) fx.runtime->Tick(1.0 / 60.0);
     EXPECT_EQ(Controller().Attempts(), 0) << "no request while the device reports no network";
@@ -315,6 +317,16 @@ TEST_F(CrossPromotion, OnlyTheFirstFewEntriesOfALongListAreKept) {
     ASSERT_EQ(Controller().Ads()->ads.size(), 8u);
     EXPECT_EQ(Controller().Ads()->ads.back().id, "app7");
     EXPECT_EQ(server.Hits("/videos/sample.mp4"), 8) << "no downloads for the entries left out";
+}
+
+TEST_F(CrossPromotion, NoServerNamedFetchesNothing) {
+    config.host = "";
+    Init();
+    for (int i = 0; i < 60; ++i) fx.runtime->Tick(1.0 / 60.0);
+    EXPECT_EQ(Controller().Attempts(), 0);
+    EXPECT_EQ(http.Pending(), 0);
+    EXPECT_FALSE(Controller().GetRandomData());
+    EXPECT_TRUE(log.errors.empty());
 }
 
 TEST(CrossPromotionList, IdsMustBePlainFileNames) {

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "app/Game.h"
+#include "data/FileTime.h"
 #include "data/UserData.h"
 #include "game/GameContext.h"
 #include "game/NextLevelCommand.h"
@@ -22,19 +23,33 @@ namespace TestSupport {
 class GameScene {
   public:
     double frame = 1.0 / 60.0;
+    // Runs after the game is made and before its scene opens (devices such as an ad network).
+    std::function<void(App::Game&)> beforeOpen;
 
-    // Opens the game scene over a fresh saved state changed by `edit` (level, coins, hints, ...).
+    // Opens the game scene over a fresh saved state (today's reward claimed) changed by `edit`.
     // `firstOfRun` decides whether it is the first scene of the app's run (the start screen waits).
     bool Open(const std::function<void(Data::UserData&)>& edit = {}, bool firstOfRun = false) {
         {
             auto store = Storage::PreferenceStore::Open(dir.Path());
             if (!store) return false;
             auto saved = std::make_shared<Data::UserData>(Data::UserData::CreateFresh());
+            // Today's daily reward is already claimed, so the balance is what the test set.
+            saved->SetDailyRewardClaimDateTime(Data::UtcNow());
             if (edit) edit(*saved);
             saved->SetStore(store.get());
             if (!saved->Save()) return false;
         }
         DefaultNamespace::Commands::NextLevelCommand::IsFirstLevel = firstOfRun;
+        return Start();
+    }
+    // The next scene over the saved state as the last one left it (not the first of the run).
+    bool Reopen() {
+        events.reset();
+        game.reset();
+        DefaultNamespace::Commands::NextLevelCommand::IsFirstLevel = false;
+        return Start();
+    }
+    bool Start() {
         App::GameOptions options;
         options.assetsDir = BLENDORA_TEST_ASSETS;
         options.dataDir = dir.Path();
@@ -42,7 +57,9 @@ class GameScene {
         options.seeded = true;
         std::string error;
         game = App::Game::Create(options, error);
-        if (!game || !game->Open(App::Game::GAME_SCENE)) return false;
+        if (!game) return false;
+        if (beforeOpen) beforeOpen(*game);
+        if (!game->Open(App::Game::GAME_SCENE)) return false;
         context = game->Context();
         if (!context) return false;
         events = std::make_unique<EventLog>(context->Dispatcher());
@@ -82,7 +99,12 @@ class GameScene {
         Up({p.x + 1.f, p.y + 2.f});
         Tick(12);
     }
-    void Tap(const Engine::GameObject& o) { Tap(o.WorldPosition()); }
+    void Tap(const Engine::GameObject& o) { Tap(Center(o)); }
+    // The middle of an object's rectangle on the canvas.
+    static Engine::Vec2 Center(const Engine::GameObject& o) {
+        const Engine::Rect r = o.LocalRect();
+        return o.WorldMatrix().Apply({r.x + r.w * 0.5f, r.y + r.h * 0.5f});
+    }
     // A drag from `from` to `to` in `steps` moves, one per frame, then the pause.
     void Drag(Engine::Vec2 from, Engine::Vec2 to, int steps = 6) {
         Down(from);

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -17,8 +18,10 @@
 #include "data/ViewExtensions.h"
 #include "data/interfaces/ISmoothieGoalController.h"
 #include "game/GameContext.h"
+#include "game/NextLevelCommand.h"
 #include "platform/engine/Random.h"
 #include "platform/engine/Runtime.h"
+#include "platform/sdk/LocalAdNetwork.h"
 #include "platform/storage/PreferenceStore.h"
 #include "results/CompleteWindowView.h"
 #include "results/LevelFailWindowView.h"
@@ -34,6 +37,11 @@ namespace Fail = DefaultNamespace::Window::Fail;
 
 class ResultWindowsFixture : public ::testing::Test {
   protected:
+    void TearDown() override {
+        game.reset();
+        DefaultNamespace::Commands::NextLevelCommand::IsFirstLevel = true;
+    }
+
     static constexpr double FRAME = 1.0 / 60.0;
 
     // Opens the game scene on a saved state at `level` with `coins`.
@@ -47,6 +55,8 @@ class ResultWindowsFixture : public ::testing::Test {
             saved->SetStore(store.get());
             ASSERT_TRUE(saved->Save());
         }
+        // A later level of the run: play begins by itself, without the start screen.
+        DefaultNamespace::Commands::NextLevelCommand::IsFirstLevel = false;
         App::GameOptions options;
         options.assetsDir = BLENDORA_TEST_ASSETS;
         options.dataDir = data.Path();
@@ -55,14 +65,16 @@ class ResultWindowsFixture : public ::testing::Test {
         std::string error;
         game = App::Game::Create(options, error);
         ASSERT_TRUE(game) << error;
+        if (ads) network = &Sdk::LocalAdNetwork::Install(game->Runtime(), *ads, 5);
         ASSERT_TRUE(game->Open(App::Game::GAME_SCENE));
         ASSERT_NO_FATAL_FAILURE(Attach());
     }
 
-    // One frame of `frameSeconds`; a new level's context is picked up when the scene reloads.
+    // One drawn frame of `frameSeconds` (the engine steps its fixed simulation steps within it); a
+    // new level's context is picked up when the scene reloads.
     void Tick(int frames = 1) {
         for (int i = 0; i < frames; ++i) {
-            game->Runtime().Tick(frameSeconds);
+            game->Runtime().Frame(frameSeconds);
             // A new context may sit at the old one's address: count the scene loads instead.
             if (game->Runtime().SceneLoads() != sceneLoads) Attach();
         }
@@ -80,7 +92,11 @@ class ResultWindowsFixture : public ::testing::Test {
     // A finger on the button's middle (a few units off), held for `holdFrames`, then lifted.
     void Tap(const Engine::Button* button, int holdFrames = 6) {
         ASSERT_TRUE(button);
-        Engine::Vec2 at = button->Object().WorldPosition();
+        Tap(button->Object(), holdFrames);
+    }
+    void Tap(const Engine::GameObject& target, int holdFrames = 6) {
+        const Engine::Rect r = target.LocalRect();
+        Engine::Vec2 at = target.WorldMatrix().Apply({r.x + r.w * 0.5f, r.y + r.h * 0.5f});
         at.x += Engine::Random::Range(-6.f, 6.f);
         at.y += Engine::Random::Range(-6.f, 6.f);
         game->Runtime().QueuePointer(Engine::Runtime::PointerAction::Down, at);
@@ -161,6 +177,9 @@ class ResultWindowsFixture : public ::testing::Test {
     std::uint32_t SavedCoins() { return Data::UserData::Load(game->Prefs())->Coins; }
     std::uint16_t SavedLevel() { return Data::UserData::Load(game->Prefs())->Level; }
     TempDir data;
+    // The local ad network with these settings, installed before the scene opens; none when unset.
+    std::optional<Sdk::LocalAdNetworkSettings> ads;
+    Sdk::LocalAdNetwork* network = nullptr;
     std::uint64_t seed = 7;
     double frameSeconds = FRAME;
     std::unique_ptr<App::Game> game;

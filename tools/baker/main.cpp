@@ -29,6 +29,7 @@
 
 #include "audio.h"
 #include "ingredients.h"
+#include "meta_art.h"
 #include "raster.h"
 #include "results_art.h"
 #include "scenery.h"
@@ -275,6 +276,11 @@ std::function<Canvas()> SpriteRecipe(const Manifest& m, const std::string& atlas
     }
     if (atlas == "results") {
         UiSprite s = FindResultsSprite(sprite);
+        if (!s.draw) throw none();
+        return Sized(s.w, s.h, s.draw);
+    }
+    if (atlas == "meta") {
+        UiSprite s = FindMetaSprite(sprite);
         if (!s.draw) throw none();
         return Sized(s.w, s.h, s.draw);
     }

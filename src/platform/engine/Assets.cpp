@@ -8,6 +8,7 @@
 #include <nlohmann/json.hpp>
 #include <sstream>
 
+#include "platform/engine/JsonText.h"
 #include "platform/engine/Log.h"
 
 namespace Engine {
@@ -30,11 +31,10 @@ std::shared_ptr<const nlohmann::ordered_json> Assets::LoadJsonShared(const std::
             throw AssetError(relative + ": file not found");
         std::stringstream text;
         text << in.rdbuf();
-        try {
-            return std::make_shared<const nlohmann::ordered_json>(nlohmann::ordered_json::parse(text.str()));
-        } catch (const nlohmann::json::exception& e) {
-            throw AssetError(relative + ": malformed JSON: " + e.what());
-        }
+        std::string error;
+        auto json = ParseJson(text.str(), error);
+        if (!json) throw AssetError(relative + ": malformed JSON: " + error);
+        return std::make_shared<const nlohmann::ordered_json>(std::move(*json));
     });
 }
 

@@ -37,7 +37,6 @@ bool HitsBlocked(const GameObject& o) {
     const auto* group = o.GetComponent<HitTestGroup>();
     return group && !group->Enabled();
 }
-
 void HitWalk(GameObject& o, Vec2 p, GameObject*& top) {
     if (!o.ActiveSelf() || o.IsDestroyed() || HitsBlocked(o)) return;
     if (o.Parent() && TakesPointer(o) && o.ContainsWorldPoint(p)) top = &o;

@@ -3,6 +3,7 @@
 #include <cctype>
 
 #include "platform/engine/Assets.h"
+#include "platform/engine/JsonText.h"
 #include "platform/engine/PagedScrollView.h"
 #include "platform/physics/Physics2D.h"
 
@@ -35,8 +36,11 @@ SceneReader::SceneReader(Scene& scene, Assets& assets, const ComponentRegistry& 
     : scene_(scene), assets_(assets), registry_(registry), fileName_(std::move(fileName)) {}
 
 void SceneReader::Fail(const std::string& field, const std::string& what) {
-    throw SceneError(fileName_ + ": " + (currentObject_.empty() ? std::string("(scene)") : currentObject_) +
-                     ": " + field + ": " + what);
+    // Quoted values may be long: the line stays short.
+    throw SceneError(TextPrefix(fileName_ + ": " +
+                                    (currentObject_.empty() ? std::string("(scene)") : currentObject_) +
+                                    ": " + field + ": " + what,
+                                400));
 }
 
 void SceneReader::Build(const nlohmann::ordered_json& sceneJson) {

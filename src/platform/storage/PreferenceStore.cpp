@@ -5,8 +5,11 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <filesystem>
 
 #include "platform/engine/Log.h"
@@ -30,27 +33,167 @@ class Statement {
 
 }  // namespace
 
-std::unique_ptr<PreferenceStore> PreferenceStore::Open(const std::string& folder) {
+namespace {
+
+constexpr const char* CREATE_TABLE = "CREATE TABLE IF NOT EXISTS prefs(key TEXT PRIMARY KEY, value)";
+
+bool IsBusy(int rc) {
+    const int primary = rc & 0xFF;
+    return primary == SQLITE_BUSY || primary == SQLITE_LOCKED;
+}
+
+bool IsDamage(int rc) {
+    const int primary = rc & 0xFF;
+    return primary == SQLITE_NOTADB || primary == SQLITE_CORRUPT;
+}
+
+// Runs the integrity check; SQLITE_CORRUPT when the file answers but is damaged.
+int QuickCheck(sqlite3* db, std::string& why) {
+    sqlite3_stmt* st = nullptr;
+    int rc = sqlite3_prepare_v2(db, "PRAGMA quick_check(1)", -1, &st, nullptr);
+    if (rc == SQLITE_OK) {
+        rc = sqlite3_step(st);
+        if (rc == SQLITE_ROW) {
+            const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(st, 0));
+            const std::string result = text ? text : "";
+            rc = result == "ok" ? SQLITE_OK : SQLITE_CORRUPT;
+            if (rc != SQLITE_OK) why = result.substr(0, 120);
+        } else if (rc == SQLITE_DONE) {
+            rc = SQLITE_OK;
+        }
+    }
+    if (rc != SQLITE_OK && why.empty()) why = sqlite3_errmsg(db);
+    sqlite3_finalize(st);
+    return rc;
+}
+
+// Moves a damaged database file (and any journal of it) aside; the new name, or "" on failure.
+std::string MoveAside(const std::string& path) {
+    const std::string target = path + ".damaged-" + UtcStamp();
+    std::error_code ec;
+    std::filesystem::rename(path, target, ec);
+    if (ec) return {};
+    for (const char* suffix : {"-journal", "-wal", "-shm"}) {
+        std::error_code ignored;
+        if (std::filesystem::exists(path + suffix, ignored))
+            std::filesystem::rename(path + suffix, target + suffix, ignored);
+    }
+    return target;
+}
+
+}  // namespace
+
+std::string UtcStamp() {
+    using namespace std::chrono;
+    const auto now = system_clock::now();
+    const std::time_t seconds = system_clock::to_time_t(now);
+    const auto millis = duration_cast<milliseconds>(now.time_since_epoch()).count() % 1000;
+    std::tm utc{};
+    gmtime_r(&seconds, &utc);
+    char buffer[96];
+    std::snprintf(buffer, sizeof buffer, "%04d%02d%02dT%02d%02d%02d.%03dZ", utc.tm_year + 1900,
+                  utc.tm_mon + 1, utc.tm_mday, utc.tm_hour, utc.tm_min, utc.tm_sec, static_cast<int>(millis));
+    return buffer;
+}
+
+std::unique_ptr<PreferenceStore> PreferenceStore::Open(const std::string& folder, int busyWaitMs) {
     const std::string path = folder + "/prefs.db";
-    sqlite3* db = nullptr;
-    const int rc = sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
-    if (rc != SQLITE_OK) {
-        Engine::Log::Error("Preference store " + path +
-                           " cannot be opened: " + (db ? sqlite3_errmsg(db) : sqlite3_errstr(rc)));
-        sqlite3_close(db);
-        return nullptr;
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        sqlite3* db = nullptr;
+        const int rc =
+            sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+        if (rc != SQLITE_OK) {
+            Engine::Log::Error("Preference store " + path +
+                               " cannot be opened: " + (db ? sqlite3_errmsg(db) : sqlite3_errstr(rc)));
+            sqlite3_close(db);
+            return nullptr;
+        }
+        sqlite3_busy_timeout(db, busyWaitMs);
+        std::string why;
+        int check = QuickCheck(db, why);
+        bool tableReady = false;
+        if (check == SQLITE_OK) {
+            check = sqlite3_exec(db, CREATE_TABLE, nullptr, nullptr, nullptr);
+            if (check != SQLITE_OK) why = sqlite3_errmsg(db);
+            tableReady = check == SQLITE_OK;
+        }
+        if (IsDamage(check) && attempt == 0) {
+            sqlite3_close(db);
+            const std::string aside = MoveAside(path);
+            if (aside.empty()) {
+                Engine::Log::Error("Preference store " + path + " is damaged (" + why +
+                                   ") and cannot be moved aside");
+                return nullptr;
+            }
+            Engine::Log::Error("Preference store " + path + " is damaged (" + why + "); moved it to " +
+                               aside + " and starting with a new store");
+            continue;
+        }
+        if (IsBusy(check)) {
+            // Another program holds the file: reads report Busy until it lets go.
+            // (the reader of a value says so in its own error line).
+            Engine::Log::Info("Preference store " + path + " is held by another program (" + why + ")");
+        } else if (check != SQLITE_OK) {
+            Engine::Log::Error("Preference store " + path + " cannot be opened: " + why);
+            sqlite3_close(db);
+            return nullptr;
+        }
+        auto store = std::make_unique<PreferenceStore>(Token{}, db, path);
+        store->tableReady_ = tableReady;
+        return store;
     }
-    sqlite3_busy_timeout(db, 1000);
-    char* err = nullptr;
-    if (sqlite3_exec(db, "CREATE TABLE IF NOT EXISTS prefs(key TEXT PRIMARY KEY, value)", nullptr, nullptr,
-                     &err) != SQLITE_OK) {
-        Engine::Log::Error("Preference store " + path +
-                           " cannot be opened: " + (err ? err : sqlite3_errmsg(db)));
-        sqlite3_free(err);
-        sqlite3_close(db);
-        return nullptr;
+    return nullptr;
+}
+
+bool PreferenceStore::EnsureTable() const {
+    if (tableReady_) return true;
+    tableReady_ = sqlite3_exec(db_, CREATE_TABLE, nullptr, nullptr, nullptr) == SQLITE_OK;
+    return tableReady_;
+}
+
+PreferenceStore::Read PreferenceStore::ReadString(const std::string& key) const {
+    Read read;
+    EnsureTable();
+    sqlite3_stmt* st = nullptr;
+    int rc = sqlite3_prepare_v2(db_, "SELECT value FROM prefs WHERE key = ?1", -1, &st, nullptr);
+    if (rc == SQLITE_OK) {
+        sqlite3_bind_text(st, 1, key.c_str(), static_cast<int>(key.size()), SQLITE_TRANSIENT);
+        rc = sqlite3_step(st);
     }
-    return std::make_unique<PreferenceStore>(Token{}, db, path);
+    if (rc == SQLITE_ROW) {
+        const int type = sqlite3_column_type(st, 0);
+        if (type == SQLITE_NULL) {
+            read.status = ReadStatus::NotText;
+            read.value = "null";
+        } else {
+            // Text as stored; a blob's bytes; a number as SQLite writes it.
+            const void* bytes = type == SQLITE_BLOB ? sqlite3_column_blob(st, 0) : sqlite3_column_text(st, 0);
+            const int size = sqlite3_column_bytes(st, 0);
+            if (bytes) read.value.assign(static_cast<const char*>(bytes), static_cast<size_t>(size));
+            read.status = type == SQLITE_TEXT ? ReadStatus::Text : ReadStatus::NotText;
+        }
+    } else if (rc == SQLITE_DONE) {
+        read.status = ReadStatus::Absent;
+    } else {
+        read.status = IsBusy(rc) ? ReadStatus::Busy : ReadStatus::Error;
+        read.error = sqlite3_errmsg(db_);
+    }
+    sqlite3_finalize(st);
+    return read;
+}
+
+std::vector<std::string> PreferenceStore::KeysWithPrefix(const std::string& prefix) const {
+    std::vector<std::string> keys;
+    EnsureTable();
+    Statement st(db_, "SELECT key FROM prefs WHERE substr(key, 1, ?2) = ?1 ORDER BY key");
+    if (!st) return keys;
+    sqlite3_bind_text(st.get(), 1, prefix.c_str(), static_cast<int>(prefix.size()), SQLITE_TRANSIENT);
+    sqlite3_bind_int(st.get(), 2, static_cast<int>(prefix.size()));
+    while (sqlite3_step(st.get()) == SQLITE_ROW) {
+        const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(st.get(), 0));
+        if (text) keys.emplace_back(text);
+    }
+    return keys;
 }
 
 PreferenceStore::PreferenceStore(Token, sqlite3* db, std::string path) : db_(db), path_(std::move(path)) {}
@@ -69,6 +212,8 @@ bool PreferenceStore::BeginIfNeeded() {
     // SQLite may end a transaction by itself after some errors.
     if (inTransaction_ && sqlite3_get_autocommit(db_)) inTransaction_ = false;
     if (inTransaction_) return true;
+    if (withheld_) return false;
+    EnsureTable();
     if (!Exec("BEGIN IMMEDIATE")) {
         Engine::Log::Error("Preference store " + path_ + ": cannot start a write: " + sqlite3_errmsg(db_));
         return false;
@@ -147,6 +292,7 @@ bool PreferenceStore::DeleteAll() {
 }
 
 bool PreferenceStore::Flush() {
+    if (withheld_) return false;
     if (inTransaction_ && sqlite3_get_autocommit(db_)) {
         // SQLite already rolled the transaction back after a failed write.
         inTransaction_ = false;

@@ -3,6 +3,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 struct sqlite3;
 
@@ -13,12 +14,32 @@ namespace Storage {
 // it, so a flushed change is on disk and an unflushed one is lost with the process.
 class PreferenceStore {
   public:
-    // Opens (creating when needed) <folder>/prefs.db. Returns nullptr and logs an error line when
-    // the database cannot be opened.
-    static std::unique_ptr<PreferenceStore> Open(const std::string& folder);
+    // How long a statement waits for another connection that holds the database.
+    static constexpr int DEFAULT_BUSY_WAIT_MS = 2000;
+
+    // Opens (creating when needed) <folder>/prefs.db. A file that is not a database (garbage, a
+    // truncated copy) is renamed to prefs.db.damaged-<UTC time>, one error line says where, and a
+    // new store is made. A database held by another connection past the busy wait still opens:
+    // its reads then report Busy. Returns nullptr and logs an error line when the database
+    // cannot be opened at all (missing folder).
+    static std::unique_ptr<PreferenceStore> Open(const std::string& folder,
+                                                 int busyWaitMs = DEFAULT_BUSY_WAIT_MS);
     ~PreferenceStore();
     PreferenceStore(const PreferenceStore&) = delete;
     PreferenceStore& operator=(const PreferenceStore&) = delete;
+
+    // What a read found. Only Absent means that nothing is stored; Busy and Error are read
+    // failures (another connection holds the database, I/O error, ...) and say nothing about the
+    // stored value.
+    enum class ReadStatus { Text, Absent, NotText, Busy, Error };
+    struct Read {
+        ReadStatus status = ReadStatus::Error;
+        std::string value;  // the text; for NotText the value as SQLite renders it as text
+        std::string error;  // why the read failed
+    };
+    Read ReadString(const std::string& key) const;
+    // Keys that start with `prefix`, sorted.
+    std::vector<std::string> KeysWithPrefix(const std::string& prefix) const;
 
     bool HasKey(const std::string& key) const;
     std::string GetString(const std::string& key, const std::string& fallback = "") const;
@@ -34,6 +55,16 @@ class PreferenceStore {
 
     const std::string& FilePath() const { return path_; }
 
+    // Saves of the player's state that did not reach the disk in this run (the game says so once
+    // on screen).
+    void ReportLostSave() { ++lostSaves_; }
+    int LostSaves() const { return lostSaves_; }
+
+    // The stored state could not be read: nothing is written for the rest of the run, and the
+    // writes that are refused are not logged again (one line already said why).
+    void Withhold() { withheld_ = true; }
+    bool Withheld() const { return withheld_; }
+
     // Only Open can make the token.
     class Token {
         Token() = default;
@@ -43,12 +74,19 @@ class PreferenceStore {
 
   private:
     bool BeginIfNeeded();
+    bool EnsureTable() const;
     bool Exec(const char* sql);
 
     sqlite3* db_;
     std::string path_;
     bool inTransaction_ = false;
+    mutable bool tableReady_ = false;
+    int lostSaves_ = 0;
+    bool withheld_ = false;
 };
+
+// The current UTC time as "YYYYMMDDTHHMMSS.mmmZ" (sorts by time), for names of kept copies.
+std::string UtcStamp();
 
 // The persistent data folder: where the store and other saved files live.
 class DataFolder {

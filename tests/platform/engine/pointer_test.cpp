@@ -125,3 +125,14 @@ TEST_F(PointerTest, ATargetDestroyedWhilePressedGetsNoFurtherCalls) {
     f.runtime->Tick(0.016);
     EXPECT_EQ(log, (std::vector<std::string>{"A.down"}));
 }
+
+TEST_F(PointerTest, ASwitchedOffHitTestGroupLetsThePointerThrough) {
+    auto& group = scene->Find("B")->AddComponent<HitTestGroup>();
+    group.SetEnabled(false);
+    Tap({600.f, 500.f}, {600.f, 500.f});  // on B's label, over A
+    EXPECT_EQ(clicksA, 1);
+    EXPECT_EQ(clicksB, 0);
+    group.SetEnabled(true);
+    Tap({600.f, 500.f}, {600.f, 500.f});
+    EXPECT_EQ(clicksB, 1);
+}

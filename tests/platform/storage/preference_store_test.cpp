@@ -4,9 +4,12 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <memory>
 #include <sstream>
 
 #include "platform/storage/PreferenceStore.h"
+#include "support/DiskFull.h"
 #include "support/EngineTestSupport.h"
 #include "support/TempDir.h"
 
@@ -65,25 +68,47 @@ TEST(PreferenceStore, DeletesAreWritesToo) {
 }
 
 TEST(PreferenceStore, AFailedSaveReportsFalseAndKeepsTheLastSavedState) {
-    if (geteuid() == 0) GTEST_SKIP() << "root ignores folder permissions";
-    TestSupport::TempDir dir;
-    EngineTest::LogCapture log;
-    auto store = PreferenceStore::Open(dir.Path());
-    ASSERT_TRUE(store);
-    ASSERT_TRUE(store->SetInt("coins", 5));
-    ASSERT_TRUE(store->Flush());
     namespace fs = std::filesystem;
-    fs::permissions(dir.Path(), fs::perms::owner_read | fs::perms::owner_exec);  // no journal can be made
-    const bool saved = store->SetInt("coins", 6) && store->Flush();
-    fs::permissions(dir.Path(), fs::perms::owner_all);
-    EXPECT_FALSE(saved);
-    EXPECT_FALSE(log.errors.empty());
-    EXPECT_EQ(store->GetInt("coins"), 5);  // rolled back, not half-written
-    // The store goes on working once the folder is writable again.
-    ASSERT_TRUE(store->SetInt("coins", 9));
-    ASSERT_TRUE(store->Flush());
-    store.reset();
-    EXPECT_EQ(PreferenceStore::Open(dir.Path())->GetInt("coins"), 9);
+    // Two ways a save fails: a read-only folder (no journal can be made; root ignores folder
+    // permissions, so only for other users) and a full disk (a file-size limit, for everyone).
+    struct Cause {
+        const char* label;
+        bool rootIgnores;
+        std::function<std::function<void()>(const std::string& dir)> make;  // returns the undo
+    };
+    const Cause causes[] = {
+        {"read-only folder", true,
+         [](const std::string& dir) -> std::function<void()> {
+             fs::permissions(dir, fs::perms::owner_read | fs::perms::owner_exec);
+             return [dir] { fs::permissions(dir, fs::perms::owner_all); };
+         }},
+        {"full disk", false,
+         [](const std::string&) -> std::function<void()> {
+             auto full = std::make_shared<TestSupport::DiskFull>(0);
+             return [full]() mutable { full.reset(); };
+         }},
+    };
+    for (const Cause& c : causes) {
+        SCOPED_TRACE(c.label);
+        if (c.rootIgnores && geteuid() == 0) continue;
+        TestSupport::TempDir dir;
+        EngineTest::LogCapture log;
+        auto store = PreferenceStore::Open(dir.Path());
+        ASSERT_TRUE(store);
+        ASSERT_TRUE(store->SetInt("coins", 5));
+        ASSERT_TRUE(store->Flush());
+        auto undo = c.make(dir.Path());
+        const bool saved = store->SetInt("coins", 6) && store->Flush();
+        undo();
+        EXPECT_FALSE(saved);
+        EXPECT_FALSE(log.errors.empty());
+        EXPECT_EQ(store->GetInt("coins"), 5);  // rolled back, not half-written
+        // The store goes on working once there is room again.
+        ASSERT_TRUE(store->SetInt("coins", 9));
+        ASSERT_TRUE(store->Flush());
+        store.reset();
+        EXPECT_EQ(PreferenceStore::Open(dir.Path())->GetInt("coins"), 9);
+    }
 }
 
 TEST(PreferenceStore, OpeningInAMissingFolderFailsWithOneLine) {

@@ -1,0 +1,121 @@
+#include "meta/SettingsViews.h"
+
+#include "data/ViewExtensions.h"
+#include "platform/engine/SceneReader.h"
+
+namespace DefaultNamespace {
+
+using Data::GameEvent;
+
+// ---- Toggle ----
+
+void Toggle::SetStatus(bool active) {
+    status_->text = active ? ON : OFF;
+    Data::ViewExtensions::SetXAnchored(*round_, active ? positions_.y : positions_.x);
+}
+
+void Toggle::Load(const nlohmann::ordered_json& f, Engine::SceneReader& reader) {
+    status_ = &reader.Ref<Engine::Text>(f, "_status");
+    round_ = &reader.RequiredObject(f, "_round");
+    if (f.contains("_positions")) positions_ = reader.Vec2Value(f.at("_positions"), "_positions");
+}
+
+// ---- SettingsWindowView ----
+
+void SettingsWindowView::Awake() {
+    MetaWindowView::Awake();
+    controls_.Connect(soundToggle_->OnClick, this, &SettingsWindowView::SoundClick)
+        .Connect(hapticToggle_->OnClick, this, &SettingsWindowView::HapticClick)
+        .Connect(closeButton_->onClick, this, &SettingsWindowView::OnClose);
+}
+
+void SettingsWindowView::Load(const nlohmann::ordered_json& f, Engine::SceneReader& reader) {
+    soundToggle_ = &reader.Ref<Toggle>(f, "_soundToggle");
+    hapticToggle_ = &reader.Ref<Toggle>(f, "_hapticToggle");
+    closeButton_ = &reader.Ref<Engine::Button>(f, "_closeButton");
+}
+
+// ---- SettingsWindowMediator ----
+
+void SettingsWindowMediator::OnRegister() {
+    view->SetSoundStatus(userData_->Sound);
+    view->SetHapticStatus(userData_->Haptic);
+    Listen<GameEvent::SettingClick>(this, &SettingsWindowMediator::OnSettingClick);
+    Listen<GameEvent::LevelComplete>(this, &SettingsWindowMediator::OnLevelComplete);
+    Listen<GameEvent::WindowBackClick>(this, &SettingsWindowMediator::OnWindowBackClick);
+    Connect(view->OnSoundClick, this, &SettingsWindowMediator::OnSoundClick);
+    Connect(view->OnHapticClick, this, &SettingsWindowMediator::OnHapticClick);
+    Connect(view->OnCloseClick, this, &SettingsWindowMediator::OnCloseClick);
+    Connect(view->OnHiddenClick, this, &SettingsWindowMediator::OnHidden);
+}
+
+void SettingsWindowMediator::OnSettingClick() {
+    view->Show();
+}
+
+void SettingsWindowMediator::OnSoundClick() {
+    if (!view->IsVisible()) return;
+    userData_->SwitchSound();
+    userData_->Save();
+    dispatcher->Dispatch<GameEvent::SoundClick>();
+    view->SetSoundStatus(userData_->Sound);
+}
+
+void SettingsWindowMediator::OnHapticClick() {
+    if (!view->IsVisible()) return;
+    userData_->SwitchHaptic();
+    userData_->Save();
+    dispatcher->Dispatch<GameEvent::HapticClick>();
+    view->SetHapticStatus(userData_->Haptic);
+}
+
+void SettingsWindowMediator::OnCloseClick() {
+    // A window already hiding is not hidden twice (its hide animation reports once).
+    if (view->IsVisible()) view->Hide();
+}
+
+void SettingsWindowMediator::OnLevelComplete() {
+    if (view->IsVisible()) view->Hide();
+}
+
+void SettingsWindowMediator::OnWindowBackClick() {
+    if (view->IsVisible()) view->Hide();
+}
+
+void SettingsWindowMediator::OnHidden() {
+    dispatcher->Dispatch<GameEvent::CloseSettingClick>();
+}
+
+// ---- SettingButtonMediator ----
+
+void SettingButtonMediator::OnRegister() {
+    Connect(view->OnClick, this, &SettingButtonMediator::OnClick);
+    Listen<GameEvent::LevelComplete>(this, &SettingButtonMediator::OnLevelComplete);
+    Listen<GameEvent::CloseSettingClick>(this, &SettingButtonMediator::OnCloseSettingClick);
+    Listen<GameEvent::RouletteOpen>(this, &SettingButtonMediator::OnRouletteOpen);
+    Listen<GameEvent::RouletteHidden>(this, &SettingButtonMediator::OnRouletteHidden);
+}
+
+void SettingButtonMediator::OnClick() {
+    dispatcher->Dispatch<GameEvent::Click>();
+    dispatcher->Dispatch<GameEvent::SettingClick>();
+    view->Hide();
+}
+
+void SettingButtonMediator::OnCloseSettingClick() {
+    view->Show();
+}
+
+void SettingButtonMediator::OnRouletteOpen() {
+    view->Object().SetActive(false);
+}
+
+void SettingButtonMediator::OnRouletteHidden() {
+    view->Object().SetActive(true);
+}
+
+void SettingButtonMediator::OnLevelComplete() {
+    view->OnClick.Disconnect(this, &SettingButtonMediator::OnClick);
+}
+
+}  // namespace DefaultNamespace
