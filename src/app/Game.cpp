@@ -113,7 +113,7 @@ std::unique_ptr<Engine::Scene> Game::BuildScene(Engine::Runtime& rt, const std::
     const std::string file = "scenes/" + name + ".json";
     auto scene = std::make_unique<Engine::Scene>(rt, name, index);
     Engine::SceneReader reader(*scene, *assets_, registry_, file);
-    reader.Build(assets_->LoadJson(file));
+    reader.Build(*assets_->LoadJsonShared(file));
     return scene;
 }
 

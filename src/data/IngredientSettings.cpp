@@ -121,7 +121,8 @@ const std::vector<Engine::TexturePtr>& Ingredient::Sprites() {
     sprites_.clear();
     for (const auto& file : files) {
         // Fresh textures, not the asset cache: a released frame must come back as a new texture.
-        if (auto texture = Engine::LoadPng(file.string())) {
+        // Each frame is decoded when it is first shown.
+        if (auto texture = Engine::OpenPng(file.string())) {
             texture->name = file.stem().string();
             sprites_.push_back(std::move(texture));
         } else {

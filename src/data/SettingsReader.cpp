@@ -74,7 +74,10 @@ SettingsNode::SettingsNode(std::shared_ptr<const Document> document, const nlohm
     : document_(std::move(document)), value_(value), path_(std::move(path)) {}
 
 SettingsNode SettingsNode::Open(const Engine::Assets& assets, std::string_view name) {
-    return OpenFile(assets.Path("settings/" + std::string(name) + ".json"));
+    const std::string path = assets.Path("settings/" + std::string(name) + ".json");
+    // Every level start reads every settings asset; a file unchanged since then is not parsed again.
+    auto document = assets.Parsed<Document>(path, [&] { return OpenFile(path).document_; });
+    return SettingsNode(document, &document->json, "");
 }
 
 SettingsNode SettingsNode::OpenFile(const std::string& path) {

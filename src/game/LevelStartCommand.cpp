@@ -4,6 +4,7 @@
 
 #include "blending/SmoothieGoalGenerator.h"
 #include "platform/engine/Log.h"
+#include "platform/engine/Runtime.h"
 
 namespace DefaultNamespace::Commands {
 
@@ -16,6 +17,7 @@ void LevelStartCommand::Inject(Core::Injector& in) {
     levelSettings_ = in.Get<Data::LevelSettings>();
     goalController_ = in.Get<ISmoothieGoalController>();
     hapticManager_ = in.Get<IHapticManager>();
+    if (in.HasBinding<Engine::Runtime>()) runtime_ = in.Get<Engine::Runtime>().get();
 }
 
 void LevelStartCommand::Execute() {
@@ -44,6 +46,11 @@ void LevelStartCommand::InitializeIngredients() {
     std::vector<Data::GoalConfig> goals =
         SmoothieGoalGenerator::GenerateLevelGoals(*userData_, *levelSettings_, *ingredientSettings_);
     dispatcher->Dispatch<GameEvent::GoalsGenerated>(goals);
+    // The goal's ingredients will be picked: their mash frames are decoded ahead, off the main
+    // thread, so the first pick shows them without a stall.
+    if (runtime_)
+        for (const auto& goal : goals)
+            for (const auto& frame : goal.Ingredient()->Sprites()) runtime_->Pictures().Prefetch(frame);
     for (const auto& goal : goals) hints_.push(goal);
     goalController_->Init(std::move(goals));
     hapticManager_->Init();

@@ -2,13 +2,17 @@
 #include <memory>
 #include <queue>
 
-#include "data/interfaces/ISmoothieGoalController.h"
 #include "core/framework/Mediation.h"
 #include "data/IngredientSettings.h"
 #include "data/LevelSettings.h"
 #include "data/UserData.h"
 #include "data/VisualSettings.h"
 #include "data/interfaces/IHapticManager.h"
+#include "data/interfaces/ISmoothieGoalController.h"
+
+namespace Engine {
+class Runtime;
+}
 
 namespace DefaultNamespace::Commands {
 
@@ -23,6 +27,7 @@ class LevelStartCommand : public Core::Command {
     Data::IngredientType CurrentHintIngredient() const { return currentHint_; }
 
   private:
+    Engine::Runtime* runtime_ = nullptr;
     // Tabs open by level; ingredients usable when free or bought and their tab is open.
     void UpdateIngredients();
     void InitializeIngredients();

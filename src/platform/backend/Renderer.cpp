@@ -175,7 +175,7 @@ void Renderer::Draw(Runtime& runtime, int outputWidth, int outputHeight) {
     SDL_RenderSetClipRect(target_, nullptr);
     SDL_SetRenderDrawBlendMode(target_, SDL_BLENDMODE_NONE);
     SDL_SetRenderDrawColor(target_, 0, 0, 0, 255);
-    SDL_RenderClear(target_);
+    if (rasterise_) SDL_RenderClear(target_);
 
     // Nothing is drawn into the bars beside the canvas.
     SDL_Rect clip;
@@ -399,7 +399,7 @@ void Renderer::EmitSmallTriangles(const SDL_Vertex& a, const SDL_Vertex& b, cons
 }
 
 void Renderer::Flush(SDL_Texture* texture) {
-    if (!indices_.empty())
+    if (rasterise_ && !indices_.empty())
         SDL_RenderGeometry(target_, texture, vertices_.data(), static_cast<int>(vertices_.size()),
                            indices_.data(), static_cast<int>(indices_.size()));
     vertices_.clear();
@@ -633,7 +633,8 @@ bool SaveRenderTargetPng(SDL_Renderer* target, int width, int height, const std:
             auto* row = static_cast<unsigned char*>(shot->pixels) + static_cast<ptrdiff_t>(y) * shot->pitch;
             for (int x = 0; x < width; ++x) row[x * 4 + 3] = 255;
         }
-        ok = IMG_SavePNG(shot, path.c_str()) == 0;
+        ok = WritePng(path, width, height, static_cast<const unsigned char*>(shot->pixels),
+                      static_cast<size_t>(shot->pitch));
     }
     SDL_FreeSurface(shot);
     return ok;

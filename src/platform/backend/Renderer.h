@@ -58,6 +58,10 @@ class Renderer {
     // Drops cache entries that were not used for a while or whose texture has gone.
     void EndFrame();
 
+    // Off: the draw list is built (tree walk, geometry, uploads) but nothing reaches the target,
+    // which is how benchmarks weigh the walk apart from the rasteriser.
+    void SetRasterise(bool rasterise) { rasterise_ = rasterise; }
+
     // The log console drawn over the canvas while it is visible; nullptr for none. Not owned.
     void SetConsole(const LogConsole* console) { console_ = console; }
 
@@ -146,6 +150,7 @@ class Renderer {
     bool fontsChosen_ = false;  // set by SetFontFiles
     bool ttfReady_ = false;
     bool software_ = false;
+    bool rasterise_ = true;
     std::vector<Color32> scratch_;
     std::vector<SDL_Vertex> vertices_;
     std::vector<int> indices_;

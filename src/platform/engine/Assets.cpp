@@ -1,6 +1,7 @@
 #include "platform/engine/Assets.h"
 
 #include <SDL.h>
+#include <sys/stat.h>
 
 #include <filesystem>
 #include <fstream>
@@ -20,14 +21,31 @@ std::string Assets::Path(const std::string& relative) const {
 }
 
 nlohmann::ordered_json Assets::LoadJson(const std::string& relative) const {
-    std::ifstream in(Path(relative), std::ios::binary);
-    if (!in || std::filesystem::is_directory(Path(relative))) throw AssetError(relative + ": file not found");
-    std::stringstream text;
-    text << in.rdbuf();
-    std::string error;
-    auto json = ParseJson(text.str(), error);
-    if (!json) throw AssetError(relative + ": malformed JSON: " + error);
-    return std::move(*json);
+    return *LoadJsonShared(relative);
+}
+
+std::shared_ptr<const nlohmann::ordered_json> Assets::LoadJsonShared(const std::string& relative) const {
+    return Parsed<nlohmann::ordered_json>(Path(relative), [&] {
+        std::ifstream in(Path(relative), std::ios::binary);
+        if (!in || std::filesystem::is_directory(Path(relative)))
+            throw AssetError(relative + ": file not found");
+        std::stringstream text;
+        text << in.rdbuf();
+        std::string error;
+        auto json = ParseJson(text.str(), error);
+        if (!json) throw AssetError(relative + ": malformed JSON: " + error);
+        return std::make_shared<const nlohmann::ordered_json>(std::move(*json));
+    });
+}
+
+bool Assets::FileStamp(const std::string& path, Stamp& stamp) {
+    // One stat call: this runs for every settings file at every level start.
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
+    stamp.seconds = static_cast<std::int64_t>(st.st_mtim.tv_sec);
+    stamp.nanoseconds = static_cast<std::int64_t>(st.st_mtim.tv_nsec);
+    stamp.size = static_cast<std::int64_t>(st.st_size);
+    return true;
 }
 
 SpriteAtlasPtr Assets::LoadAtlas(const std::string& name) {
@@ -43,7 +61,7 @@ SpriteAtlasPtr Assets::LoadAtlas(const std::string& name) {
 
 TexturePtr Assets::LoadTexture(const std::string& relative) {
     if (auto it = textures_.find(relative); it != textures_.end()) return it->second;
-    auto texture = LoadPng(Path(relative));
+    auto texture = OpenPng(Path(relative));
     if (!texture) return nullptr;
     texture->name = std::filesystem::path(relative).stem().string();
     textures_[relative] = texture;

@@ -1,9 +1,12 @@
 #pragma once
+#include <cstdint>
 #include <map>
 #include <memory>
 #include <nlohmann/json_fwd.hpp>
 #include <optional>
 #include <string>
+#include <typeindex>
+#include <utility>
 
 #include "platform/engine/Sprite.h"
 #include "platform/engine/Texture.h"
@@ -30,6 +33,24 @@ class Assets {
     // Parsed JSON of a file under the root, ordered keys kept. Throws AssetError on a missing file
     // or malformed JSON (the message names the file).
     nlohmann::ordered_json LoadJson(const std::string& relative) const;
+    // The same, shared and read-only: parsed once while the file stays as it is.
+    std::shared_ptr<const nlohmann::ordered_json> LoadJsonShared(const std::string& relative) const;
+
+    // What `parse()` makes of the file at `path` (a full path), kept while the file's size and
+    // modification time stay the same: a reload of a scene does not parse its layout and settings
+    // again. A parse that throws is not kept. Values are shared, so they must not be changed.
+    template <class T, class Parse>
+    std::shared_ptr<const T> Parsed(const std::string& path, Parse&& parse) const {
+        const Key key{path, std::type_index(typeid(T))};
+        Stamp stamp;
+        const bool stamped = FileStamp(path, stamp);
+        if (stamped)
+            if (auto it = parsed_.find(key); it != parsed_.end() && it->second.stamp == stamp)
+                return std::static_pointer_cast<const T>(it->second.value);
+        std::shared_ptr<const T> value = parse();
+        if (stamped && value) parsed_[key] = {value, stamp};
+        return value;
+    }
 
     // nullptr (and an error log line) when the atlas folder does not exist.
     SpriteAtlasPtr LoadAtlas(const std::string& name);
@@ -41,7 +62,21 @@ class Assets {
     bool Exists(const std::string& relative) const;
 
   private:
+    struct Stamp {
+        std::int64_t seconds = 0;
+        std::int64_t nanoseconds = 0;
+        std::int64_t size = 0;
+        bool operator==(const Stamp&) const = default;
+    };
+    using Key = std::pair<std::string, std::type_index>;
+    struct ParsedEntry {
+        std::shared_ptr<const void> value;
+        Stamp stamp;
+    };
+    static bool FileStamp(const std::string& path, Stamp& stamp);
+
     std::string root_;
+    mutable std::map<Key, ParsedEntry> parsed_;
     std::map<std::string, SpriteAtlasPtr> atlases_;
     std::map<std::string, TexturePtr> textures_;
 };

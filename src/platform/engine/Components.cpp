@@ -458,17 +458,25 @@ void Animator::Load(const nlohmann::ordered_json& f, SceneReader& reader) {
         }
     } else if (f.contains("controllerFile")) {
         const auto path = reader.Get<std::string>(f, "controllerFile", "");
-        nlohmann::ordered_json j;
+        std::shared_ptr<const Controller> controller;
         try {
-            j = reader.GetAssets().LoadJson(path);
+            // Parsed once per file: the game scene's animators are read again at every reload.
+            controller = reader.GetAssets().Parsed<Controller>(reader.GetAssets().Path(path), [&] {
+                const auto j = reader.GetAssets().LoadJsonShared(path);
+                try {
+                    return std::make_shared<const Controller>(ParseController(*j));
+                } catch (const AssetError&) {
+                    throw;
+                } catch (const std::exception& e) {
+                    throw std::runtime_error(path + ": " + e.what());
+                }
+            });
         } catch (const AssetError& e) {
             reader.Fail("controllerFile", e.what());
-        }
-        try {
-            SetController(ParseController(j));
         } catch (const std::exception& e) {
-            reader.Fail("controllerFile", path + ": " + e.what());
+            reader.Fail("controllerFile", e.what());
         }
+        SetController(*controller);
     }
 }
 

@@ -1,5 +1,7 @@
 #include "platform/engine/GameObject.h"
 
+#include <cmath>
+#include <cstring>
 #include <stdexcept>
 
 #include "platform/engine/Log.h"
@@ -71,6 +73,7 @@ void GameObject::SetActive(bool active) {
     if (active_ == active || destroyed_) return;
     const bool wasActive = ActiveInHierarchy();
     active_ = active;
+    ++treeVersion_;
     PropagateActive(wasActive);
 }
 
@@ -94,6 +97,7 @@ GameObject& GameObject::CreateChild(std::string childName) {
     child->scene_ = scene_;
     GameObject& ref = *child;
     children_.push_back(std::move(child));
+    ++treeVersion_;
     return ref;
 }
 
@@ -114,6 +118,7 @@ void GameObject::SetParent(GameObject& parent, bool worldPositionStays) {
     std::unique_ptr<GameObject> self = std::move(*it);
     siblings.erase(it);
     parent_ = &parent;
+    ++treeVersion_;
     parent.children_.push_back(std::move(self));
     if (scene_ != parent.scene_) SetSceneRecursive(parent.scene_);
     if (worldPositionStays) SetWorldPosition(world);
@@ -138,6 +143,7 @@ void GameObject::SetSiblingIndex(int index) {
     auto self = std::move(s[static_cast<size_t>(from)]);
     s.erase(s.begin() + from);
     s.insert(s.begin() + index, std::move(self));
+    ++treeVersion_;
 }
 
 void GameObject::SetAsLastSibling() {
@@ -152,6 +158,7 @@ void GameObject::Attach(std::unique_ptr<Component> component) {
     component->owner_ = this;
     Component& ref = *component;
     components_.push_back(std::move(component));
+    ++treeVersion_;
     if (scene_) scene_->ComponentAttached(ref);
 }
 
@@ -183,9 +190,56 @@ std::string GameObject::Path() const {
 
 // ---- Geometry ----
 
+namespace {
+// Stamps are unique across objects, so a new parent never looks like the old one.
+std::uint64_t nextGeometryStamp = 0;
+std::uint64_t nextGeometryPass = 0;
+std::uint64_t currentGeometryPass = 0;  // 0: no pass open
+}  // namespace
+
+GeometryPass::GeometryPass() : outer_(currentGeometryPass) {
+    // A pass inside a pass keeps the outer one: nothing may change until the outer one ends.
+    if (!outer_) currentGeometryPass = ++nextGeometryPass;
+}
+
+GeometryPass::~GeometryPass() {
+    currentGeometryPass = outer_;
+}
+
+const GameObject::GeometryCache& GameObject::Geometry() const {
+    if (currentGeometryPass && geometry_.pass == currentGeometryPass) return geometry_;
+    return GeometryUnder(parent_ ? &parent_->Geometry() : nullptr);
+}
+
+const GameObject::GeometryCache& GameObject::GeometryUnder(const GeometryCache* parent) const {
+    const std::uint64_t parentStamp = parent ? parent->stamp : 0;
+    GeometryCache& g = geometry_;
+    g.pass = currentGeometryPass;
+    if (g.stamp != 0 && g.parentStamp == parentStamp && std::memcmp(&g.rect, &rect, sizeof rect) == 0)
+        return g;
+    g.rect = rect;
+    g.parentStamp = parentStamp;
+    const Vec2 parentSize = parent ? parent->size : Vec2{};
+    g.size = (rect.anchorMax - rect.anchorMin) * parentSize + rect.sizeDelta;
+    g.local = Affine::Translate(AnchorReferenceIn(parentSize) + rect.anchoredPosition) *
+              Affine::Rotate(rect.rotation) * Affine::Scale(rect.scale);
+    g.world = parent ? parent->world * g.local : g.local;
+    g.inverseValid = false;
+    g.stamp = ++nextGeometryStamp;
+    return g;
+}
+
+const Affine& GameObject::InverseWorldMatrix() const {
+    const GeometryCache& g = Geometry();
+    if (!g.inverseValid) {
+        geometry_.inverseWorld = g.world.Inverse();
+        geometry_.inverseValid = true;
+    }
+    return g.inverseWorld;
+}
+
 Vec2 GameObject::Size() const {
-    const Vec2 parentSize = parent_ ? parent_->Size() : Vec2{};
-    return (rect.anchorMax - rect.anchorMin) * parentSize + rect.sizeDelta;
+    return Geometry().size;
 }
 
 Rect GameObject::LocalRect() const {
@@ -194,8 +248,13 @@ Rect GameObject::LocalRect() const {
 }
 
 Vec2 GameObject::AnchorReference() const {
+    return parent_ ? AnchorReferenceIn(parent_->Size()) : Vec2{};
+}
+
+Vec2 GameObject::AnchorReferenceIn(Vec2 parentSize) const {
     if (!parent_) return {};
-    const Engine::Rect pr = parent_->LocalRect();
+    const Vec2 pivot = parent_->rect.pivot;
+    const Engine::Rect pr{-pivot.x * parentSize.x, -pivot.y * parentSize.y, parentSize.x, parentSize.y};
     const Vec2 origin{pr.x, pr.y};
     const Vec2 size{pr.w, pr.h};
     const Vec2 amin = origin + size * rect.anchorMin;
@@ -204,12 +263,11 @@ Vec2 GameObject::AnchorReference() const {
 }
 
 Affine GameObject::LocalMatrix() const {
-    return Affine::Translate(AnchorReference() + rect.anchoredPosition) * Affine::Rotate(rect.rotation) *
-           Affine::Scale(rect.scale);
+    return Geometry().local;
 }
 
 Affine GameObject::WorldMatrix() const {
-    return parent_ ? parent_->WorldMatrix() * LocalMatrix() : LocalMatrix();
+    return Geometry().world;
 }
 
 Vec2 GameObject::WorldPosition() const {
@@ -217,14 +275,35 @@ Vec2 GameObject::WorldPosition() const {
 }
 
 void GameObject::SetWorldPosition(Vec2 p) {
-    const Vec2 local = parent_ ? parent_->WorldMatrix().Inverse().Apply(p) : p;
+    const Vec2 local = parent_ ? parent_->InverseWorldMatrix().Apply(p) : p;
     rect.anchoredPosition = local - AnchorReference();
 }
 
+GameObject::WorldPose GameObject::SetWorldPose(Vec2 p, float radians) {
+    // The physics engine's pi, so that rotations read back as they were written.
+    constexpr float PI = 3.14159265359f;
+    constexpr float RAD_TO_DEG = 180.f / PI;
+    const GeometryCache* parent = parent_ ? &parent_->Geometry() : nullptr;
+    if (parent) {
+        if (!parent->inverseValid) {
+            parent_->geometry_.inverseWorld = parent->world.Inverse();
+            parent_->geometry_.inverseValid = true;
+        }
+        rect.anchoredPosition = parent->inverseWorld.Apply(p) - AnchorReferenceIn(parent->size);
+        const float parentRadians = std::atan2(parent->world.b, parent->world.a);
+        rect.rotation = std::remainder(radians - parentRadians, 2.f * PI) * RAD_TO_DEG;
+    } else {
+        rect.anchoredPosition = p;
+        rect.rotation = std::remainder(radians, 2.f * PI) * RAD_TO_DEG;
+    }
+    const GeometryCache& g = GeometryUnder(parent);
+    return {g.world.Apply({0.f, 0.f}), std::atan2(g.world.b, g.world.a), g.stamp};
+}
+
 bool GameObject::ContainsWorldPoint(Vec2 p) const {
-    const Affine m = WorldMatrix();
+    const Affine& m = Geometry().world;
     if (m.a * m.d - m.b * m.c == 0.f) return false;
-    return LocalRect().Contains(m.Inverse().Apply(p));
+    return LocalRect().Contains(InverseWorldMatrix().Apply(p));
 }
 
 Vec2 GameObject::LossyScale() const {

@@ -1,4 +1,5 @@
 #pragma once
+#include <cstdint>
 #include <map>
 #include <memory>
 #include <nlohmann/json_fwd.hpp>
@@ -133,6 +134,20 @@ class Cloneable : public Base {
     }
 };
 
+// While a pass lasts, no rectangle may change: every object's geometry is then checked against its
+// rectangle once, and later asks in the same pass return the checked values at once. The physics
+// step opens one to look at every collider's object without walking each one's parents again.
+class GeometryPass {
+  public:
+    GeometryPass();
+    ~GeometryPass();
+    GeometryPass(const GeometryPass&) = delete;
+    GeometryPass& operator=(const GeometryPass&) = delete;
+
+  private:
+    std::uint64_t outer_;
+};
+
 class GameObject {
   public:
     explicit GameObject(std::string name = "GameObject");
@@ -145,6 +160,10 @@ class GameObject {
 
     bool ActiveSelf() const { return active_; }
     bool ActiveInHierarchy() const;
+    // Changes whenever any object tree changes shape: an object switched on or off, made, moved,
+    // reordered or marked destroyed, a component attached. While it stays the same, the trees and
+    // the ActiveInHierarchy answers are as they were.
+    static std::uint64_t TreeVersion() { return treeVersion_; }
     void SetActive(bool active);
     bool IsDestroyed() const { return destroyed_; }
 
@@ -203,7 +222,8 @@ class GameObject {
     std::string Path() const;
     Scene* GetScene() const { return scene_; }
 
-    // Geometry. Local space has its origin at the pivot.
+    // Geometry. Local space has its origin at the pivot. The values are cached and made again
+    // only when this object's rectangle or one of its ancestors' has changed since.
     Vec2 Size() const;  // width and height from anchors and sizeDelta
     Rect LocalRect() const;
     Affine LocalMatrix() const;  // own space to parent's local space
@@ -212,10 +232,40 @@ class GameObject {
     void SetWorldPosition(Vec2 p);
     bool ContainsWorldPoint(Vec2 p) const;
     Vec2 LossyScale() const;
+    // Where a body's pose lands: the pivot on the canvas and the world rotation in radians.
+    struct WorldPose {
+        Vec2 position;
+        float radians = 0.f;
+        std::uint64_t stamp = 0;  // GeometryStamp() after the move
+    };
+    // Puts the pivot at canvas point `p` and turns the object to the world rotation `radians`
+    // (its own rotation becomes the difference to its parent's, folded into half a turn either
+    // way); returns the pose the object then has, read back from its matrix. One pass up the
+    // parents, for the physics step's write-back of every moving body.
+    WorldPose SetWorldPose(Vec2 p, float radians);
+    // Changes whenever the world matrix or the size changes (never 0 once geometry was asked for),
+    // so a holder can tell at a glance that the object has not moved since it last looked.
+    std::uint64_t GeometryStamp() const { return Geometry().stamp; }
 
   private:
     friend class Scene;
     friend class Component;
+    struct GeometryCache {
+        RectTransform rect;  // the rectangle the values were made from
+        std::uint64_t parentStamp = 0;
+        std::uint64_t stamp = 0;  // 0: not made yet
+        std::uint64_t pass = 0;   // the geometry pass it was last checked in
+        Vec2 size;
+        Affine local;
+        Affine world;
+        Affine inverseWorld;
+        bool inverseValid = false;
+    };
+    const GeometryCache& Geometry() const;
+    // The same with the parent's values already at hand (nullptr for a root).
+    const GeometryCache& GeometryUnder(const GeometryCache* parent) const;
+    Vec2 AnchorReferenceIn(Vec2 parentSize) const;
+    const Affine& InverseWorldMatrix() const;
     Vec2 AnchorReference() const;  // where anchoredPosition is measured from, in parent space
     void SetSceneRecursive(Scene* scene);
     void PropagateActive(bool wasActive);
@@ -226,6 +276,8 @@ class GameObject {
     Scene* scene_ = nullptr;
     std::vector<std::unique_ptr<GameObject>> children_;
     std::vector<std::unique_ptr<Component>> components_;
+    mutable GeometryCache geometry_;
+    static inline std::uint64_t treeVersion_ = 0;
 };
 
 }  // namespace Engine

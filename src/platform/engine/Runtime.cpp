@@ -283,6 +283,7 @@ int Runtime::Frame(double realDelta) {
 
 void Runtime::Tick(double realDelta) {
     inFrame_ = true;
+    prefetcher_.Deliver();
     time_.Advance(realDelta);
     mainThread_.Drain();
     DeliverPointers();

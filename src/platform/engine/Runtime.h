@@ -10,6 +10,7 @@
 #include "platform/engine/Assets.h"
 #include "platform/engine/GameObject.h"
 #include "platform/engine/MainThread.h"
+#include "platform/engine/Prefetcher.h"
 #include "platform/engine/Routine.h"
 #include "platform/engine/Scene.h"
 #include "platform/engine/Services.h"
@@ -41,6 +42,9 @@ class Runtime : public Services {
     RoutineRunner& Routines() { return routines_; }
     // Work from other threads, run at the start of the next frame.
     MainThreadQueue& MainThread() { return mainThread_; }
+    // Decodes pictures ahead off the main thread; what it decoded is handed over at the start of
+    // every frame.
+    Prefetcher& Pictures() { return prefetcher_; }
 
     // Scene set-up: the scenes of the build in index order and the builder that makes one.
     void SetBuildScenes(std::vector<std::string> names) { buildScenes_ = std::move(names); }
@@ -124,6 +128,7 @@ class Runtime : public Services {
     void PerformSceneChange();
     std::string SceneName(int buildIndex) const;
 
+    Prefetcher prefetcher_;
     Assets& assets_;
     Storage::PreferenceStore& prefs_;
     Storage::DataFolder& dataFolder_;

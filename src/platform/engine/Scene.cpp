@@ -194,6 +194,7 @@ GameObject& Scene::Instantiate(const GameObject& source, GameObject& parent) {
     GameObject& ref = *copy;
     copy->parent_ = &parent;
     parent.children_.push_back(std::move(copy));
+    ++GameObject::treeVersion_;
     ref.SetSceneRecursive(parent.scene_);
     if (ref.scene_ && ref.scene_->live_ && !ref.scene_->unloading_) ref.scene_->AwakeTree(ref);
     return ref;
@@ -213,6 +214,7 @@ void Scene::Destroy(GameObject& object) {
     if (object.destroyed_ || unloading_) return;
     const bool wasActive = object.ActiveInHierarchy();
     object.destroyed_ = true;
+    ++GameObject::treeVersion_;
     // Routines of the object's components stop with it.
     std::vector<Component*> comps;
     CollectAll(object, comps);
@@ -226,6 +228,7 @@ void Scene::DestroyTree(GameObject& o) {
     std::vector<GameObject*> objects;
     CollectObjects(o, objects);
     for (auto* ob : objects) ob->destroyed_ = true;
+    ++GameObject::treeVersion_;
     std::vector<Component*> comps;
     CollectAll(o, comps);
     for (auto* c : comps) runtime_.Routines().StopAll(c);
@@ -263,6 +266,7 @@ void Scene::DestroyImmediate(GameObject& object) {
         const bool wasActive = object.ActiveInHierarchy();
         if (wasActive) {
             object.destroyed_ = true;
+            ++GameObject::treeVersion_;
             ObjectDeactivated(object);
         }
         DestroyTree(object);
@@ -280,6 +284,7 @@ void Scene::DestroyImmediate(GameObject& object) {
         std::unique_ptr<GameObject> doomed = std::move(*it);
         siblings.erase(it);
         ++deleteGeneration_;
+        ++GameObject::treeVersion_;
     }
 }
 
@@ -311,15 +316,30 @@ bool Scene::StillAlive(Component* c, std::uint64_t& seenGeneration, std::vector<
     return std::binary_search(alive.begin(), alive.end(), c);
 }
 
+const std::vector<Component*>& Scene::ActiveComponents() {
+    // The components of active objects in tree order, collected again only when a tree changed.
+    if (!listValid_ || listVersion_ != GameObject::TreeVersion()) {
+        updateList_.clear();
+        CollectActive(*root_, updateList_);
+        listVersion_ = GameObject::TreeVersion();
+        listValid_ = true;
+    }
+    return updateList_;
+}
+
 void Scene::RunStartAndUpdate() {
     if (!live_ || unloading_) return;
-    std::vector<Component*> list;
-    CollectActive(*root_, list);
+    // A copy: the handlers may change the trees, and with them the cached list.
+    frameList_ = ActiveComponents();
+    const std::vector<Component*>& list = frameList_;
     std::uint64_t generation = deleteGeneration_;
     std::vector<Component*> alive;
+    // Every listed component sat on an active object; that is only asked again once a tree
+    // changed during the walk.
+    const std::uint64_t tree = GameObject::TreeVersion();
     auto runnable = [&](Component* c) {
         return StillAlive(c, generation, alive) && c->awoken_ && !c->destroyed_ && c->enabled_ &&
-               c->Object().ActiveInHierarchy();
+               (GameObject::TreeVersion() == tree || c->Object().ActiveInHierarchy());
     };
     for (Component* c : list) {
         if (!runnable(c) || c->started_) continue;
@@ -334,13 +354,14 @@ void Scene::RunStartAndUpdate() {
 
 void Scene::RunLateUpdate() {
     if (!live_ || unloading_) return;
-    std::vector<Component*> list;
-    CollectActive(*root_, list);
+    frameList_ = ActiveComponents();
+    const std::vector<Component*>& list = frameList_;
     std::uint64_t generation = deleteGeneration_;
     std::vector<Component*> alive;
+    const std::uint64_t tree = GameObject::TreeVersion();
     for (Component* c : list) {
         if (!StillAlive(c, generation, alive) || !c->started_ || c->destroyed_ || !c->enabled_ ||
-            !c->Object().ActiveInHierarchy())
+            (GameObject::TreeVersion() != tree && !c->Object().ActiveInHierarchy()))
             continue;
         Guarded(*c, "LateUpdate", [&] { c->LateUpdate(); });
     }

@@ -113,6 +113,11 @@ class Scene : public Services {
     bool awaking_ = false;
     bool unloading_ = false;
     std::uint64_t deleteGeneration_ = 0;  // bumped whenever objects are deleted
+    const std::vector<Component*>& ActiveComponents();
+    std::vector<Component*> updateList_;  // components of active objects, as of listVersion_
+    std::uint64_t listVersion_ = 0;
+    bool listValid_ = false;
+    std::vector<Component*> frameList_;  // the list one walk goes through
 };
 
 }  // namespace Engine

@@ -25,7 +25,8 @@ bool SpriteAtlas::LoadFolder(const std::string& folder) {
         if (entry.is_regular_file() && entry.path().extension() == ".png") files.push_back(entry.path());
     std::sort(files.begin(), files.end());
     for (const auto& file : files) {
-        auto texture = LoadPng(file.string());
+        // Only the header is read now; the pixels when the sprite is first drawn.
+        auto texture = OpenPng(file.string());
         if (!texture) {
             Log::Error("Unreadable image " + file.string());
             continue;

@@ -13,19 +13,39 @@ enum class WrapMode { Clamp, Repeat };
 
 // An RGBA pixel buffer. Row 0 is the bottom row. Backends upload the pixels when the texture is
 // drawn and its version has changed since the last upload.
+//
+// A texture opened from a PNG file (OpenPng) knows its size at once and reads its pixels when they
+// are first needed: drawn, read or written. Pixels decoded elsewhere (a prefetch off the main
+// thread) are handed over with Adopt.
 class Texture {
   public:
     Texture(int width, int height);
+    // A texture of `width` x `height` whose pixels are those of the PNG file `file`.
+    Texture(std::string file, int width, int height);
 
     int Width() const { return width_; }
     int Height() const { return height_; }
 
-    Color32 GetPixel32(int x, int y) const { return pixels_[static_cast<size_t>(y) * width_ + x]; }
-    void SetPixel32(int x, int y, Color32 c) { pixels_[static_cast<size_t>(y) * width_ + x] = c; }
+    Color32 GetPixel32(int x, int y) const { return Pixels()[static_cast<size_t>(y) * width_ + x]; }
+    void SetPixel32(int x, int y, Color32 c) { Pixels()[static_cast<size_t>(y) * width_ + x] = c; }
     Color GetPixel(int x, int y) const { return Color::FromColor32(GetPixel32(x, y)); }
     void SetPixel(int x, int y, const Color& c) { SetPixel32(x, y, c.ToColor32()); }
-    std::vector<Color32>& Pixels() { return pixels_; }
-    const std::vector<Color32>& Pixels() const { return pixels_; }
+    std::vector<Color32>& Pixels() {
+        if (pending_) Decode();
+        return pixels_;
+    }
+    const std::vector<Color32>& Pixels() const {
+        if (pending_) Decode();
+        return pixels_;
+    }
+
+    // False while the pixels of a file are still unread.
+    bool Decoded() const { return !pending_; }
+    // The PNG file the pixels come from; empty for textures made in memory.
+    const std::string& SourceFile() const { return file_; }
+    // Takes pixels decoded from SourceFile() elsewhere, when they are still unread here and have
+    // the texture's size; false otherwise (the pixels are then left alone).
+    bool Adopt(std::vector<Color32>&& pixels);
 
     // Marks the pixels as changed so the next draw uploads them.
     void Apply() { ++version_; }
@@ -43,9 +63,13 @@ class Texture {
     static std::shared_ptr<Texture> White();
 
   private:
+    void Decode() const;
+
     int width_;
     int height_;
-    std::vector<Color32> pixels_;
+    mutable std::vector<Color32> pixels_;
+    mutable bool pending_ = false;
+    std::string file_;
     std::uint64_t version_ = 1;
     bool released_ = false;
 };
@@ -54,6 +78,15 @@ using TexturePtr = std::shared_ptr<Texture>;
 
 // PNG files to and from textures (row 0 at the bottom in memory, top row first in the file).
 TexturePtr LoadPng(const std::string& path);  // nullptr when the file is missing or unreadable
+// A texture of a PNG file decoded when its pixels are first needed; only the file's header is
+// read now. nullptr when the file is missing or not a PNG.
+TexturePtr OpenPng(const std::string& path);
+// Decodes a whole PNG file into rows bottom first; false when it cannot be read. Safe to call
+// from any thread.
+bool DecodePng(const std::string& path, int& width, int& height, std::vector<Color32>& pixels);
+// Writes a PNG with fast compression (screenshots are for tests and documentation).
 bool SavePng(const Texture& texture, const std::string& path);
+// The same from RGBA rows, top row first, `stride` bytes apart.
+bool WritePng(const std::string& path, int width, int height, const unsigned char* rows, size_t stride);
 
 }  // namespace Engine

@@ -16,7 +16,6 @@ namespace Physics {
 
 namespace {
 
-constexpr float RAD_TO_DEG = 180.f / b2_pi;
 // Below these differences an object counts as not moved by code since the last sync.
 constexpr float POSITION_TOLERANCE = 1e-3f;  // canvas units
 constexpr float ANGLE_TOLERANCE = 1e-4f;     // radians
@@ -77,7 +76,10 @@ class World::ContactListener : public b2ContactListener {
         world_.contacts_.emplace_back(a, b);
     }
 
-    void Clear() { seen_.clear(); }
+    // clear() walks every bucket, and the set keeps the buckets of its busiest step.
+    void Clear() {
+        if (!seen_.empty()) seen_.clear();
+    }
 
   private:
     struct PairHash {
@@ -167,10 +169,23 @@ void World::Unregister(Collider2D& c) {
 }
 
 void World::SyncStaticBodies() {
+    // Nothing below changes an object's rectangle, so each object is checked once.
+    const Engine::GeometryPass pass;
     for (Collider2D* c : colliders_) {
         b2Body* body = c->body_;
         if (!body) continue;
         const Engine::GameObject& o = c->Object();
+
+        // An object whose geometry is as it was at the last sync has not been moved, turned or
+        // resized by code (resting and sleeping bodies are the common case): only its trigger flag
+        // may have changed.
+        if (o.GeometryStamp() == c->syncedStamp_) {
+            if (b2Fixture* f = body->GetFixtureList(); f && f->IsSensor() != c->isTrigger) {
+                for (; f; f = f->GetNext()) f->SetSensor(c->isTrigger);
+                body->SetAwake(true);
+            }
+            continue;
+        }
 
         // Sizes and the trigger flag that code changed since the shape was made.
         const Engine::Vec2 size = c->ShapeSize();
@@ -208,6 +223,7 @@ void World::SyncStaticBodies() {
                 c->syncedAngle_ = angle;
             }
         }
+        c->syncedStamp_ = o.GeometryStamp();
     }
 }
 
@@ -216,12 +232,12 @@ void World::SyncDynamicBodies() {
         b2Body* body = c->body_;
         if (!body || body->GetType() != b2_dynamicBody || !body->IsAwake()) continue;
         Engine::GameObject& o = c->Object();
-        o.SetWorldPosition(ToCanvas(body->GetPosition()));
-        const float parentAngle = o.Parent() ? WorldAngle(*o.Parent()) : 0.f;
-        o.rect.rotation = AngleDelta(body->GetAngle(), parentAngle) * RAD_TO_DEG;
-        // Read back what the object now says, so that rounding is not taken for a move by code.
-        c->syncedPos_ = o.WorldPosition();
-        c->syncedAngle_ = WorldAngle(o);
+        // Keep what the object now says, so that rounding is not taken for a move by code.
+        const Engine::GameObject::WorldPose pose =
+            o.SetWorldPose(ToCanvas(body->GetPosition()), body->GetAngle());
+        c->syncedPos_ = pose.position;
+        c->syncedAngle_ = pose.radians;
+        c->syncedStamp_ = pose.stamp;
     }
 }
 
@@ -328,6 +344,7 @@ void Collider2D::CreateBody() {
     body_ = world.world_->CreateBody(&def);
     syncedPos_ = pos;
     syncedAngle_ = angle;
+    syncedStamp_ = 0;
     BuildShape();
     world.Register(*this);
 }

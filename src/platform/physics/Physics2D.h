@@ -1,4 +1,5 @@
 #pragma once
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -106,9 +107,10 @@ class Collider2D : public Engine::Component {
     World* world_ = nullptr;
 
   private:
-    Engine::Vec2 builtSize_;   // ShapeSize() when the shape was made
-    Engine::Vec2 syncedPos_;   // object's world position at the last sync
-    float syncedAngle_ = 0.f;  // object's world rotation (radians) at the last sync
+    Engine::Vec2 builtSize_;         // ShapeSize() when the shape was made
+    Engine::Vec2 syncedPos_;         // object's world position at the last sync
+    float syncedAngle_ = 0.f;        // object's world rotation (radians) at the last sync
+    std::uint64_t syncedStamp_ = 0;  // object's geometry stamp at the last sync
     friend class World;
     friend class Rigidbody2D;
 };

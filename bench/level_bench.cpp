@@ -1,0 +1,263 @@
+// The level scene over the baked assets: opening it, reloading it, a frame of play at several
+// drop counts, a headless screenshot, a whole level played by the scripted player, and memory.
+#include <SDL.h>
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <chrono>
+#include <memory>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "bench_support.h"
+#include "blending/WaterSpawner.h"
+#include "platform/backend/HeadlessBackend.h"
+#include "platform/backend/Renderer.h"
+#include "platform/engine/Components.h"
+#include "platform/engine/Scene.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// A fresh game (its asset caches empty) in a process that has opened the scene before: the
+// files are in the system's cache, fonts and libraries are loaded.
+void BM_OpenGameScene(benchmark::State& state) {
+    const bool inMemory = state.range(0) != 0;
+    {
+        Bench::GameRun warm(1, 11, inMemory);
+        warm.OpenGame();
+        warm.Tick();
+    }
+    double total = 0;
+    for (auto _ : state) {
+        Bench::GameRun run(1, 11, inMemory);
+        const auto start = Clock::now();
+        run.OpenGame();
+        run.Tick();
+        const double s = Bench::Seconds(Clock::now() - start);
+        state.SetIterationTime(s);
+        total += s;
+    }
+    Bench::Goal(state, total / static_cast<double>(state.iterations()) * 1e3, "<", 50.0, "ms");
+}
+BENCHMARK(BM_OpenGameScene)
+    ->ArgName("data_in_memory")
+    ->Arg(0)
+    ->Arg(1)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(30);
+
+// NextLevel: the game scene replaced by a fresh copy of itself, caches warm. Every level start
+// saves the player's state (the daily reward's claim time), so the figure holds the preference
+// store's commit: on the disk (arg 0) that includes the file system's flush, with the data folder
+// in memory (arg 1) it is the game's own work.
+void BM_SceneReload(benchmark::State& state) {
+    Bench::GameRun run(1, 11, state.range(0) != 0);
+    run.OpenGame();
+    run.Tick();
+    double total = 0;
+    for (auto _ : state) {
+        const auto start = Clock::now();
+        run.Game().Runtime().LoadSceneNow(App::Game::GAME_SCENE);
+        const double s = Bench::Seconds(Clock::now() - start);
+        state.SetIterationTime(s);
+        total += s;
+        state.PauseTiming();
+        run.Tick();
+        state.ResumeTiming();
+    }
+    Bench::Goal(state, total / static_cast<double>(state.iterations()) * 1e3, "<", 1.5, "ms");
+}
+BENCHMARK(BM_SceneReload)
+    ->ArgName("data_in_memory")
+    ->Arg(0)
+    ->Arg(1)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+
+// A screenshot of the level as the headless backend writes it: software drawing and the PNG.
+void BM_HeadlessScreenshot(benchmark::State& state) {
+    Bench::GameRun run;
+    run.OpenGame();
+    run.Tick(60);
+    Engine::HeadlessBackend backend;
+    std::string error;
+    backend.Init(error);
+    const std::string file = run.DataPath() + "/shot.png";
+    backend.Screenshot(run.Runtime(), file);  // textures uploaded once, as in a running game
+    double total = 0;
+    for (auto _ : state) {
+        const auto start = Clock::now();
+        backend.Screenshot(run.Runtime(), file);
+        const double s = Bench::Seconds(Clock::now() - start);
+        state.SetIterationTime(s);
+        total += s;
+    }
+    Bench::Goal(state, total / static_cast<double>(state.iterations()) * 1e3, "<", 60.0, "ms");
+}
+BENCHMARK(BM_HeadlessScreenshot)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+// One frame of the level with `drops` drops in the glass's air: routines, physics, the surface
+// swallowing drops and the glass's accounting, and the draw list walked (nothing rasterised).
+// The stream is topped up to its size every frame from the spawner's own template.
+void BM_LevelFrame(benchmark::State& state) {
+    const auto drops = static_cast<size_t>(state.range(0));
+    Bench::GameRun run(3);
+    run.OpenGame();
+    run.Tick(120);
+    auto* scene = run.Runtime().ActiveScene();
+    auto* spawner = scene->Root().GetComponentInChildren<DefaultNamespace::WaterSpawner::WaterSpawner>();
+    auto* context = run.Game().Context();
+    auto tracker = context->GetInjector().Get<DefaultNamespace::ISmoothieGoalController>();
+    const auto type = tracker->GoalConfigs().front().Ingredient()->IngredientType();
+    context->Dispatcher().Dispatch<Data::GameEvent::IngredientClick>(Data::IngredientClick(type, true));
+    run.Tick();
+    const auto color = context->GetInjector()
+                           .Get<Data::IngredientSettings>()
+                           ->GetIngredient(type)
+                           ->IngredientImage()
+                           .JuiceColor();
+    Engine::GameObject& parent = spawner->Object();
+    const Engine::GameObject& drop = *spawner->DropTemplate();
+    std::mt19937 random(5);
+    std::uniform_real_distribution<float> dx(-120.f, 120.f), dy(-420.f, 0.f), size(1.f, 2.f);
+    std::vector<Engine::GameObject*> live;
+    auto topUp = [&] {
+        size_t spawned = live.size();
+        while (spawned < drops) {
+            Engine::GameObject& d = scene->Instantiate(drop, parent);
+            if (auto* image = d.GetComponent<Engine::Image>()) image->color = color;
+            d.rect.anchoredPosition = drop.rect.anchoredPosition + Engine::Vec2{dx(random), dy(random)};
+            d.rect.sizeDelta = d.rect.sizeDelta * size(random);
+            d.SetActive(true);
+            live.push_back(&d);
+            ++spawned;
+        }
+    };
+    // Drops that have gone are noticed through their objects' flags before the flush deletes them.
+    auto liveCount = [&] {
+        size_t n = 0;
+        for (auto& child : parent.Children())
+            if (child.get() != &drop && child->ActiveSelf() && !child->IsDestroyed()) ++n;
+        return n;
+    };
+    SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, 1080, 1920, 32, SDL_PIXELFORMAT_RGBA32);
+    SDL_Renderer* sdl = SDL_CreateSoftwareRenderer(surface);
+    Engine::Renderer renderer(sdl);
+    renderer.SetRasterise(false);
+    auto frame = [&] {
+        live.clear();
+        for (auto& child : parent.Children())
+            if (child.get() != &drop && child->ActiveSelf() && !child->IsDestroyed())
+                live.push_back(child.get());
+        topUp();
+        run.Tick();
+        renderer.Draw(run.Runtime(), 1080, 1920);
+    };
+    for (int i = 0; i < 90; ++i) frame();
+    double total = 0, count = 0;
+    for (auto _ : state) {
+        const auto start = Clock::now();
+        frame();
+        const double s = Bench::Seconds(Clock::now() - start);
+        state.SetIterationTime(s);
+        total += s;
+        count += static_cast<double>(liveCount());
+    }
+    const double n = static_cast<double>(state.iterations());
+    state.counters["live_drops"] = count / n;
+    state.counters["us"] = total / n * 1e6;
+    Bench::Goal(state, total / n * 1e3 / Bench::FRAME_BUDGET_MS * 100.0, "<=", 50.0, "pct_of_16ms7");
+    SDL_DestroyRenderer(sdl);
+    SDL_FreeSurface(surface);
+}
+BENCHMARK(BM_LevelFrame)->Arg(0)->Arg(50)->Arg(200)->Arg(800)->UseManualTime()->Unit(benchmark::kMicrosecond);
+
+// The worst frame of the first second after the first pick of each goal ingredient, with the
+// level drawn every frame (draw list, no rasteriser): its mash frames are decoded as they are
+// first shown, not all at the pick.
+void BM_FirstPickFrame(benchmark::State& state) {
+    double worst = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        Bench::GameRun run(3, 11, true);
+        run.OpenGame();
+        SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, 1080, 1920, 32, SDL_PIXELFORMAT_RGBA32);
+        SDL_Renderer* sdl = SDL_CreateSoftwareRenderer(surface);
+        {
+            Engine::Renderer renderer(sdl);
+            renderer.SetRasterise(false);
+            for (int i = 0; i < 60; ++i) {
+                run.Tick();
+                renderer.Draw(run.Runtime(), 1080, 1920);
+            }
+            auto* context = run.Game().Context();
+            auto tracker = context->GetInjector().Get<DefaultNamespace::ISmoothieGoalController>();
+            const auto goals = tracker->GoalConfigs();
+            state.ResumeTiming();
+            auto* glass =
+                run.Runtime().ActiveScene()->Root().GetComponentInChildren<DefaultNamespace::SmoothieView>();
+            for (const auto& goal : goals) {
+                context->Dispatcher().Dispatch<Data::GameEvent::IngredientClick>(
+                    Data::IngredientClick(goal.Ingredient()->IngredientType(), true));
+                // Picked, then held for half a second: the mashing plays its frames.
+                for (int i = 0; i < 60; ++i) {
+                    if (i == 10)
+                        run.Runtime().QueuePointer(Engine::Runtime::PointerAction::Down,
+                                                   glass->Object().WorldPosition());
+                    if (i == 40)
+                        run.Runtime().QueuePointer(Engine::Runtime::PointerAction::Up,
+                                                   glass->Object().WorldPosition());
+                    const auto start = Clock::now();
+                    run.Tick();
+                    renderer.Draw(run.Runtime(), 1080, 1920);
+                    worst = std::max(worst, Bench::Seconds(Clock::now() - start));
+                }
+            }
+            state.PauseTiming();
+        }
+        SDL_DestroyRenderer(sdl);
+        SDL_FreeSurface(surface);
+        state.ResumeTiming();
+    }
+    Bench::Goal(state, worst * 1e3, "<", 8.0, "worst_ms");
+}
+BENCHMARK(BM_FirstPickFrame)->Iterations(3)->Unit(benchmark::kMillisecond);
+
+// A level played headless by the scripted player from the scene load to LevelComplete, in a game
+// that has played before (as the levels of an autoplay run follow each other): game seconds per
+// wall-clock second. The level saves the player's state at its start and its end; with the data
+// folder on the disk (data_in_memory:0) the figure holds those flushes.
+void BM_LevelSimulation(benchmark::State& state) {
+    const auto level = static_cast<std::uint16_t>(state.range(0));
+    const bool inMemory = state.range(1) != 0;
+    Bench::GameRun run(level, 11, inMemory);
+    Bench::ScriptedPlayer player(run);
+    run.OpenGame();
+    player.PlayLevel([] {});
+    double wall = 0, game = 0;
+    for (auto _ : state) {
+        run.SetLevel(level);
+        const auto start = Clock::now();
+        run.Game().Runtime().LoadSceneNow(App::Game::GAME_SCENE);
+        const int frames = player.PlayLevel([] {});
+        const double s = Bench::Seconds(Clock::now() - start);
+        state.SetIterationTime(s);
+        wall += s;
+        game += frames * Bench::FRAME;
+        if (frames == 0) state.SkipWithError("the level did not end");
+    }
+    state.counters["game_s"] = game / static_cast<double>(state.iterations());
+    Bench::Goal(state, wall > 0 ? game / wall : 0, ">=", 500.0, "x_real_time");
+}
+BENCHMARK(BM_LevelSimulation)
+    ->ArgsProduct({{1, 3, 20}, {0, 1}})
+    ->ArgNames({"level", "data_in_memory"})
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(5);
+
+}  // namespace

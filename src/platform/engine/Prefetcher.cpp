@@ -1,0 +1,74 @@
+#include "platform/engine/Prefetcher.h"
+
+#include <SDL_image.h>
+
+namespace Engine {
+
+Prefetcher::~Prefetcher() {
+    {
+        std::lock_guard lock(mutex_);
+        stop_ = true;
+        jobs_.clear();
+    }
+    wake_.notify_all();
+    if (worker_.joinable()) worker_.join();
+}
+
+void Prefetcher::Prefetch(const TexturePtr& texture) {
+    if (!texture || texture->Decoded() || texture->SourceFile().empty()) return;
+    {
+        std::lock_guard lock(mutex_);
+        if (!worker_.joinable()) {
+            // The PNG reader sets itself up on first use; that happens here, on the main thread.
+            IMG_Init(IMG_INIT_PNG);
+            worker_ = std::thread([this] { Run(); });
+        }
+        jobs_.push_back({texture, texture->SourceFile()});
+    }
+    wake_.notify_one();
+}
+
+void Prefetcher::Run() {
+    std::unique_lock lock(mutex_);
+    for (;;) {
+        wake_.wait(lock, [this] { return stop_ || !jobs_.empty(); });
+        if (stop_) return;
+        Job job = std::move(jobs_.front());
+        jobs_.pop_front();
+        busy_ = true;
+        lock.unlock();
+        Result result;
+        int w = 0, h = 0;
+        result.ok = DecodePng(job.file, w, h, result.pixels);
+        result.texture = std::move(job.texture);
+        lock.lock();
+        busy_ = false;
+        results_.push_back(std::move(result));
+        if (jobs_.empty()) idle_.notify_all();
+    }
+}
+
+size_t Prefetcher::Deliver() {
+    std::vector<Result> done;
+    {
+        std::lock_guard lock(mutex_);
+        if (results_.empty()) return 0;
+        done.swap(results_);
+    }
+    size_t taken = 0;
+    for (auto& r : done)
+        if (auto texture = r.texture.lock(); texture && r.ok && texture->Adopt(std::move(r.pixels))) ++taken;
+    return taken;
+}
+
+size_t Prefetcher::Pending() const {
+    std::lock_guard lock(mutex_);
+    return jobs_.size() + results_.size() + (busy_ ? 1 : 0);
+}
+
+void Prefetcher::WaitIdle() {
+    std::unique_lock lock(mutex_);
+    idle_.wait(lock, [this] { return jobs_.empty() && !busy_; });
+}
+
+}  // namespace Engine

@@ -1,0 +1,56 @@
+#pragma once
+#include <condition_variable>
+#include <deque>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "platform/engine/Texture.h"
+
+namespace Engine {
+
+// Decodes the PNG files of pictures that will soon be shown on a worker thread of its own. The
+// worker only reads files; the pixels reach their textures on the main thread, between frames
+// (Deliver). A picture drawn before its turn is decoded by the draw as usual, and the late pixels
+// are then dropped.
+class Prefetcher {
+  public:
+    Prefetcher() = default;
+    ~Prefetcher();
+    Prefetcher(const Prefetcher&) = delete;
+    Prefetcher& operator=(const Prefetcher&) = delete;
+
+    // Queues a texture that still waits for its file's pixels; others are left alone.
+    void Prefetch(const TexturePtr& texture);
+    // Hands decoded pixels to their textures (main thread); returns how many were taken.
+    size_t Deliver();
+    // Pictures queued or decoded and not yet delivered.
+    size_t Pending() const;
+    // Waits until everything queued has been decoded (tests and benchmarks).
+    void WaitIdle();
+
+  private:
+    struct Job {
+        std::weak_ptr<Texture> texture;
+        std::string file;
+    };
+    struct Result {
+        std::weak_ptr<Texture> texture;
+        std::vector<Color32> pixels;
+        bool ok = false;
+    };
+    void Run();
+
+    mutable std::mutex mutex_;
+    std::condition_variable wake_;
+    std::condition_variable idle_;
+    std::deque<Job> jobs_;
+    std::vector<Result> results_;
+    bool busy_ = false;
+    bool stop_ = false;
+    std::thread worker_;
+};
+
+}  // namespace Engine
