@@ -1,6 +1,7 @@
 // Feeds arbitrary text to the cross-promotion list reader as a hostile server would: it must
 // either refuse the text or keep only entries whose id is a plain file name, never more than the
 // cap, and never crash however the text is nested.
+#include <cctype>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -24,9 +25,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (static_cast<int>(ads->ads.size()) > config.maxAds) __builtin_trap();
     for (const auto& entry : ads->ads) {
         if (!DefaultNamespace::ConfigController::IsPlainFileName(entry.id)) __builtin_trap();
-        if (entry.v.rfind("https://", 0) != 0 && entry.v.rfind("http://", 0) != 0 &&
-            entry.v.rfind("HTTP", 0) != 0 && entry.v.rfind("Http", 0) != 0)
-            __builtin_trap();
+        // Schemes are case-insensitive: "httPs://" is as good as "https://".
+        std::string scheme = entry.v.substr(0, entry.v.find(':'));
+        for (char& c : scheme) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        if (scheme != "https" && scheme != "http") __builtin_trap();
     }
     return 0;
 }
