@@ -1,5 +1,6 @@
 #include "platform/engine/Prefetcher.h"
 
+#include <SDL.h>
 #include <SDL_image.h>
 
 namespace Engine {
@@ -29,6 +30,11 @@ void Prefetcher::Prefetch(const TexturePtr& texture) {
 }
 
 void Prefetcher::Run() {
+    // SDL keeps per-thread data (its error text) for a thread that is not its own until that
+    // thread says it is done with SDL.
+    struct ReleaseSdlThreadData {
+        ~ReleaseSdlThreadData() { SDL_TLSCleanup(); }
+    } release;
     std::unique_lock lock(mutex_);
     for (;;) {
         wake_.wait(lock, [this] { return stop_ || !jobs_.empty(); });
