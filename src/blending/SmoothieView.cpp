@@ -1,7 +1,6 @@
 #include "blending/SmoothieView.h"
 
 #include <algorithm>
-#include <array>
 #include <cmath>
 #include <cstdint>
 #include <utility>
@@ -246,21 +245,26 @@ Engine::TexturePtr SmoothieView::MaskJuice(const Engine::Texture& source) {
             }
         }
     }
-    // Scaled alpha for every (picture alpha, mask alpha) pair, rounded as the float product.
-    static const std::array<std::array<std::uint8_t, 256>, 256> scaled = [] {
-        std::array<std::array<std::uint8_t, 256>, 256> table{};
-        for (int m = 0; m < 256; ++m) {
-            const float alpha = static_cast<float>(m) / 255.f;
-            for (int a = 0; a < 256; ++a)
-                table[static_cast<size_t>(m)][static_cast<size_t>(a)] =
-                    static_cast<std::uint8_t>(std::lround(static_cast<float>(a) * alpha));
-        }
-        return table;
-    }();
+    // Picture alpha times mask alpha over 255, rounded to nearest: the product over 255 never
+    // falls on a half, so this equals rounding the float product.
+    const auto scaled = [](unsigned a, unsigned m) {
+        return static_cast<std::uint8_t>((a * m + 127u) / 255u);
+    };
     const int w = maskedJuice_->Width(), h = maskedJuice_->Height();
     const int sw = source.Width(), sh = source.Height();
     const std::vector<Engine::Color32>& from = source.Pixels();
     std::vector<Engine::Color32>& to = maskedJuice_->Pixels();
+    if (sw == w && sh == h) {
+        // The picture was painted at the mask's resolution: texel for texel.
+        const size_t count = static_cast<size_t>(w) * static_cast<size_t>(h);
+        for (size_t i = 0; i < count; ++i) {
+            Engine::Color32 c = from[i];
+            c.a = scaled(c.a, maskAlpha_[i]);
+            to[i] = c;
+        }
+        maskedJuice_->Apply();
+        return maskedJuice_;
+    }
     std::vector<int> columns(static_cast<size_t>(w));
     for (int x = 0; x < w; ++x) columns[static_cast<size_t>(x)] = std::min(sw - 1, x * sw / w);
     for (int y = 0; y < h; ++y) {
@@ -268,7 +272,7 @@ Engine::TexturePtr SmoothieView::MaskJuice(const Engine::Texture& source) {
         const size_t out = static_cast<size_t>(y) * static_cast<size_t>(w);
         for (int x = 0; x < w; ++x) {
             Engine::Color32 c = from[row + static_cast<size_t>(columns[static_cast<size_t>(x)])];
-            c.a = scaled[maskAlpha_[out + static_cast<size_t>(x)]][c.a];
+            c.a = scaled(c.a, maskAlpha_[out + static_cast<size_t>(x)]);
             to[out + static_cast<size_t>(x)] = c;
         }
     }
