@@ -219,7 +219,7 @@ Engine::TexturePtr SmoothieView::MaskJuice(const Engine::Texture& source) {
         maskedJuice_ = std::make_shared<Engine::Texture>(w, h);
         maskedJuice_->filterMode = Engine::FilterMode::Bilinear;
         maskedJuice_->wrapMode = Engine::WrapMode::Clamp;
-        maskAlpha_.assign(static_cast<size_t>(w) * static_cast<size_t>(h), 0.f);
+        maskAlpha_.assign(static_cast<size_t>(w) * static_cast<size_t>(h), 0);
         const Engine::Sprite* sprite = juiceMask_->sprite.get();
         const Engine::Texture* maskTexture = sprite ? sprite->texture.get() : nullptr;
         const Engine::GameObject& maskObject = juiceMask_->Object();
@@ -241,20 +241,39 @@ Engine::TexturePtr SmoothieView::MaskJuice(const Engine::Texture& source) {
                 const int py = static_cast<int>(sprite->rect.y + v * sprite->rect.h);
                 if (px < 0 || py < 0 || px >= maskTexture->Width() || py >= maskTexture->Height()) continue;
                 maskAlpha_[static_cast<size_t>(y) * static_cast<size_t>(w) + static_cast<size_t>(x)] =
-                    static_cast<float>(maskTexture->GetPixel32(px, py).a) / 255.f;
+                    maskTexture->GetPixel32(px, py).a;
             }
         }
     }
+    // Picture alpha times mask alpha over 255, rounded to nearest: the product over 255 never
+    // falls on a half, so this equals rounding the float product.
+    const auto scaled = [](unsigned a, unsigned m) {
+        return static_cast<std::uint8_t>((a * m + 127u) / 255u);
+    };
     const int w = maskedJuice_->Width(), h = maskedJuice_->Height();
+    const int sw = source.Width(), sh = source.Height();
+    const std::vector<Engine::Color32>& from = source.Pixels();
+    std::vector<Engine::Color32>& to = maskedJuice_->Pixels();
+    if (sw == w && sh == h) {
+        // The picture was painted at the mask's resolution: texel for texel.
+        const size_t count = static_cast<size_t>(w) * static_cast<size_t>(h);
+        for (size_t i = 0; i < count; ++i) {
+            Engine::Color32 c = from[i];
+            c.a = scaled(c.a, maskAlpha_[i]);
+            to[i] = c;
+        }
+        maskedJuice_->Apply();
+        return maskedJuice_;
+    }
+    std::vector<int> columns(static_cast<size_t>(w));
+    for (int x = 0; x < w; ++x) columns[static_cast<size_t>(x)] = std::min(sw - 1, x * sw / w);
     for (int y = 0; y < h; ++y) {
-        const int sy = std::min(source.Height() - 1, y * source.Height() / h);
+        const size_t row = static_cast<size_t>(std::min(sh - 1, y * sh / h)) * static_cast<size_t>(sw);
+        const size_t out = static_cast<size_t>(y) * static_cast<size_t>(w);
         for (int x = 0; x < w; ++x) {
-            const int sx = std::min(source.Width() - 1, x * source.Width() / w);
-            Engine::Color32 c = source.GetPixel32(sx, sy);
-            const float alpha =
-                maskAlpha_[static_cast<size_t>(y) * static_cast<size_t>(w) + static_cast<size_t>(x)];
-            c.a = static_cast<std::uint8_t>(std::lround(static_cast<float>(c.a) * alpha));
-            maskedJuice_->SetPixel32(x, y, c);
+            Engine::Color32 c = from[row + static_cast<size_t>(columns[static_cast<size_t>(x)])];
+            c.a = scaled(c.a, maskAlpha_[out + static_cast<size_t>(x)]);
+            to[out + static_cast<size_t>(x)] = c;
         }
     }
     maskedJuice_->Apply();

@@ -129,7 +129,7 @@ class SmoothieView : public Window::BaseWindowView {
     // Texels of the masked juice picture per canvas unit.
     static constexpr float JUICE_TEXELS_PER_UNIT = 0.5f;
     Engine::TexturePtr maskedJuice_;
-    std::vector<float> maskAlpha_;
+    std::vector<std::uint8_t> maskAlpha_;
 
     Engine::RoutineHandle ingredientAnimation_;
     Engine::RoutineHandle shackingAnimation_;
