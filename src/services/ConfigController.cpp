@@ -5,6 +5,7 @@
 #include <nlohmann/json.hpp>
 
 #include "platform/engine/Assets.h"
+#include "platform/engine/JsonText.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/Runtime.h"
 #include "platform/sdk/System.h"
@@ -24,31 +25,6 @@ std::string Lower(std::string s) {
 
 bool IsBlank(const std::string& s) {
     return std::all_of(s.begin(), s.end(), [](unsigned char c) { return std::isspace(c) != 0; });
-}
-
-// Deepest nesting of arrays and objects, strings skipped; counted before parsing so a hostile
-// document never reaches the parser's recursion.
-int NestingDepth(const std::string& text) {
-    int depth = 0, deepest = 0;
-    bool inString = false, escaped = false;
-    for (char c : text) {
-        if (inString) {
-            if (escaped)
-                escaped = false;
-            else if (c == '\\')
-                escaped = true;
-            else if (c == '"')
-                inString = false;
-            continue;
-        }
-        if (c == '"')
-            inString = true;
-        else if (c == '[' || c == '{')
-            deepest = std::max(deepest, ++depth);
-        else if (c == ']' || c == '}')
-            --depth;
-    }
-    return deepest;
 }
 
 std::string Text(const nlohmann::json& entry, const char* key) {
@@ -99,7 +75,8 @@ std::optional<VideoAds> ConfigController::ParseVideoAds(const std::string& body,
         error = "the list is larger than " + std::to_string(config.maxListBytes) + " bytes";
         return std::nullopt;
     }
-    if (NestingDepth(body) > config.maxListDepth) {
+    // Counted before parsing, so a hostile document never reaches the parser's recursion.
+    if (Engine::JsonDepth(body, config.maxListDepth) > config.maxListDepth) {
         error = "the list is nested deeper than " + std::to_string(config.maxListDepth) + " levels";
         return std::nullopt;
     }
