@@ -192,9 +192,7 @@ void SmoothieMediator::OnDropDestroyed(Engine::Color color) {
             Engine::TexturePtr juice = Data::ViewExtensions::Generate(layers, JUICE_WIDTH, JUICE_HEIGHT);
             goalTextureStorage_->ProgressTexture = juice;
             // The glass may show the layers finer than the shared picture's hundred rows.
-            const auto [w, h] = view->JuiceResolution({JUICE_WIDTH, JUICE_HEIGHT});
-            view->UpdateJuice(
-                w == JUICE_WIDTH && h == JUICE_HEIGHT ? juice : Data::ViewExtensions::Generate(layers, w, h));
+            view->UpdateJuice(layers, juice);
         }
     }
     CountGone();

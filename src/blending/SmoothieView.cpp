@@ -202,6 +202,16 @@ void SmoothieView::UpdateJuice(const Engine::TexturePtr& texture) {
     juice_->texture = juiceMask_ && texture ? MaskJuice(*texture) : texture;
 }
 
+void SmoothieView::UpdateJuice(const std::vector<Data::GoalConfig>& layers,
+                               const Engine::TexturePtr& picture) {
+    // No layers paint the engine's white picture, which is masked as any other picture.
+    if (!juiceMask_ || layers.empty()) {
+        UpdateJuice(picture);
+        return;
+    }
+    juice_->texture = MaskLayers(layers);
+}
+
 // The juice picture fills the juice rectangle; the glass is narrower at its foot than at its rim,
 // so the picture is cut to the inside of the glass: the alpha of the mask sprite where it lies
 // over each texel. The mask's alpha per texel is worked out once.
@@ -212,44 +222,54 @@ std::pair<int, int> SmoothieView::JuiceResolution(std::pair<int, int> fallback) 
             std::max(1, static_cast<int>(std::lround(std::fabs(size.y) * JUICE_TEXELS_PER_UNIT)))};
 }
 
-Engine::TexturePtr SmoothieView::MaskJuice(const Engine::Texture& source) {
+void SmoothieView::PrepareMask() {
+    if (maskedJuice_) return;
     const Engine::GameObject& area = juice_->Object();
-    if (!maskedJuice_) {
-        const auto [w, h] = JuiceResolution({1, 1});
-        maskedJuice_ = std::make_shared<Engine::Texture>(w, h);
-        maskedJuice_->filterMode = Engine::FilterMode::Bilinear;
-        maskedJuice_->wrapMode = Engine::WrapMode::Clamp;
-        maskAlpha_.assign(static_cast<size_t>(w) * static_cast<size_t>(h), 0);
-        const Engine::Sprite* sprite = juiceMask_->sprite.get();
-        const Engine::Texture* maskTexture = sprite ? sprite->texture.get() : nullptr;
-        const Engine::GameObject& maskObject = juiceMask_->Object();
-        const Engine::Rect areaRect = area.LocalRect();
-        const Engine::Rect maskRect = maskObject.LocalRect();
-        const Engine::Affine toCanvas = area.WorldMatrix();
-        const Engine::Affine toMask = maskObject.WorldMatrix().Inverse();
-        for (int y = 0; y < h && maskTexture; ++y) {
-            for (int x = 0; x < w; ++x) {
-                // Texel centre in the juice rectangle, then in the mask's rectangle (0..1).
-                const Engine::Vec2 local{
-                    areaRect.x + (static_cast<float>(x) + 0.5f) / static_cast<float>(w) * areaRect.w,
-                    areaRect.y + (static_cast<float>(y) + 0.5f) / static_cast<float>(h) * areaRect.h};
-                const Engine::Vec2 m = toMask.Apply(toCanvas.Apply(local));
-                const float u = (m.x - maskRect.x) / maskRect.w;
-                const float v = (m.y - maskRect.y) / maskRect.h;
-                if (u < 0.f || u >= 1.f || v < 0.f || v >= 1.f) continue;
-                const int px = static_cast<int>(sprite->rect.x + u * sprite->rect.w);
-                const int py = static_cast<int>(sprite->rect.y + v * sprite->rect.h);
-                if (px < 0 || py < 0 || px >= maskTexture->Width() || py >= maskTexture->Height()) continue;
-                maskAlpha_[static_cast<size_t>(y) * static_cast<size_t>(w) + static_cast<size_t>(x)] =
-                    maskTexture->GetPixel32(px, py).a;
-            }
+    const auto [w, h] = JuiceResolution({1, 1});
+    maskedJuice_ = std::make_shared<Engine::Texture>(w, h);
+    maskedJuice_->filterMode = Engine::FilterMode::Bilinear;
+    maskedJuice_->wrapMode = Engine::WrapMode::Clamp;
+    maskAlpha_.assign(static_cast<size_t>(w) * static_cast<size_t>(h), 0);
+    const Engine::Sprite* sprite = juiceMask_->sprite.get();
+    const Engine::Texture* maskTexture = sprite ? sprite->texture.get() : nullptr;
+    const Engine::GameObject& maskObject = juiceMask_->Object();
+    const Engine::Rect areaRect = area.LocalRect();
+    const Engine::Rect maskRect = maskObject.LocalRect();
+    const Engine::Affine toCanvas = area.WorldMatrix();
+    const Engine::Affine toMask = maskObject.WorldMatrix().Inverse();
+    for (int y = 0; y < h && maskTexture; ++y) {
+        for (int x = 0; x < w; ++x) {
+            // Texel centre in the juice rectangle, then in the mask's rectangle (0..1).
+            const Engine::Vec2 local{
+                areaRect.x + (static_cast<float>(x) + 0.5f) / static_cast<float>(w) * areaRect.w,
+                areaRect.y + (static_cast<float>(y) + 0.5f) / static_cast<float>(h) * areaRect.h};
+            const Engine::Vec2 m = toMask.Apply(toCanvas.Apply(local));
+            const float u = (m.x - maskRect.x) / maskRect.w;
+            const float v = (m.y - maskRect.y) / maskRect.h;
+            if (u < 0.f || u >= 1.f || v < 0.f || v >= 1.f) continue;
+            const int px = static_cast<int>(sprite->rect.x + u * sprite->rect.w);
+            const int py = static_cast<int>(sprite->rect.y + v * sprite->rect.h);
+            if (px < 0 || py < 0 || px >= maskTexture->Width() || py >= maskTexture->Height()) continue;
+            maskAlpha_[static_cast<size_t>(y) * static_cast<size_t>(w) + static_cast<size_t>(x)] =
+                maskTexture->GetPixel32(px, py).a;
         }
     }
-    // Picture alpha times mask alpha over 255, rounded to nearest: the product over 255 never
-    // falls on a half, so this equals rounding the float product.
-    const auto scaled = [](unsigned a, unsigned m) {
-        return static_cast<std::uint8_t>((a * m + 127u) / 255u);
-    };
+}
+
+namespace {
+
+// Picture alpha times mask alpha over 255, rounded to nearest: the product over 255 never falls
+// on a half, so this equals rounding the float product.
+std::uint8_t Scaled(unsigned a, unsigned m) {
+    return static_cast<std::uint8_t>((a * m + 127u) / 255u);
+}
+
+}  // namespace
+
+Engine::TexturePtr SmoothieView::MaskJuice(const Engine::Texture& source) {
+    PrepareMask();
+    // Whatever was there is painted over: the next layers are masked in full.
+    maskedRows_.clear();
     const int w = maskedJuice_->Width(), h = maskedJuice_->Height();
     const int sw = source.Width(), sh = source.Height();
     const std::vector<Engine::Color32>& from = source.Pixels();
@@ -259,7 +279,7 @@ Engine::TexturePtr SmoothieView::MaskJuice(const Engine::Texture& source) {
         const size_t count = static_cast<size_t>(w) * static_cast<size_t>(h);
         for (size_t i = 0; i < count; ++i) {
             Engine::Color32 c = from[i];
-            c.a = scaled(c.a, maskAlpha_[i]);
+            c.a = Scaled(c.a, maskAlpha_[i]);
             to[i] = c;
         }
         maskedJuice_->Apply();
@@ -272,11 +292,38 @@ Engine::TexturePtr SmoothieView::MaskJuice(const Engine::Texture& source) {
         const size_t out = static_cast<size_t>(y) * static_cast<size_t>(w);
         for (int x = 0; x < w; ++x) {
             Engine::Color32 c = from[row + static_cast<size_t>(columns[static_cast<size_t>(x)])];
-            c.a = scaled(c.a, maskAlpha_[out + static_cast<size_t>(x)]);
+            c.a = Scaled(c.a, maskAlpha_[out + static_cast<size_t>(x)]);
             to[out + static_cast<size_t>(x)] = c;
         }
     }
     maskedJuice_->Apply();
+    return maskedJuice_;
+}
+
+// The layers' picture at the mask's resolution is one colour per row, so only the rows whose
+// colour changed are masked again (a drop moves the surface by a row or two).
+Engine::TexturePtr SmoothieView::MaskLayers(const std::vector<Data::GoalConfig>& layers) {
+    PrepareMask();
+    const int w = maskedJuice_->Width(), h = maskedJuice_->Height();
+    Data::ViewExtensions::RowColors(layers, h, layerRows_);
+    const bool known = maskedVersion_ == maskedJuice_->Version() && maskedRows_.size() == layerRows_.size();
+    std::vector<Engine::Color32>& to = maskedJuice_->Pixels();
+    bool changed = false;
+    for (int y = 0; y < h; ++y) {
+        const auto r = static_cast<size_t>(y);
+        const Engine::Color32 c = layerRows_[r];
+        if (known && maskedRows_[r] == c) continue;
+        const size_t out = r * static_cast<size_t>(w);
+        for (size_t x = 0; x < static_cast<size_t>(w); ++x) {
+            Engine::Color32 texel = c;
+            texel.a = Scaled(c.a, maskAlpha_[out + x]);
+            to[out + x] = texel;
+        }
+        changed = true;
+    }
+    maskedRows_ = layerRows_;
+    if (changed) maskedJuice_->Apply();
+    maskedVersion_ = maskedJuice_->Version();
     return maskedJuice_;
 }
 

@@ -68,6 +68,10 @@ class SmoothieView : public Window::BaseWindowView {
     void StopJuice();
     // Shows the juice picture; with a juice mask, cut to the inside of the glass.
     void UpdateJuice(const Engine::TexturePtr& texture);
+    // Shows the poured layers: `picture` is them painted at the shared picture's size. With a juice
+    // mask the layers are painted at JuiceResolution and cut to the inside of the glass, writing
+    // only the rows whose colour changed since the last layers shown.
+    void UpdateJuice(const std::vector<Data::GoalConfig>& layers, const Engine::TexturePtr& picture);
     // Texels of the juice picture that the glass shows without stretching its rows: the mask's
     // resolution over the juice rectangle, or `fallback` without a mask.
     std::pair<int, int> JuiceResolution(std::pair<int, int> fallback) const;
@@ -107,6 +111,8 @@ class SmoothieView : public Window::BaseWindowView {
     Engine::Routine SetTextures(std::vector<Engine::TexturePtr> frames, float delay);
     Engine::Routine Shake(float delay);
     Engine::TexturePtr MaskJuice(const Engine::Texture& source);
+    Engine::TexturePtr MaskLayers(const std::vector<Data::GoalConfig>& layers);
+    void PrepareMask();
     void HandleSpawned() { OnSpawned(); }
     void HandleDropLost() { OnDropLost(); }
 
@@ -130,6 +136,10 @@ class SmoothieView : public Window::BaseWindowView {
     static constexpr float JUICE_TEXELS_PER_UNIT = 0.5f;
     Engine::TexturePtr maskedJuice_;
     std::vector<std::uint8_t> maskAlpha_;
+    // Row colours of the layers last masked, valid while maskedJuice_ has the version they left.
+    std::vector<Engine::Color32> maskedRows_;
+    std::vector<Engine::Color32> layerRows_;
+    std::uint64_t maskedVersion_ = 0;
 
     Engine::RoutineHandle ingredientAnimation_;
     Engine::RoutineHandle shackingAnimation_;

@@ -1,6 +1,7 @@
 #include "data/ViewExtensions.h"
 
 #include <algorithm>
+#include <cstdint>
 
 #include "platform/engine/Components.h"
 #include "platform/engine/Log.h"
@@ -9,24 +10,35 @@
 namespace Data {
 namespace {
 
-std::vector<Engine::TexturePtr>& TextureCache() {
-    static std::vector<Engine::TexturePtr> cache;
+// A texture of the cache and the row colours it was last painted with, valid while the texture's
+// version is the one the painting left.
+struct CachedTexture {
+    Engine::TexturePtr texture;
+    std::vector<Engine::Color32> rows;
+    std::uint64_t version = 0;
+};
+
+std::vector<CachedTexture>& TextureCache() {
+    static std::vector<CachedTexture> cache;
     return cache;
+}
+
+CachedTexture& CacheEntry(int textureWidth, int textureHeight) {
+    auto& cache = TextureCache();
+    for (auto& entry : cache)
+        if (entry.texture->Width() == textureWidth && entry.texture->Height() == textureHeight) return entry;
+    Engine::TexturePtr texture = ViewExtensions::Create(textureWidth, textureHeight);
+    texture->filterMode = Engine::FilterMode::Point;
+    texture->wrapMode = Engine::WrapMode::Clamp;
+    cache.push_back({std::move(texture), {}, 0});
+    return cache.back();
 }
 
 }  // namespace
 
-Engine::TexturePtr ViewExtensions::Paint(const std::vector<Stripe>& stripes, int textureWidth,
-                                         int textureHeight) {
-    if (stripes.empty()) {
-        Engine::Log::Error("GoalVisualConfigs is null or empty");
-        return Engine::Texture::White();
-    }
-    Engine::TexturePtr texture = Get(textureWidth, textureHeight);
-    auto& pixels = texture->Pixels();
-    const int width = texture->Width();
-    const int height = texture->Height();
-    // The colour depends on the row only: find it once per row and fill the row.
+void ViewExtensions::FillRows(const std::vector<Stripe>& stripes, int height,
+                              std::vector<Engine::Color32>& rows) {
+    rows.resize(static_cast<size_t>(std::max(0, height)));
     for (int y = 0; y < height; ++y) {
         const float level = static_cast<float>(y) / static_cast<float>(height);
         Engine::Color32 color = EMPTY_COLOR;
@@ -36,11 +48,37 @@ Engine::TexturePtr ViewExtensions::Paint(const std::vector<Stripe>& stripes, int
                 break;
             }
         }
-        const auto row = pixels.begin() + static_cast<std::ptrdiff_t>(y) * width;
-        std::fill(row, row + width, color);
+        rows[static_cast<size_t>(y)] = color;
     }
-    texture->Apply();
-    return texture;
+}
+
+Engine::TexturePtr ViewExtensions::Paint(const std::vector<Stripe>& stripes, int textureWidth,
+                                         int textureHeight) {
+    if (stripes.empty()) {
+        Engine::Log::Error("GoalVisualConfigs is null or empty");
+        return Engine::Texture::White();
+    }
+    CachedTexture& entry = CacheEntry(textureWidth, textureHeight);
+    Engine::Texture& texture = *entry.texture;
+    const int width = texture.Width();
+    const int height = texture.Height();
+    static std::vector<Engine::Color32> rows;
+    FillRows(stripes, height, rows);
+    const bool known = entry.version == texture.Version() && entry.rows.size() == rows.size();
+    auto& pixels = texture.Pixels();
+    bool changed = false;
+    // The colour depends on the row only: each row that differs is filled with it.
+    for (int y = 0; y < height; ++y) {
+        const auto i = static_cast<size_t>(y);
+        if (known && entry.rows[i] == rows[i]) continue;
+        const auto row = pixels.begin() + static_cast<std::ptrdiff_t>(y) * width;
+        std::fill(row, row + width, rows[i]);
+        changed = true;
+    }
+    entry.rows = rows;
+    if (changed) texture.Apply();
+    entry.version = texture.Version();
+    return entry.texture;
 }
 
 Engine::TexturePtr ViewExtensions::UpdateHorizontalFill(const Engine::TexturePtr& texture, float fillAmount) {
@@ -68,14 +106,7 @@ Engine::TexturePtr ViewExtensions::UpdateHorizontalFill(const Engine::TexturePtr
 }
 
 Engine::TexturePtr ViewExtensions::Get(int textureWidth, int textureHeight) {
-    auto& cache = TextureCache();
-    for (const auto& t : cache)
-        if (t->Width() == textureWidth && t->Height() == textureHeight) return t;
-    Engine::TexturePtr texture = Create(textureWidth, textureHeight);
-    texture->filterMode = Engine::FilterMode::Point;
-    texture->wrapMode = Engine::WrapMode::Clamp;
-    cache.push_back(texture);
-    return texture;
+    return CacheEntry(textureWidth, textureHeight).texture;
 }
 
 Engine::TexturePtr ViewExtensions::Create(int textureWidth, int textureHeight) {

@@ -22,16 +22,25 @@ class ViewExtensions {
     // colour of the first layer whose Persent is above y / height, or EMPTY_COLOR. A layer without
     // an ingredient paints EMPTY_COLOR. No layers: an error line and the engine's white texture.
     // `layers` holds GoalConfig values or pointers to them.
+    //
+    // Only the rows whose colour differs from the last painting are written, and the texture is
+    // marked for upload only when a row changed; a texture whose pixels were applied by someone
+    // else since (its version moved on) is painted in full.
     template <std::ranges::range R>
     static Engine::TexturePtr Generate(const R& layers, int textureWidth, int textureHeight) {
-        std::vector<Stripe> stripes;
-        for (const auto& layer : layers) stripes.push_back(StripeOf(layer));
-        return Paint(stripes, textureWidth, textureHeight);
+        return Paint(StripesOf(layers), textureWidth, textureHeight);
     }
     template <std::ranges::range R>
     static Engine::TexturePtr Generate(const R* layers, int textureWidth, int textureHeight) {
         if (!layers) return Paint({}, textureWidth, textureHeight);
         return Generate(*layers, textureWidth, textureHeight);
+    }
+
+    // The colour of each of `height` rows of the layers' picture, as Generate paints them (row 0
+    // at the bottom), into `rows`.
+    template <std::ranges::range R>
+    static void RowColors(const R& layers, int height, std::vector<Engine::Color32>& rows) {
+        FillRows(StripesOf(layers), height, rows);
     }
 
     // A new texture of the source's size showing the source's rows i with i / height up to
@@ -78,6 +87,13 @@ class ViewExtensions {
         if (!layer) return {0.f, EMPTY_COLOR};
         return StripeOf(*layer);
     }
+    template <std::ranges::range R>
+    static std::vector<Stripe> StripesOf(const R& layers) {
+        std::vector<Stripe> stripes;
+        for (const auto& layer : layers) stripes.push_back(StripeOf(layer));
+        return stripes;
+    }
+    static void FillRows(const std::vector<Stripe>& stripes, int height, std::vector<Engine::Color32>& rows);
     static Engine::TexturePtr Paint(const std::vector<Stripe>& stripes, int textureWidth, int textureHeight);
 };
 
