@@ -275,6 +275,7 @@ Animator::Controller Animator::ParseController(const nlohmann::ordered_json& j) 
 }
 
 void Animator::ResetParameters() {
+    transitionsQuiet_ = false;
     bools_.clear();
     triggers_.clear();
     for (const auto& [name, type] : controller_.parameters)
@@ -285,6 +286,7 @@ void Animator::SetController(Controller controller) {
     controller_ = std::move(controller);
     ResetParameters();
     state_.clear();
+    ResolveClip();
     if (controller_.states.count(controller_.defaultState))
         Enter(controller_.defaultState);
     else if (!controller_.states.empty())
@@ -293,12 +295,15 @@ void Animator::SetController(Controller controller) {
 }
 
 void Animator::SetTrigger(const std::string& name) {
+    transitionsQuiet_ = false;
     triggers_[name] = true;
 }
 void Animator::ResetTrigger(const std::string& name) {
+    transitionsQuiet_ = false;
     triggers_[name] = false;
 }
 void Animator::SetBool(const std::string& name, bool value) {
+    transitionsQuiet_ = false;
     bools_[name] = value;
 }
 
@@ -311,9 +316,36 @@ void Animator::Enter(const std::string& state) {
     state_ = state;
     stateTime_ = 0.f;
     eventsFromStart_ = true;
+    ResolveClip();
+}
+
+void Animator::ResolveClip() {
+    resolvedFor_ = this;
+    transitionsQuiet_ = false;
+    auto it = controller_.states.find(state_);
+    clip_ = it == controller_.states.end() ? nullptr : &it->second;
+    tracks_.clear();
+    if (!clip_) return;
+    for (const auto& [track, keys] : clip_->tracks) {
+        Track kind = Track::Other;
+        if (track == "alpha")
+            kind = Track::Alpha;
+        else if (track == "scale")
+            kind = Track::Scale;
+        else if (track == "x")
+            kind = Track::X;
+        else if (track == "y")
+            kind = Track::Y;
+        else if (track == "rotation")
+            kind = Track::Rotation;
+        tracks_.emplace_back(kind, &keys);
+    }
 }
 
 bool Animator::TryTransition() {
+    // The outcome depends on the state, the triggers and the flags only: after finding nothing,
+    // nothing is found again until one of them changes.
+    if (transitionsQuiet_ && resolvedFor_ == this) return false;
     for (const auto& tr : controller_.transitions) {
         if (tr.from == "*") {
             if (tr.to == state_) continue;
@@ -334,6 +366,7 @@ bool Animator::TryTransition() {
         Enter(tr.to);
         return true;
     }
+    transitionsQuiet_ = true;
     return false;
 }
 
@@ -361,34 +394,42 @@ void Animator::CapturePose() {
 
 void Animator::ApplyPose() {
     if (!poseCaptured_) return;
-    auto it = controller_.states.find(state_);
-    if (it == controller_.states.end()) return;
+    if (!CurrentClip()) return;
     auto& r = Rect();
-    for (const auto& [track, keys] : it->second.tracks) {
-        const float v = Sample(keys, stateTime_);
-        if (track == "alpha") {
-            auto* group = Object().GetComponent<CanvasGroup>();
-            if (!group) group = &Object().AddComponent<CanvasGroup>();
-            group->alpha = v;
-        } else if (track == "scale") {
-            r.scale = {v, v};
-        } else if (track == "x") {
-            r.anchoredPosition.x = basePosition_.x + v;
-        } else if (track == "y") {
-            r.anchoredPosition.y = basePosition_.y + v;
-        } else if (track == "rotation") {
-            r.rotation = v;
+    for (const auto& [track, keys] : tracks_) {
+        const float v = Sample(*keys, stateTime_);
+        switch (track) {
+            case Track::Alpha:
+                // Components leave only with their object, so the group found stays this one's.
+                if (!group_) group_ = Object().GetComponent<CanvasGroup>();
+                if (!group_) group_ = &Object().AddComponent<CanvasGroup>();
+                group_->alpha = v;
+                break;
+            case Track::Scale:
+                r.scale = {v, v};
+                break;
+            case Track::X:
+                r.anchoredPosition.x = basePosition_.x + v;
+                break;
+            case Track::Y:
+                r.anchoredPosition.y = basePosition_.y + v;
+                break;
+            case Track::Rotation:
+                r.rotation = v;
+                break;
+            case Track::Other:
+                break;
         }
     }
 }
 
 void Animator::Step(float dt) {
     if (controller_.states.empty()) return;
-    if (!controller_.states.count(state_)) Enter(controller_.defaultState);
-    if (!controller_.states.count(state_)) return;
+    if (!CurrentClip()) Enter(controller_.defaultState);
+    if (!CurrentClip()) return;
     // At most one transition per step, as a state machine layer takes one per frame.
     TryTransition();
-    const Clip& clip = controller_.states.at(state_);
+    const Clip& clip = *CurrentClip();
     std::vector<std::string> fired;
     auto collect = [&](float from, float to, bool includeFrom) {
         for (const auto& [time, method] : clip.events)
@@ -484,6 +525,8 @@ std::unique_ptr<Component> Animator::Clone() const {
     auto copy = std::make_unique<Animator>(*this);
     copy->poseCaptured_ = false;  // the copy takes its base pose when it awakes
     copy->wasDisabled_ = false;
+    copy->group_ = nullptr;
+    copy->ResolveClip();
     return copy;
 }
 

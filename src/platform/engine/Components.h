@@ -64,6 +64,8 @@ class Button : public Cloneable<Button> {
 //          "x": [...], "y": [...], "rotation": [...]}, "events": [{"time": s, "method": "OnShown"}]}
 // Tracks animate the object relative to the pose it had when the animator awoke; "alpha" tints
 // every image and text below the object. An event at a clip's end fires when the clip ends.
+class CanvasGroup;
+
 class Animator : public Component {
   public:
     struct Key {
@@ -120,6 +122,14 @@ class Animator : public Component {
     void ResetParameters();
     void CapturePose();
     static float Sample(const std::vector<Key>& keys, float t);
+    // The clip of state_ and its tracks, looked up again whenever the state or the controller
+    // changes (and in a copy, whose controller is its own).
+    enum class Track { Alpha, Scale, X, Y, Rotation, Other };
+    void ResolveClip();
+    const Clip* CurrentClip() {
+        if (resolvedFor_ != this) ResolveClip();
+        return clip_;
+    }
 
     Controller controller_;
     std::map<std::string, bool> bools_;
@@ -132,6 +142,12 @@ class Animator : public Component {
     float baseRotation_ = 0.f;
     bool wasDisabled_ = false;
     bool eventsFromStart_ = true;  // events at time 0 of a freshly entered state still fire
+    const Animator* resolvedFor_ = nullptr;
+    const Clip* clip_ = nullptr;
+    std::vector<std::pair<Track, const std::vector<Key>*>> tracks_;
+    CanvasGroup* group_ = nullptr;  // the alpha track's group, once found or added
+    // No transition can fire until the state, a trigger or a flag changes.
+    bool transitionsQuiet_ = false;
 };
 
 // Bursts of small coloured particles that fly out, fall and fade. With a sprite each particle is

@@ -122,7 +122,7 @@ void GameObject::SetParent(GameObject& parent, bool worldPositionStays) {
     parent.children_.push_back(std::move(self));
     if (scene_ != parent.scene_) SetSceneRecursive(parent.scene_);
     if (worldPositionStays) SetWorldPosition(world);
-    if (scene_ && scene_->IsLive()) scene_->AwakeAll();
+    if (scene_ && scene_->IsLive()) scene_->AwakeMoved(*this);
     PropagateActive(wasActive);
 }
 

@@ -101,10 +101,19 @@ void Scene::AwakeComponent(Component& c) {
 }
 
 void Scene::AwakeAll() {
+    AwakeFrom(*root_);
+}
+
+void Scene::AwakeMoved(GameObject& o) {
+    // A nested call (from an Awake) goes over the whole scene, as it always has.
+    AwakeFrom(awaking_ ? *root_ : o);
+}
+
+void Scene::AwakeFrom(GameObject& top) {
     if (unloading_) return;
     live_ = true;
     awaking_ = true;
-    AwakeTree(*root_);
+    AwakeTree(top);
     awaking_ = false;
     auto after = std::move(afterAwake_);
     afterAwake_.clear();
@@ -304,7 +313,8 @@ void Scene::CollectActive(GameObject& o, std::vector<Component*>& out) const {
     for (auto& ch : o.children_) CollectActive(*ch, out);
 }
 
-bool Scene::StillAlive(Component* c, std::uint64_t& seenGeneration, std::vector<Component*>& alive) {
+bool Scene::StillAliveAfterDeletions(Component* c, std::uint64_t& seenGeneration,
+                                     std::vector<Component*>& alive) {
     if (seenGeneration == deleteGeneration_)
         return alive.empty() || std::binary_search(alive.begin(), alive.end(), c);
     // Objects were deleted during the walk: check against what exists now.

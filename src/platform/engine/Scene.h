@@ -48,6 +48,10 @@ class Scene : public Services {
     // Runs Awake (and OnEnable for active objects) on every component not yet awoken, in tree
     // order. Called once the scene is built; later additions awake as they are attached.
     void AwakeAll();
+    // Awakes what an object moved under a parent of this live scene brought with it. Outside a
+    // running AwakeAll, every other component of a live scene is awake already, so only the moved
+    // subtree is walked; inside one, the whole scene is, as AwakeAll does.
+    void AwakeMoved(GameObject& o);
     bool IsLive() const { return live_; }
     // Runs `fn` once AwakeAll has woken the whole scene (at once when the scene is already live).
     // AwakeAll drains these after the last Awake, in the order they were queued.
@@ -88,6 +92,7 @@ class Scene : public Services {
     void ObjectDeactivated(GameObject& o);
 
   private:
+    void AwakeFrom(GameObject& top);
     void AwakeTree(GameObject& o);
     void AwakeComponent(Component& c);
     void DestroyTree(GameObject& o);
@@ -96,7 +101,14 @@ class Scene : public Services {
     // Components of active objects in tree order; entries may die while the list is walked, so
     // callers check them with StillAlive.
     void CollectActive(GameObject& o, std::vector<Component*>& out) const;
-    bool StillAlive(Component* c, std::uint64_t& seenGeneration, std::vector<Component*>& alive);
+    // Whether a listed component still exists: nothing was deleted since the walk began, or it is
+    // among the components of the tree as it is now.
+    bool StillAlive(Component* c, std::uint64_t& seenGeneration, std::vector<Component*>& alive) {
+        if (seenGeneration == deleteGeneration_ && alive.empty()) return true;
+        return StillAliveAfterDeletions(c, seenGeneration, alive);
+    }
+    bool StillAliveAfterDeletions(Component* c, std::uint64_t& seenGeneration,
+                                  std::vector<Component*>& alive);
     static std::unique_ptr<GameObject> CloneTree(const GameObject& source, CloneMap& map);
 
     Runtime& runtime_;
