@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
+#include <memory>
 #include <utility>
 
 #include "data/CollectionExtensions.h"
@@ -222,6 +224,39 @@ std::pair<int, int> SmoothieView::JuiceResolution(std::pair<int, int> fallback) 
             std::max(1, static_cast<int>(std::lround(std::fabs(size.y) * JUICE_TEXELS_PER_UNIT)))};
 }
 
+namespace {
+
+// What the mask's alpha over the juice texels is worked out from. The glass of every level has the
+// same, so the alpha of the last glass is kept for the next one.
+struct MaskSource {
+    std::weak_ptr<const Engine::Texture> texture;
+    std::uint64_t version = 0;
+    Engine::Rect spriteRect, areaRect, maskRect;
+    Engine::Affine toCanvas, toMask;
+    int width = 0, height = 0;
+
+    bool operator==(const MaskSource& o) const {
+        // Bit for bit: the same inputs give the same alpha.
+        auto same = [](const auto& a, const auto& b) { return std::memcmp(&a, &b, sizeof a) == 0; };
+        const auto t = texture.lock();
+        return t && t == o.texture.lock() && version == o.version && same(spriteRect, o.spriteRect) &&
+               same(areaRect, o.areaRect) && same(maskRect, o.maskRect) && same(toCanvas, o.toCanvas) &&
+               same(toMask, o.toMask) && width == o.width && height == o.height;
+    }
+};
+
+struct MaskAlphaCache {
+    MaskSource source;
+    std::vector<std::uint8_t> alpha;
+};
+
+MaskAlphaCache& LastMaskAlpha() {
+    static MaskAlphaCache cache;
+    return cache;
+}
+
+}  // namespace
+
 void SmoothieView::PrepareMask() {
     if (maskedJuice_) return;
     const Engine::GameObject& area = juice_->Object();
@@ -232,12 +267,20 @@ void SmoothieView::PrepareMask() {
     maskAlpha_.assign(static_cast<size_t>(w) * static_cast<size_t>(h), 0);
     const Engine::Sprite* sprite = juiceMask_->sprite.get();
     const Engine::Texture* maskTexture = sprite ? sprite->texture.get() : nullptr;
+    if (!maskTexture) return;
     const Engine::GameObject& maskObject = juiceMask_->Object();
     const Engine::Rect areaRect = area.LocalRect();
     const Engine::Rect maskRect = maskObject.LocalRect();
     const Engine::Affine toCanvas = area.WorldMatrix();
     const Engine::Affine toMask = maskObject.WorldMatrix().Inverse();
-    for (int y = 0; y < h && maskTexture; ++y) {
+    MaskSource source{
+        sprite->texture, maskTexture->Version(), sprite->rect, areaRect, maskRect, toCanvas, toMask, w, h};
+    MaskAlphaCache& cache = LastMaskAlpha();
+    if (cache.source == source) {
+        maskAlpha_ = cache.alpha;
+        return;
+    }
+    for (int y = 0; y < h; ++y) {
         for (int x = 0; x < w; ++x) {
             // Texel centre in the juice rectangle, then in the mask's rectangle (0..1).
             const Engine::Vec2 local{
@@ -254,6 +297,10 @@ void SmoothieView::PrepareMask() {
                 maskTexture->GetPixel32(px, py).a;
         }
     }
+    // Read after the pixels: a texture opened from a file may have been decoded just now.
+    source.version = maskTexture->Version();
+    cache.source = std::move(source);
+    cache.alpha = maskAlpha_;
 }
 
 namespace {

@@ -38,18 +38,26 @@ CachedTexture& CacheEntry(int textureWidth, int textureHeight) {
 
 void ViewExtensions::FillRows(const std::vector<Stripe>& stripes, int height,
                               std::vector<Engine::Color32>& rows) {
-    rows.resize(static_cast<size_t>(std::max(0, height)));
-    for (int y = 0; y < height; ++y) {
-        const float level = static_cast<float>(y) / static_cast<float>(height);
-        Engine::Color32 color = EMPTY_COLOR;
-        for (const Stripe& s : stripes) {
-            if (s.persent > level) {
-                color = s.color;
-                break;
-            }
+    const int h = std::max(0, height);
+    rows.resize(static_cast<size_t>(h));
+    // Row y takes the first stripe whose persent is above y / height. The level only grows with y,
+    // so a stripe is above the levels of a run of rows from the bottom: the rows below the first
+    // whose level reaches it. Each stripe colours the rows of its run that no earlier one took.
+    int taken = 0;
+    for (const Stripe& s : stripes) {
+        if (taken == h) break;
+        int below = taken, above = h;  // the stripe is above the levels of rows < below
+        while (below < above) {
+            const int y = below + (above - below) / 2;
+            if (s.persent > static_cast<float>(y) / static_cast<float>(height))
+                below = y + 1;
+            else
+                above = y;
         }
-        rows[static_cast<size_t>(y)] = color;
+        std::fill(rows.begin() + taken, rows.begin() + below, s.color);
+        taken = std::max(taken, below);
     }
+    std::fill(rows.begin() + taken, rows.end(), EMPTY_COLOR);
 }
 
 Engine::TexturePtr ViewExtensions::Paint(const std::vector<Stripe>& stripes, int textureWidth,

@@ -333,6 +333,7 @@ const std::vector<Component*>& Scene::ActiveComponents() {
         CollectActive(*root_, updateList_);
         listVersion_ = GameObject::TreeVersion();
         listValid_ = true;
+        listStarted_ = false;
     }
     return updateList_;
 }
@@ -351,10 +352,25 @@ void Scene::RunStartAndUpdate() {
         return StillAlive(c, generation, alive) && c->awoken_ && !c->destroyed_ && c->enabled_ &&
                (GameObject::TreeVersion() == tree || c->Object().ActiveInHierarchy());
     };
-    for (Component* c : list) {
-        if (!runnable(c) || c->started_) continue;
-        c->started_ = true;
-        Guarded(*c, "Start", [&] { c->Start(); });
+    // Once every component of an unchanged list has started, there is nothing to start.
+    if (!listStarted_) {
+        const std::uint64_t listed = listVersion_;
+        bool allStarted = true;
+        for (Component* c : list) {
+            if (!StillAlive(c, generation, alive)) {
+                allStarted = false;
+                continue;
+            }
+            if (c->started_) continue;
+            if (!runnable(c)) {
+                allStarted = false;
+                continue;
+            }
+            c->started_ = true;
+            Guarded(*c, "Start", [&] { c->Start(); });
+        }
+        if (allStarted && listValid_ && listVersion_ == listed && GameObject::TreeVersion() == listed)
+            listStarted_ = true;
     }
     for (Component* c : list) {
         if (!runnable(c) || !c->started_) continue;

@@ -129,6 +129,7 @@ class Scene : public Services {
     std::vector<Component*> updateList_;  // components of active objects, as of listVersion_
     std::uint64_t listVersion_ = 0;
     bool listValid_ = false;
+    bool listStarted_ = false;           // every component of updateList_ has started
     std::vector<Component*> frameList_;  // the list one walk goes through
 };
 
