@@ -361,10 +361,21 @@ Engine::TexturePtr SmoothieView::MaskLayers(const std::vector<Data::GoalConfig>&
         const Engine::Color32 c = layerRows_[r];
         if (known && maskedRows_[r] == c) continue;
         const size_t out = r * static_cast<size_t>(w);
-        for (size_t x = 0; x < static_cast<size_t>(w); ++x) {
-            Engine::Color32 texel = c;
-            texel.a = Scaled(c.a, maskAlpha_[out + x]);
-            to[out + x] = texel;
+        // Opaque and clear rows are the common ones: their scaled alpha is the mask's, or none.
+        Engine::Color32 texel = c;
+        if (c.a == 255) {
+            for (size_t x = 0; x < static_cast<size_t>(w); ++x) {
+                texel.a = maskAlpha_[out + x];
+                to[out + x] = texel;
+            }
+        } else if (c.a == 0) {
+            std::fill(to.begin() + static_cast<std::ptrdiff_t>(out),
+                      to.begin() + static_cast<std::ptrdiff_t>(out) + w, c);
+        } else {
+            for (size_t x = 0; x < static_cast<size_t>(w); ++x) {
+                texel.a = Scaled(c.a, maskAlpha_[out + x]);
+                to[out + x] = texel;
+            }
         }
         changed = true;
     }

@@ -1,6 +1,7 @@
 #include "platform/engine/Scene.h"
 
 #include <algorithm>
+#include <array>
 #include <exception>
 
 #include "platform/engine/Log.h"
@@ -70,17 +71,32 @@ Physics::World& Scene::Physics() {
 
 void Scene::CallHooks(bool awake, Component& c) {
     if (hooks_.empty()) return;
-    const auto hooks = hooks_;  // a hook may add or remove hooks
-    for (const auto& [id, h] : hooks) {
-        if (!hooks_.count(id)) continue;
-        const auto& fn = awake ? h.onAwake : h.onDestroy;
-        if (fn) fn(c);
+    // A hook may add or remove hooks: the hooks present now are called, each only while it is
+    // still registered, and each is kept alive by the snapshot while it runs.
+    auto run = [&](auto& snapshot, size_t count) {
+        for (size_t i = 0; i < count; ++i) {
+            const auto& [id, h] = snapshot[i];
+            if (!hooks_.count(id)) continue;
+            const auto& fn = awake ? h->onAwake : h->onDestroy;
+            if (fn) fn(c);
+        }
+    };
+    using Entry = std::pair<int, std::shared_ptr<const Hooks>>;
+    constexpr size_t FEW = 4;
+    if (hooks_.size() <= FEW) {
+        std::array<Entry, FEW> snapshot;
+        size_t n = 0;
+        for (const auto& entry : hooks_) snapshot[n++] = entry;
+        run(snapshot, n);
+    } else {
+        std::vector<Entry> snapshot(hooks_.begin(), hooks_.end());
+        run(snapshot, snapshot.size());
     }
 }
 
 int Scene::AddHooks(Hooks hooks) {
     const int id = nextHookId_++;
-    hooks_[id] = std::move(hooks);
+    hooks_[id] = std::make_shared<const Hooks>(std::move(hooks));
     return id;
 }
 

@@ -118,7 +118,7 @@ class Scene : public Services {
     nlohmann::ordered_json values_ = nlohmann::ordered_json::object();
     std::unique_ptr<Physics::World> physics_;
     std::vector<GameObject*> pendingDestroy_;
-    std::map<int, Hooks> hooks_;
+    std::map<int, std::shared_ptr<const Hooks>> hooks_;
     int nextHookId_ = 1;
     bool live_ = false;
     std::vector<std::function<void()>> afterAwake_;
