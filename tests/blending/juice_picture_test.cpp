@@ -95,6 +95,63 @@ TEST_P(JuicePicture, RowByRowPaintingShowsWhatAWholePaintingShows) {
     EXPECT_GT(pictures, 150u);
 }
 
+// The glass's mask is worked out once and kept for the next level's glass while that glass is the
+// same. A glass whose mask lies elsewhere must get its own: each picture equals the one its glass
+// showed when it was the first glass of the run.
+class JuiceMaskReuse : public TestSupport::PlayedGame {
+  protected:
+    // The alpha of the bottom rows of level 1 poured to a fifth, with the glass's mask moved right
+    // by `shift` canvas units. The first call opens the game; later ones load the game scene again
+    // in the same game, as the next level is loaded.
+    std::uint64_t PouredPicture(float shift) {
+        if (!game) {
+            Start(1);
+            if (HasFatalFailure()) return 0;
+        } else {
+            game->Runtime().LoadSceneNow(App::Game::GAME_SCENE);
+            context = game->Context();
+            EXPECT_TRUE(context);
+            if (!context) return 0;
+            tracker = context->GetInjector().Get<DefaultNamespace::ISmoothieGoalController>();
+            glass = game->Runtime()
+                        .ActiveScene()
+                        ->Root()
+                        .GetComponentInChildren<DefaultNamespace::SmoothieView>();
+            presses = 0;
+            context->Dispatcher().AddObserver([this](const Core::EventRecord& r) {
+                if (r.type == Data::GameEvent::SmoothieClick) ++presses;
+            });
+        }
+        auto* mask = game->Runtime().ActiveScene()->Find("GameRoot/Glass/JuiceMask");
+        EXPECT_TRUE(mask) << "the glass has a juice mask";
+        if (!mask || !glass) return 0;
+        mask->rect.anchoredPosition.x += shift;
+        Select(tracker->GoalConfigs().front().Ingredient()->IngredientType());
+        Press();
+        for (int n = 0; tracker->CurrentPercent() < 0.2f && n < 60 * 10; ++n) Frame();
+        EXPECT_GE(tracker->CurrentPercent(), 0.2f);
+        // The bottom rows are juice by now: their alpha is the mask's over them.
+        const Engine::Texture& juice = *glass->Juice()->texture;
+        std::uint64_t alpha = 1469598103934665603ull;
+        for (int y = 0; y < juice.Height() / 8; ++y)
+            for (int x = 0; x < juice.Width(); ++x) {
+                alpha ^= juice.GetPixel32(x, y).a;
+                alpha *= 1099511628211ull;
+            }
+        Release();
+        return alpha;
+    }
+};
+
+TEST_F(JuiceMaskReuse, AGlassWithItsMaskElsewhereIsCutByItsOwnMask) {
+    const std::uint64_t inPlace = PouredPicture(0.f);
+    const std::uint64_t moved = PouredPicture(40.f);
+    EXPECT_NE(moved, inPlace) << "the moved mask cuts the juice elsewhere";
+    EXPECT_EQ(PouredPicture(0.f), inPlace) << "the glass in place again";
+    EXPECT_EQ(PouredPicture(0.f), inPlace) << "and once more";
+    EXPECT_EQ(PouredPicture(40.f), moved) << "the moved glass again";
+}
+
 // Level 3: three fixed layers; level 20: a random goal of three or four.
 INSTANTIATE_TEST_SUITE_P(Game, JuicePicture, ::testing::Values(3, 20),
                          [](const auto& info) { return "level_" + std::to_string(info.param); });
