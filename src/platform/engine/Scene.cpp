@@ -239,13 +239,15 @@ void Scene::Destroy(GameObject& object) {
     if (object.destroyed_ || unloading_) return;
     const bool wasActive = object.ActiveInHierarchy();
     object.destroyed_ = true;
-    ++GameObject::treeVersion_;
+    const std::uint64_t before = GameObject::treeVersion_++;
     // Routines of the object's components stop with it.
     std::vector<Component*> comps;
     CollectAll(object, comps);
     for (auto* c : comps) runtime_.Routines().StopAll(c);
     if (live_ && wasActive) ObjectDeactivated(object);
     pendingDestroy_.push_back(&object);
+    // Nothing but this object's own flag changed the trees (no handler did).
+    if (GameObject::treeVersion_ == before + 1) ++flagOnlyDestroys_;
 }
 
 void Scene::DestroyTree(GameObject& o) {
@@ -344,10 +346,24 @@ bool Scene::StillAliveAfterDeletions(Component* c, std::uint64_t& seenGeneration
 
 const std::vector<Component*>& Scene::ActiveComponents() {
     // The components of active objects in tree order, collected again only when a tree changed.
+    if (listValid_ && listVersion_ != GameObject::TreeVersion() &&
+        GameObject::TreeVersion() - listVersion_ == flagOnlyDestroys_ - flagOnlyDestroysAtList_) {
+        // Every change since the list was made marked an object destroyed and nothing else (as
+        // drops reaching the juice do between the updates of a frame): the list is what it was
+        // without the components at or below those objects, which are still there to be asked.
+        std::erase_if(updateList_, [](const Component* c) {
+            for (const GameObject* o = c->owner_; o; o = o->parent_)
+                if (o->destroyed_) return true;
+            return false;
+        });
+        listVersion_ = GameObject::TreeVersion();
+        flagOnlyDestroysAtList_ = flagOnlyDestroys_;
+    }
     if (!listValid_ || listVersion_ != GameObject::TreeVersion()) {
         updateList_.clear();
         CollectActive(*root_, updateList_);
         listVersion_ = GameObject::TreeVersion();
+        flagOnlyDestroysAtList_ = flagOnlyDestroys_;
         listValid_ = true;
         listStarted_ = false;
     }

@@ -129,7 +129,11 @@ class Scene : public Services {
     std::vector<Component*> updateList_;  // components of active objects, as of listVersion_
     std::uint64_t listVersion_ = 0;
     bool listValid_ = false;
-    bool listStarted_ = false;           // every component of updateList_ has started
+    bool listStarted_ = false;  // every component of updateList_ has started
+    // Destroy calls (in any scene) whose only change to the trees was their own object's flag: in
+    // all, and when updateList_ was last brought up to date.
+    static inline std::uint64_t flagOnlyDestroys_ = 0;
+    std::uint64_t flagOnlyDestroysAtList_ = 0;
     std::vector<Component*> frameList_;  // the list one walk goes through
 };
 

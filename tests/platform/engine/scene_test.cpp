@@ -53,6 +53,13 @@ class Link : public Cloneable<Link> {
 // A component that cannot be copied.
 class Unique : public Component {};
 
+// Switches another object off when it is switched off.
+class HideOnDisable : public Component {
+  public:
+    GameObject* other = nullptr;
+    void OnDisable() override { other->SetActive(false); }
+};
+
 struct SceneTest : ::testing::Test {
     TestSupport::EngineFixture f;
     std::shared_ptr<std::vector<std::string>> journal = EngineTest::NewJournal();
@@ -217,6 +224,54 @@ TEST_F(SceneTest, DestroyIsDeferredToTheEndOfTheFrameAndStopsTheObjectsRoutines)
     f.Frames(2);
     EXPECT_EQ(steps, 2);
     EXPECT_EQ(f.runtime->Routines().Count(), 0u);
+}
+
+// Objects destroyed during Update, with and without handlers that change other objects: the rest
+// of the frame walks exactly the components still on active objects.
+TEST_F(SceneTest, LateUpdateOfADestroyFrameSkipsWhatTheDestroysSwitchedOff) {
+    Act* act = nullptr;
+    f.UseScenes({"s"}, [&](Scene& s) {
+        act = &s.Root().CreateChild("Actor").AddComponent<Act>();
+        auto& doomed = s.Root().CreateChild("Doomed");
+        doomed.AddComponent<Recorder>("doomed", journal);
+        doomed.CreateChild("Child").AddComponent<Recorder>("child", journal);
+        auto& other = s.Root().CreateChild("Other");
+        other.AddComponent<Recorder>("other", journal);
+        auto& hider = s.Root().CreateChild("Hider");
+        hider.AddComponent<Recorder>("hider", journal);
+        hider.AddComponent<HideOnDisable>().other = &other;
+        s.Root().CreateChild("Later").AddComponent<Recorder>("later", journal);
+    });
+    Scene& s = Load("s");
+    f.Frames(2);
+    struct Case {
+        const char* name;
+        std::vector<const char*> destroyed;  // in this order, from an Update
+        std::vector<const char*> quiet;      // no LateUpdate in that frame, nothing after
+    };
+    const Case cases[] = {
+        {"only the object's own flag", {"Doomed"}, {"doomed", "child"}},
+        {"a handler switches another object off", {"Hider"}, {"hider", "other"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<GameObject*> objects;
+        for (const char* name : c.destroyed) objects.push_back(s.Find(name));
+        for (GameObject* o : objects) ASSERT_NE(o, nullptr);
+        act->action = [&](Act& a) {
+            for (GameObject* o : objects) a.GetScene().Destroy(*o);
+        };
+        journal->clear();
+        f.Frames(1);
+        EXPECT_EQ(CountOf(*journal, "later.LateUpdate"), 1);
+        for (const char* tag : c.quiet)
+            EXPECT_EQ(CountOf(*journal, std::string(tag) + ".LateUpdate"), 0) << tag;
+        journal->clear();
+        f.Frames(1);
+        EXPECT_EQ(CountOf(*journal, "later.Update"), 1);
+        EXPECT_EQ(CountOf(*journal, "later.LateUpdate"), 1);
+        for (const char* tag : c.quiet) EXPECT_EQ(CountOf(*journal, std::string(tag) + ".Update"), 0) << tag;
+    }
 }
 
 TEST_F(SceneTest, InstantiateCopiesTheTreeAndRemapsReferencesInsideIt) {
