@@ -35,6 +35,9 @@ class Prefetcher {
     struct Job {
         std::weak_ptr<Texture> texture;
         std::string file;
+        // Made on the main thread, so the pixels live in its heap rather than in the worker's
+        // allocator arena (which would keep the pages after the main thread frees them).
+        std::vector<Color32> pixels;
     };
     struct Result {
         std::weak_ptr<Texture> texture;
