@@ -21,24 +21,20 @@ void Prefetcher::Prefetch(const TexturePtr& texture) {
     if (!texture || texture->Decoded() || texture->SourceFile().empty()) return;
     {
         std::lock_guard lock(mutex_);
-        // Jobs of pictures that have gone are dropped with their buffers, and a picture waits in
+        // Jobs of pictures that have gone are dropped (the worker skips them too), and a picture waits in
         // the queue once (a scene opened again asks for the same frames again).
         std::erase_if(jobs_, [](const Job& j) { return j.texture.expired(); });
         if (std::any_of(jobs_.begin(), jobs_.end(),
                         [&](const Job& j) { return j.texture.lock() == texture; }))
             return;
-    }
-    Job job{
-        texture, texture->SourceFile(),
-        std::vector<Color32>(static_cast<size_t>(texture->Width()) * static_cast<size_t>(texture->Height()))};
-    {
-        std::lock_guard lock(mutex_);
         if (!worker_.joinable()) {
             // The PNG reader sets itself up on first use; that happens here, on the main thread.
             IMG_Init(IMG_INIT_PNG);
             worker_ = std::thread([this] { Run(); });
         }
-        jobs_.push_back(std::move(job));
+        jobs_.push_back({texture, texture->SourceFile(), {}});
+        jobs_.back().pixels.reserve(static_cast<size_t>(texture->Width()) *
+                                    static_cast<size_t>(texture->Height()));
     }
     wake_.notify_one();
 }
