@@ -234,12 +234,19 @@ void Renderer::DrawObject(GameObject& object, const Affine& parentWorld, float p
 
     for (const auto& component : object.Components()) {
         if (!component->Enabled()) continue;
-        if (const auto* image = dynamic_cast<const Image*>(component.get()))
-            DrawImage(object, *image, world, alpha);
-        else if (const auto* text = dynamic_cast<const Text*>(component.get()))
-            DrawText(object, *text, world, alpha);
-        else if (const auto* effect = dynamic_cast<const ParticleEffect*>(component.get()))
-            DrawParticles(*effect, alpha);
+        switch (component->Kind()) {
+            case ComponentKind::Image:
+                DrawImage(object, static_cast<const Image&>(*component), world, alpha);
+                break;
+            case ComponentKind::Text:
+                DrawText(object, static_cast<const Text&>(*component), world, alpha);
+                break;
+            case ComponentKind::ParticleEffect:
+                DrawParticles(static_cast<const ParticleEffect&>(*component), alpha);
+                break;
+            default:
+                break;
+        }
     }
     for (const auto& child : object.Children()) DrawObject(*child, world, alpha, false);
 }
@@ -529,21 +536,31 @@ SDL_Texture* Renderer::Upload(const TexturePtr& texture) {
         e.filter = texture->filterMode == FilterMode::Point ? FilterMode::Bilinear : FilterMode::Point;
     }
     if (e.version != texture->Version()) {
-        // Rows are kept bottom first; SDL wants the top row first.
-        scratch_.resize(static_cast<size_t>(uw) * static_cast<size_t>(uh));
-        const auto& src = texture->Pixels();
-        for (int y = 0; y < uh; ++y) {
-            const Color32* row = src.data() + static_cast<size_t>(h - 1 - y / ky) * static_cast<size_t>(w);
-            Color32* out = scratch_.data() + static_cast<size_t>(y) * static_cast<size_t>(uw);
-            if (kx == 1)
-                std::memcpy(out, row, static_cast<size_t>(w) * sizeof(Color32));
-            else
-                for (int x = 0; x < uw; ++x) out[x] = row[x / kx];
+        // Rows are kept bottom first; SDL wants the top row first. They go over in bands, so the
+        // turned copy never holds more than a band of a large picture.
+        const auto& src = texture->PixelsToCopy();
+        const int band = std::max(1, static_cast<int>(UPLOAD_BAND_PIXELS / static_cast<size_t>(uw)));
+        scratch_.resize(static_cast<size_t>(uw) * static_cast<size_t>(std::min(band, uh)));
+        for (int top = 0; top < uh; top += band) {
+            const int rows = std::min(band, uh - top);
+            for (int y = top; y < top + rows; ++y) {
+                const Color32* row =
+                    src.data() + static_cast<size_t>(h - 1 - y / ky) * static_cast<size_t>(w);
+                Color32* out = scratch_.data() + static_cast<size_t>(y - top) * static_cast<size_t>(uw);
+                if (kx == 1)
+                    std::memcpy(out, row, static_cast<size_t>(w) * sizeof(Color32));
+                else
+                    for (int x = 0; x < uw; ++x) out[x] = row[x / kx];
+            }
+            const SDL_Rect area{0, top, uw, rows};
+            SDL_UpdateTexture(e.sdl.get(), &area, scratch_.data(), uw * static_cast<int>(sizeof(Color32)));
         }
-        SDL_UpdateTexture(e.sdl.get(), nullptr, scratch_.data(), uw * static_cast<int>(sizeof(Color32)));
         e.version = texture->Version();
         ++uploads_;
     }
+    // The uploaded copy is all a picture nobody reads needs: its file's pixels are decoded again
+    // if it has to be uploaded anew.
+    texture->DropPixels();
     if (e.filter != texture->filterMode) {
         SDL_SetTextureScaleMode(e.sdl.get(), texture->filterMode == FilterMode::Point ? SDL_ScaleModeNearest
                                                                                       : SDL_ScaleModeLinear);

@@ -124,6 +124,8 @@ class Renderer {
     void Flush(SDL_Texture* texture);
     // Longest side, in output pixels, of the triangles a turned textured picture is cut into.
     static constexpr float MAX_TEXTURED_EDGE = 256.f;
+    // Pixels turned top row first per band of an upload.
+    static constexpr size_t UPLOAD_BAND_PIXELS = 1 << 16;
     void EmitSmallTriangles(const SDL_Vertex& a, const SDL_Vertex& b, const SDL_Vertex& c);
 
     SDL_Texture* Upload(const TexturePtr& texture);

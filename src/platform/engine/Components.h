@@ -14,6 +14,9 @@ namespace Engine {
 // plain coloured rectangle. A filled image shows only part of itself (the progress bar).
 class Image : public Cloneable<Image> {
   public:
+    static constexpr ComponentKind KIND = ComponentKind::Image;
+    using KindClass = Image;
+    Image() : Cloneable(KIND) {}
     enum class FillMethod { None, Horizontal, Vertical, Radial };
 
     SpritePtr sprite;
@@ -33,6 +36,9 @@ class Image : public Cloneable<Image> {
 // A text label drawn with the game font.
 class Text : public Cloneable<Text> {
   public:
+    static constexpr ComponentKind KIND = ComponentKind::Text;
+    using KindClass = Text;
+    Text() : Cloneable(KIND) {}
     enum class Align { Left, Center, Right };
     std::string text;
     float fontSize = 48.f;
@@ -154,6 +160,9 @@ class Animator : public Component {
 // that picture tinted by its colour; without one it is a coloured square.
 class ParticleEffect : public Cloneable<ParticleEffect> {
   public:
+    static constexpr ComponentKind KIND = ComponentKind::ParticleEffect;
+    using KindClass = ParticleEffect;
+    ParticleEffect() : Cloneable(KIND) {}
     struct Particle {
         Vec2 position;  // canvas
         Vec2 velocity;
@@ -188,11 +197,19 @@ class ParticleEffect : public Cloneable<ParticleEffect> {
 
 // The hit-test switch of a subtree: while this component is disabled, nothing on its object or
 // below it takes pointer hits (the pointer reaches whatever lies underneath).
-class HitTestGroup : public Cloneable<HitTestGroup> {};
+class HitTestGroup : public Cloneable<HitTestGroup> {
+  public:
+    static constexpr ComponentKind KIND = ComponentKind::HitTestGroup;
+    using KindClass = HitTestGroup;
+    HitTestGroup() : Cloneable(KIND) {}
+};
 
 // Alpha multiplier for the subtree (set by animators' "alpha" track).
 class CanvasGroup : public Cloneable<CanvasGroup> {
   public:
+    static constexpr ComponentKind KIND = ComponentKind::CanvasGroup;
+    using KindClass = CanvasGroup;
+    CanvasGroup() : Cloneable(KIND) {}
     float alpha = 1.f;
     void Load(const nlohmann::ordered_json& fields, SceneReader& reader) override;
 };

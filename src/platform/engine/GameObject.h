@@ -1,10 +1,12 @@
 #pragma once
+#include <concepts>
 #include <cstdint>
 #include <map>
 #include <memory>
 #include <nlohmann/json_fwd.hpp>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <typeindex>
 #include <vector>
 
@@ -54,15 +56,38 @@ struct PointerEvent {
     Vec2 position;  // canvas coordinates
 };
 
+// What the engine's hot walks (the draw list, the hit test, the physics step) look for, told by a
+// tag instead of the type system. A tagged class declares its KIND and names itself as KindClass;
+// classes derived from it keep its tag.
+enum class ComponentKind : std::uint8_t {
+    Other,
+    Image,
+    Text,
+    ParticleEffect,
+    CanvasGroup,
+    HitTestGroup,
+    Rigidbody2D,
+    Collider2D,
+};
+
+// T carries a kind tag of its own (not one inherited from a tagged base).
+template <class T>
+concept KindTagged = requires {
+    { T::KIND } -> std::convertible_to<ComponentKind>;
+    typename T::KindClass;
+}
+&&std::is_same_v<std::remove_cv_t<T>, typename T::KindClass>;
+
 // A behaviour attached to a GameObject. Life cycle: Awake once when the object is live in a scene,
 // OnEnable/OnDisable with the active state, Start before the first Update, OnDestroy once.
 class Component {
   public:
     virtual ~Component() = default;
     Component() = default;
-    Component(const Component& o) : enabled_(o.enabled_) {}
+    Component(const Component& o) : kind_(o.kind_), enabled_(o.enabled_) {}
     Component& operator=(const Component&) = delete;
 
+    ComponentKind Kind() const { return kind_; }
     GameObject& Object() const { return *owner_; }
     RectTransform& Rect() const;
     Scene& GetScene() const;
@@ -113,10 +138,14 @@ class Component {
     RoutineHandle StartRoutine(Routine routine);
     void StopRoutine(RoutineHandle& handle);
 
+  protected:
+    explicit Component(ComponentKind kind) : kind_(kind) {}
+
   private:
     friend class GameObject;
     friend class Scene;
     GameObject* owner_ = nullptr;
+    ComponentKind kind_ = ComponentKind::Other;
     bool enabled_ = true;
     bool awoken_ = false;
     bool started_ = false;
@@ -188,11 +217,24 @@ class GameObject {
         return ref;
     }
     void Attach(std::unique_ptr<Component> component);
+    // The component of type T (or of a type derived from it); a tagged type is found by its tag.
     template <class T>
     T* GetComponent() const {
         for (auto& c : components_)
-            if (auto p = dynamic_cast<T*>(c.get())) return p;
+            if (auto p = As<T>(c.get())) return p;
         return nullptr;
+    }
+    // `c` as a T, or nullptr when it is not one.
+    template <class T>
+    static T* As(Component* c) {
+        if constexpr (KindTagged<T>)
+            return c->Kind() == T::KIND ? static_cast<T*>(c) : nullptr;
+        else
+            return dynamic_cast<T*>(c);
+    }
+    template <class T>
+    static const T* As(const Component* c) {
+        return As<const T>(const_cast<Component*>(c));
     }
     template <class T>
     T* GetComponentInChildren(bool includeInactive = true) const {
@@ -205,7 +247,7 @@ class GameObject {
     void GetComponentsInChildren(std::vector<T*>& out, bool includeInactive = true) const {
         if (!includeInactive && !ActiveInHierarchy()) return;
         for (auto& c : components_)
-            if (auto p = dynamic_cast<T*>(c.get())) out.push_back(p);
+            if (auto p = As<T>(c.get())) out.push_back(p);
         for (auto& ch : children_) ch->GetComponentsInChildren(out, includeInactive);
     }
     template <class T>

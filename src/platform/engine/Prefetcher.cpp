@@ -3,6 +3,8 @@
 #include <SDL.h>
 #include <SDL_image.h>
 
+#include <algorithm>
+
 namespace Engine {
 
 Prefetcher::~Prefetcher() {
@@ -19,12 +21,20 @@ void Prefetcher::Prefetch(const TexturePtr& texture) {
     if (!texture || texture->Decoded() || texture->SourceFile().empty()) return;
     {
         std::lock_guard lock(mutex_);
+        // Jobs of pictures that have gone are dropped (the worker skips them too), and a picture waits in
+        // the queue once (a scene opened again asks for the same frames again).
+        std::erase_if(jobs_, [](const Job& j) { return j.texture.expired(); });
+        if (std::any_of(jobs_.begin(), jobs_.end(),
+                        [&](const Job& j) { return j.texture.lock() == texture; }))
+            return;
         if (!worker_.joinable()) {
             // The PNG reader sets itself up on first use; that happens here, on the main thread.
             IMG_Init(IMG_INIT_PNG);
             worker_ = std::thread([this] { Run(); });
         }
-        jobs_.push_back({texture, texture->SourceFile()});
+        jobs_.push_back({texture, texture->SourceFile(), {}});
+        jobs_.back().pixels.reserve(static_cast<size_t>(texture->Width()) *
+                                    static_cast<size_t>(texture->Height()));
     }
     wake_.notify_one();
 }
@@ -41,9 +51,14 @@ void Prefetcher::Run() {
         if (stop_) return;
         Job job = std::move(jobs_.front());
         jobs_.pop_front();
+        if (job.texture.expired()) {
+            if (jobs_.empty()) idle_.notify_all();
+            continue;
+        }
         busy_ = true;
         lock.unlock();
         Result result;
+        result.pixels = std::move(job.pixels);
         int w = 0, h = 0;
         result.ok = DecodePng(job.file, w, h, result.pixels);
         result.texture = std::move(job.texture);

@@ -35,6 +35,10 @@ class Prefetcher {
     struct Job {
         std::weak_ptr<Texture> texture;
         std::string file;
+        // Room for the pixels, taken on the main thread so that they live in its heap rather than
+        // in the worker's allocator arena (which keeps its pages after the main thread frees
+        // them). Only reserved: the worker's decode is what touches the pages.
+        std::vector<Color32> pixels;
     };
     struct Result {
         std::weak_ptr<Texture> texture;

@@ -15,7 +15,7 @@ bool TakesPointer(const GameObject& o) {
     for (auto& c : o.Components()) {
         if (!c->Enabled()) continue;
         if (c->HandlesPointer()) return true;
-        if (auto* image = dynamic_cast<const Image*>(c.get()); image && image->raycastTarget) return true;
+        if (auto* image = GameObject::As<Image>(c.get()); image && image->raycastTarget) return true;
     }
     return false;
 }

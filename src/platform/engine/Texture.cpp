@@ -43,6 +43,13 @@ bool Texture::Adopt(std::vector<Color32>&& pixels) {
     return true;
 }
 
+bool Texture::DropPixels() {
+    if (pending_ || read_ || file_.empty()) return false;
+    std::vector<Color32>().swap(pixels_);
+    pending_ = true;
+    return true;
+}
+
 std::shared_ptr<Texture> Texture::White() {
     static const std::shared_ptr<Texture> white = [] {
         auto t = std::make_shared<Texture>(4, 4);
@@ -53,25 +60,42 @@ std::shared_ptr<Texture> Texture::White() {
     return white;
 }
 
-bool DecodePng(const std::string& path, int& width, int& height, std::vector<Color32>& pixels) {
-    SDL_Surface* loaded = IMG_Load(path.c_str());
-    if (!loaded) return false;
-    SDL_Surface* rgba = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_RGBA32, 0);
-    SDL_FreeSurface(loaded);
-    if (!rgba) return false;
-    width = rgba->w;
-    height = rgba->h;
+namespace {
+
+// Rows of `surface` (RGBA32, top row first) into `pixels`, bottom row first.
+void CopyRowsFlipped(SDL_Surface* surface, std::vector<Color32>& pixels) {
+    const int width = surface->w, height = surface->h;
     pixels.resize(static_cast<size_t>(width) * static_cast<size_t>(height));
     const size_t rowBytes = static_cast<size_t>(width) * sizeof(Color32);
-    if (SDL_MUSTLOCK(rgba)) SDL_LockSurface(rgba);
-    const auto* src = static_cast<const unsigned char*>(rgba->pixels);
+    if (SDL_MUSTLOCK(surface)) SDL_LockSurface(surface);
+    const auto* src = static_cast<const unsigned char*>(surface->pixels);
     for (int y = 0; y < height; ++y) {
         // The file's top row becomes the last row in memory.
         const unsigned char* row =
-            src + static_cast<size_t>(height - 1 - y) * static_cast<size_t>(rgba->pitch);
+            src + static_cast<size_t>(height - 1 - y) * static_cast<size_t>(surface->pitch);
         std::memcpy(pixels.data() + static_cast<size_t>(y) * static_cast<size_t>(width), row, rowBytes);
     }
-    if (SDL_MUSTLOCK(rgba)) SDL_UnlockSurface(rgba);
+    if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
+}
+
+}  // namespace
+
+bool DecodePng(const std::string& path, int& width, int& height, std::vector<Color32>& pixels) {
+    SDL_Surface* loaded = IMG_Load(path.c_str());
+    if (!loaded) return false;
+    width = loaded->w;
+    height = loaded->h;
+    // A picture read as RGBA already is copied as it stands: no converted copy of the whole
+    // picture beside the two there are.
+    if (loaded->format->format == SDL_PIXELFORMAT_RGBA32 && !SDL_HasColorKey(loaded)) {
+        CopyRowsFlipped(loaded, pixels);
+        SDL_FreeSurface(loaded);
+        return true;
+    }
+    SDL_Surface* rgba = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_RGBA32, 0);
+    SDL_FreeSurface(loaded);
+    if (!rgba) return false;
+    CopyRowsFlipped(rgba, pixels);
     SDL_FreeSurface(rgba);
     return true;
 }

@@ -32,12 +32,23 @@ class Texture {
     void SetPixel(int x, int y, const Color& c) { SetPixel32(x, y, c.ToColor32()); }
     std::vector<Color32>& Pixels() {
         if (pending_) Decode();
+        read_ = true;
         return pixels_;
     }
     const std::vector<Color32>& Pixels() const {
         if (pending_) Decode();
+        read_ = true;
         return pixels_;
     }
+    // The pixels for a holder that keeps a copy of its own (a renderer uploading them): unlike
+    // Pixels(), this does not stop DropPixels from letting them go.
+    const std::vector<Color32>& PixelsToCopy() const {
+        if (pending_) Decode();
+        return pixels_;
+    }
+    // Lets the decoded pixels of a file go when no code has read or written them through
+    // Pixels(); they are decoded from the file again when next needed. False when kept.
+    bool DropPixels();
 
     // False while the pixels of a file are still unread.
     bool Decoded() const { return !pending_; }
@@ -69,6 +80,7 @@ class Texture {
     int height_;
     mutable std::vector<Color32> pixels_;
     mutable bool pending_ = false;
+    mutable bool read_ = false;  // Pixels() was called: code may hold or have changed them
     std::string file_;
     std::uint64_t version_ = 1;
     bool released_ = false;

@@ -274,7 +274,7 @@ void World::DeliverContacts() {
 
 void Rigidbody2D::Awake() {
     for (const auto& comp : Object().Components()) {
-        auto* c = dynamic_cast<Collider2D*>(comp.get());
+        auto* c = Engine::GameObject::As<Collider2D>(comp.get());
         if (c && c->body_ && c->body_->GetType() != b2_dynamicBody) {
             c->DestroyBody();
             c->CreateBody();

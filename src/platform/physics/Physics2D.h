@@ -66,6 +66,9 @@ class World {
 // restitution of its own.
 class Rigidbody2D : public Engine::Cloneable<Rigidbody2D> {
   public:
+    static constexpr Engine::ComponentKind KIND = Engine::ComponentKind::Rigidbody2D;
+    using KindClass = Rigidbody2D;
+    Rigidbody2D() : Cloneable(KIND) {}
     float gravityScale = 1.f;
     float density = 1.f;
     float friction = 0.1f;
@@ -81,8 +84,10 @@ class Rigidbody2D : public Engine::Cloneable<Rigidbody2D> {
 // placement, size and of `isTrigger` reach the body at the next step.
 class Collider2D : public Engine::Component {
   public:
+    static constexpr Engine::ComponentKind KIND = Engine::ComponentKind::Collider2D;
+    using KindClass = Collider2D;
     bool isTrigger = false;
-    Collider2D() = default;
+    Collider2D() : Engine::Component(KIND) {}
     // Copies the settings only: a copy makes its own body when it awakes.
     Collider2D(const Collider2D& o) : Engine::Component(o), isTrigger(o.isTrigger) {}
     ~Collider2D() override;

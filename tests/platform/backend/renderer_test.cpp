@@ -431,6 +431,44 @@ TEST_F(RendererTest, CacheLetsGoOfTexturesThatDied) {
     EXPECT_EQ(renderer.CachedTextureCount(), 0u);
 }
 
+TEST_F(RendererTest, AFilePictureLetGoAfterItsUploadIsDrawnTheSameWhenUploadedAgain) {
+    // Wide and tall enough to go over in several bands.
+    auto pattern = std::make_shared<Engine::Texture>(600, 300);
+    for (int y = 0; y < 300; ++y)
+        for (int x = 0; x < 600; ++x)
+            pattern->SetPixel32(x, y,
+                                {static_cast<std::uint8_t>(x), static_cast<std::uint8_t>(y),
+                                 static_cast<std::uint8_t>(x * y), static_cast<std::uint8_t>(128 + y % 128)});
+    const std::string file = env.dir.File("pattern.png");
+    ASSERT_TRUE(Engine::SavePng(*pattern, file));
+    auto& image = AddRect(Root(), "Picture", {100, 100, 700, 350}, {1, 1, 1, 1});
+    image.texture = pattern;
+    const Png made = Shot();  // the same pixels from memory, kept by their maker
+
+    auto picture = Engine::OpenPng(file);
+    ASSERT_TRUE(picture);
+    image.texture = picture;
+    const Png first = Shot();
+    EXPECT_EQ(first.pixels, made.pixels);
+    EXPECT_FALSE(picture->Decoded()) << "the uploaded copy is all an unread picture keeps";
+    EXPECT_TRUE(pattern->Decoded()) << "pixels code has touched are kept";
+
+    // Out of sight until the cache lets go of the upload, then shown again: read from the file.
+    Engine::Renderer& renderer = *backend->GetRenderer();
+    image.Object().SetActive(false);
+    for (std::uint64_t i = 0; i <= Engine::Renderer::UNUSED_FRAMES; ++i)
+        renderer.Draw(*env.runtime, 108, 192);
+    EXPECT_EQ(renderer.CachedTextureCount(), 0u);
+    image.Object().SetActive(true);
+    const auto uploads = renderer.Uploads();
+    EXPECT_EQ(Shot().pixels, made.pixels);
+    EXPECT_EQ(renderer.Uploads(), uploads + 1);
+    // Read by code now: kept from here on, and still the file's pixels.
+    EXPECT_EQ(picture->Pixels(), pattern->Pixels());
+    EXPECT_EQ(Shot().pixels, made.pixels);
+    EXPECT_TRUE(picture->Decoded());
+}
+
 TEST_F(RendererTest, PersistentObjectsDrawAboveTheScene) {
     auto& keep = AddRect(Root(), "Kept", {100, 100, 200, 200}, {0, 0, 1, 1});
     env.runtime->DontDestroyOnLoad(keep.Object());

@@ -109,6 +109,39 @@ TEST(LazyPicture, PrefetchOfATextureThatIsGoneIsDropped) {
     EXPECT_EQ(prefetcher.Deliver(), 0u);
 }
 
+TEST(LazyPicture, UnreadPixelsOfAFileAreDroppedAndDecodedAgainTheSame) {
+    TestSupport::TempDir dir;
+    const Texture source = Pattern(13, 7);
+    ASSERT_TRUE(SavePng(source, dir.File("p.png")));
+    auto lazy = OpenPng(dir.File("p.png"));
+    ASSERT_TRUE(lazy);
+    EXPECT_FALSE(lazy->DropPixels()) << "nothing decoded yet";
+    const std::vector<Color32> copied = lazy->PixelsToCopy();  // as a renderer copies them
+    EXPECT_EQ(copied, source.Pixels());
+    EXPECT_TRUE(lazy->DropPixels());
+    EXPECT_FALSE(lazy->Decoded());
+    EXPECT_EQ(lazy->Width(), 13);
+    EXPECT_EQ(lazy->PixelsToCopy(), copied);
+
+    // A dropped picture can be prefetched again.
+    EXPECT_TRUE(lazy->DropPixels());
+    Prefetcher prefetcher;
+    prefetcher.Prefetch(lazy);
+    prefetcher.WaitIdle();
+    EXPECT_EQ(prefetcher.Deliver(), 1u);
+    EXPECT_TRUE(lazy->Decoded());
+    EXPECT_EQ(lazy->PixelsToCopy(), copied);
+
+    // Pixels code has read may be held or changed there: they stay.
+    EXPECT_EQ(lazy->GetPixel32(2, 3), source.GetPixel32(2, 3));
+    EXPECT_FALSE(lazy->DropPixels());
+    EXPECT_TRUE(lazy->Decoded());
+    // Pictures made in memory have no file to come back from.
+    Texture made(2, 2);
+    EXPECT_FALSE(made.DropPixels());
+    EXPECT_EQ(made.PixelsToCopy().size(), 4u);
+}
+
 TEST(ParsedFiles, AreParsedOnceWhileUnchangedAndAgainAfterAChange) {
     TestSupport::TempDir dir;
     std::filesystem::create_directories(dir.File("settings"));
