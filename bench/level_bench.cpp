@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <memory>
 #include <random>
 #include <string>
@@ -102,7 +103,7 @@ BENCHMARK(BM_HeadlessScreenshot)->UseManualTime()->Unit(benchmark::kMillisecond)
 
 // One frame of the level with `drops` drops in the glass's air: routines, physics, the surface
 // swallowing drops and the glass's accounting, and the draw list walked (nothing rasterised).
-// The stream is topped up to its size every frame from the spawner's own template.
+// The stream is topped up to its size every frame from the spawner's own template (not timed).
 void BM_LevelFrame(benchmark::State& state) {
     const auto drops = static_cast<size_t>(state.range(0));
     Bench::GameRun run(3);
@@ -125,16 +126,33 @@ void BM_LevelFrame(benchmark::State& state) {
     std::mt19937 random(5);
     std::uniform_real_distribution<float> dx(-120.f, 120.f), dy(-420.f, 0.f), size(1.f, 2.f);
     std::vector<Engine::GameObject*> live;
+    // As the game's spawner does, a new drop that would overlap another is lifted just above it,
+    // so a large stream becomes a tall column rather than a heap of bodies inside one another.
+    auto clearOfOthers = [&](Engine::GameObject& d) {
+        const float r = d.rect.sizeDelta.x * 0.5f;
+        for (int pass = 0; pass < 64; ++pass) {
+            bool moved = false;
+            for (const Engine::GameObject* other : live) {
+                const Engine::Vec2 o = other->rect.anchoredPosition;
+                const float reach = r + other->rect.sizeDelta.x * 0.5f + 1.f;
+                const float gapX = d.rect.anchoredPosition.x - o.x;
+                const float gapY = d.rect.anchoredPosition.y - o.y;
+                if (gapX * gapX + gapY * gapY >= reach * reach) continue;
+                d.rect.anchoredPosition.y = o.y + std::sqrt(reach * reach - gapX * gapX) + 0.01f;
+                moved = true;
+            }
+            if (!moved) return;
+        }
+    };
     auto topUp = [&] {
-        size_t spawned = live.size();
-        while (spawned < drops) {
+        while (live.size() < drops) {
             Engine::GameObject& d = scene->Instantiate(drop, parent);
             if (auto* image = d.GetComponent<Engine::Image>()) image->color = color;
             d.rect.anchoredPosition = drop.rect.anchoredPosition + Engine::Vec2{dx(random), dy(random)};
             d.rect.sizeDelta = d.rect.sizeDelta * size(random);
+            clearOfOthers(d);
             d.SetActive(true);
             live.push_back(&d);
-            ++spawned;
         }
     };
     // Drops that have gone are noticed through their objects' flags before the flush deletes them.
@@ -154,15 +172,15 @@ void BM_LevelFrame(benchmark::State& state) {
             if (child.get() != &drop && child->ActiveSelf() && !child->IsDestroyed())
                 live.push_back(child.get());
         topUp();
+        const auto start = Clock::now();
         run.Tick();
         renderer.Draw(run.Runtime(), 1080, 1920);
+        return Bench::Seconds(Clock::now() - start);
     };
     for (int i = 0; i < 90; ++i) frame();
     double total = 0, count = 0;
     for (auto _ : state) {
-        const auto start = Clock::now();
-        frame();
-        const double s = Bench::Seconds(Clock::now() - start);
+        const double s = frame();
         state.SetIterationTime(s);
         total += s;
         count += static_cast<double>(liveCount());
