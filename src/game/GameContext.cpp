@@ -18,6 +18,7 @@
 #include "data/interfaces/INotificationController.h"
 #include "data/interfaces/IReviewManager.h"
 #include "game/GameFeatures.h"
+#include "game/GameRoot.h"
 #include "game/LevelStartCommand.h"
 #include "game/NextLevelCommand.h"
 #include "meta/HudViews.h"
@@ -80,6 +81,11 @@ void GameContext::Launch() {
     GetInjector().Get<IReviewManager>();
     GetInjector().Get<IDailyRewardService>()->Apply();
     Dispatcher().Dispatch<GameEvent::LevelStart>();
+    // The level start has filled the carousel and the tabs: what the level shows first is decoded
+    // ahead, before the mash frames the level start queued.
+    if (const auto* root = ContextView().GetComponent<GameRoot>())
+        for (const Engine::GameObject* object : root->PrefetchedObjects())
+            GetScene().GetRuntime().Pictures().PrefetchPictures(*object);
 }
 
 }  // namespace DefaultNamespace

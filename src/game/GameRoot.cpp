@@ -34,6 +34,14 @@ void GameRoot::OnDestroy() {
     context_.reset();
 }
 
+void GameRoot::Load(const nlohmann::ordered_json& fields, Engine::SceneReader& reader) {
+    prefetched_.clear();
+    if (!fields.contains("_prefetchPictures")) return;
+    const auto& paths = fields.at("_prefetchPictures");
+    if (!paths.is_array()) reader.Fail("_prefetchPictures", "must be a list of object paths");
+    for (const auto& path : paths) prefetched_.push_back(&reader.Object(path, "_prefetchPictures"));
+}
+
 void SplashView::OnShown() {
     // A main scene that is not in the build would leave the splash up for ever.
     const auto& scenes = GetRuntime().BuildScenes();

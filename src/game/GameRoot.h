@@ -1,5 +1,6 @@
 #pragma once
 #include <memory>
+#include <vector>
 
 #include "core/framework/Context.h"
 #include "platform/engine/GameObject.h"
@@ -17,8 +18,16 @@ class GameRoot : public Engine::Component {
     void OnDestroy() override;
     GameContext* Context() const { return context_.get(); }
 
+    // Objects of the level screen that are hidden when the level starts and shown soon after (the
+    // bottom panel at the game's start, the juice mask at the first pour): their pictures are
+    // decoded ahead, off the main thread, when the level starts.
+    const std::vector<Engine::GameObject*>& PrefetchedObjects() const { return prefetched_; }
+    // Scene field: "_prefetchPictures" (object paths), optional.
+    void Load(const nlohmann::ordered_json& fields, Engine::SceneReader& reader) override;
+
   private:
     std::unique_ptr<GameContext> context_;
+    std::vector<Engine::GameObject*> prefetched_;
 };
 
 // The splash scene: when its show animation has ended (animation event "OnShown") it loads the

@@ -3,6 +3,11 @@
 #include <SDL.h>
 #include <SDL_image.h>
 
+#include <unordered_set>
+
+#include "platform/engine/Components.h"
+#include "platform/engine/GameObject.h"
+
 namespace Engine {
 
 Prefetcher::~Prefetcher() {
@@ -15,7 +20,7 @@ Prefetcher::~Prefetcher() {
     if (worker_.joinable()) worker_.join();
 }
 
-void Prefetcher::Prefetch(const TexturePtr& texture) {
+void Prefetcher::Prefetch(const TexturePtr& texture, bool first) {
     if (!texture || texture->Decoded() || texture->SourceFile().empty()) return;
     {
         std::lock_guard lock(mutex_);
@@ -24,9 +29,34 @@ void Prefetcher::Prefetch(const TexturePtr& texture) {
             IMG_Init(IMG_INIT_PNG);
             worker_ = std::thread([this] { Run(); });
         }
-        jobs_.push_back({texture, texture->SourceFile()});
+        if (first)
+            jobs_.push_front({texture, texture->SourceFile()});
+        else
+            jobs_.push_back({texture, texture->SourceFile()});
     }
     wake_.notify_one();
+}
+
+size_t Prefetcher::PrefetchPictures(const GameObject& root) {
+    std::unordered_set<const Texture*> seen;
+    size_t queued = 0;
+    auto visit = [&](auto& self, const GameObject& o) -> void {
+        for (const auto& c : o.Components()) {
+            const auto* image = dynamic_cast<const Image*>(c.get());
+            if (!image) continue;
+            const TexturePtr& texture = image->texture  ? image->texture
+                                        : image->sprite ? image->sprite->texture
+                                                        : image->texture;
+            if (!texture || texture->Decoded() || texture->SourceFile().empty() ||
+                !seen.insert(texture.get()).second)
+                continue;
+            Prefetch(texture, true);
+            ++queued;
+        }
+        for (const auto& child : o.Children()) self(self, *child);
+    };
+    visit(visit, root);
+    return queued;
 }
 
 void Prefetcher::Run() {

@@ -11,6 +11,8 @@
 
 namespace Engine {
 
+class GameObject;
+
 // Decodes the PNG files of pictures that will soon be shown on a worker thread of its own. The
 // worker only reads files; the pixels reach their textures on the main thread, between frames
 // (Deliver). A picture drawn before its turn is decoded by the draw as usual, and the late pixels
@@ -22,8 +24,13 @@ class Prefetcher {
     Prefetcher(const Prefetcher&) = delete;
     Prefetcher& operator=(const Prefetcher&) = delete;
 
-    // Queues a texture that still waits for its file's pixels; others are left alone.
-    void Prefetch(const TexturePtr& texture);
+    // Queues a texture that still waits for its file's pixels; others are left alone. `first`
+    // puts it ahead of everything queued before.
+    void Prefetch(const TexturePtr& texture, bool first = false);
+    // Queues the pictures of every image in the tree of `root` that still wait for their pixels,
+    // each once and ahead of what was queued before: they are about to be shown. Returns how many
+    // were queued.
+    size_t PrefetchPictures(const GameObject& root);
     // Hands decoded pixels to their textures (main thread); returns how many were taken.
     size_t Deliver();
     // Pictures queued or decoded and not yet delivered.

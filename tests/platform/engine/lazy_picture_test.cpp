@@ -7,6 +7,8 @@
 #include <nlohmann/json.hpp>
 
 #include "platform/engine/Assets.h"
+#include "platform/engine/Components.h"
+#include "platform/engine/GameObject.h"
 #include "platform/engine/Prefetcher.h"
 #include "platform/engine/Sprite.h"
 #include "platform/engine/Texture.h"
@@ -107,6 +109,33 @@ TEST(LazyPicture, PrefetchOfATextureThatIsGoneIsDropped) {
     prefetcher.Prefetch(OpenPng(dir.File("a.png")));
     prefetcher.WaitIdle();
     EXPECT_EQ(prefetcher.Deliver(), 0u);
+}
+
+TEST(LazyPicture, PrefetchOfATreeQueuesEachWaitingPictureOnce) {
+    TestSupport::TempDir dir;
+    const Texture source = Pattern(6, 5);
+    ASSERT_TRUE(SavePng(source, dir.File("shared.png")));
+    ASSERT_TRUE(SavePng(source, dir.File("own.png")));
+    ASSERT_TRUE(SavePng(source, dir.File("read.png")));
+    GameObject root("Root");
+    const auto shared = MakeSprite("shared", OpenPng(dir.File("shared.png")));
+    const auto own = OpenPng(dir.File("own.png"));
+    const auto read = OpenPng(dir.File("read.png"));
+    read->Pixels();  // decoded already: left alone
+    root.CreateChild("A").AddComponent<Image>().sprite = shared;
+    GameObject& hidden = root.CreateChild("B");
+    hidden.SetActive(false);
+    hidden.CreateChild("C").AddComponent<Image>().sprite = shared;  // the same picture again
+    hidden.CreateChild("D").AddComponent<Image>().texture = own;    // drawn instead of a sprite
+    root.CreateChild("E").AddComponent<Image>().texture = read;
+    root.CreateChild("F").AddComponent<Image>();  // no picture
+    Prefetcher prefetcher;
+    EXPECT_EQ(prefetcher.PrefetchPictures(root), 2u);
+    prefetcher.WaitIdle();
+    EXPECT_EQ(prefetcher.Deliver(), 2u);
+    ExpectSamePixels(*shared->texture, source);
+    ExpectSamePixels(*own, source);
+    EXPECT_EQ(prefetcher.PrefetchPictures(root), 0u) << "everything is decoded now";
 }
 
 TEST(ParsedFiles, AreParsedOnceWhileUnchangedAndAgainAfterAChange) {
