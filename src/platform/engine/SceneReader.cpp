@@ -47,6 +47,7 @@ void SceneReader::Build(const nlohmann::ordered_json& sceneJson) {
     currentObject_.clear();
     pending_.clear();
     pendingTypes_.clear();
+    pendingPaths_.clear();
     if (!sceneJson.is_object()) Fail("(file)", "a scene must be a JSON object");
     if (sceneJson.contains("values")) {
         if (!sceneJson.at("values").is_object()) Fail("values", "must be an object");
@@ -60,7 +61,7 @@ void SceneReader::Build(const nlohmann::ordered_json& sceneJson) {
     // Pass 2: every object exists, so references by path resolve.
     for (size_t i = 0; i < pending_.size(); ++i) {
         auto [component, fields] = pending_[i];
-        currentObject_ = component->Object().Path();
+        currentObject_ = pendingPaths_[i];
         try {
             component->Load(*fields, *this);
         } catch (const SceneError&) {
@@ -72,6 +73,7 @@ void SceneReader::Build(const nlohmann::ordered_json& sceneJson) {
     currentObject_.clear();
     pending_.clear();
     pendingTypes_.clear();
+    pendingPaths_.clear();
     scene_.AwakeAll();
 }
 
@@ -86,7 +88,9 @@ void SceneReader::BuildObject(const nlohmann::ordered_json& j, GameObject& paren
     if (name.empty() || name.find('/') != std::string::npos)
         Fail("name", "'" + name + "' is not a valid object name");
     GameObject& o = parent.CreateChild(name);
-    currentObject_ = o.Path();
+    // The path from the scene root, as GameObject::Path spells it, built on the parent's.
+    const std::string path = parent.Parent() ? parentPath + "/" + name : name;
+    currentObject_ = path;
     if (j.contains("active")) {
         if (!j.at("active").is_boolean()) Fail("active", "must be true or false");
         o.SetActive(j.at("active").get<bool>());
@@ -105,6 +109,7 @@ void SceneReader::BuildObject(const nlohmann::ordered_json& j, GameObject& paren
             o.Attach(std::move(component));
             pending_.emplace_back(raw, &c);
             pendingTypes_.push_back(type);
+            pendingPaths_.push_back(path);
         }
     }
     if (j.contains("children")) {
@@ -112,7 +117,7 @@ void SceneReader::BuildObject(const nlohmann::ordered_json& j, GameObject& paren
         if (!list.is_array()) Fail("children", "must be a list");
         for (const auto& ch : list) {
             BuildObject(ch, o);
-            currentObject_ = o.Path();
+            currentObject_ = path;
         }
     }
     currentObject_ = parentPath;

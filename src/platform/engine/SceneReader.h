@@ -113,6 +113,7 @@ class SceneReader {
     std::string currentObject_;
     std::vector<std::pair<Component*, const nlohmann::ordered_json*>> pending_;
     std::vector<std::string> pendingTypes_;  // type name of each pending_ entry
+    std::vector<std::string> pendingPaths_;  // object path of each pending_ entry
 };
 
 }  // namespace Engine
