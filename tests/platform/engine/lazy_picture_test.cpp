@@ -152,6 +152,21 @@ TEST(ParsedFiles, AreParsedOnceWhileUnchangedAndAgainAfterAChange) {
     EXPECT_EQ(first->at("v"), 1) << "a holder of the old value keeps it";
 }
 
+TEST(ParsedFiles, InOneLoadAFileIsLookedAtOnceAndTheNextLoadLooksAgain) {
+    TestSupport::TempDir dir;
+    std::filesystem::create_directories(dir.File("settings"));
+    std::ofstream(dir.File("settings/A.json")) << R"({"v": 1})";
+    Assets assets(dir.Path());
+    {
+        const Assets::LoadScope load(assets);
+        EXPECT_EQ(assets.LoadJsonShared("settings/A.json")->at("v"), 1);
+        std::ofstream(dir.File("settings/A.json")) << R"({"v": 22})";
+        EXPECT_EQ(assets.LoadJsonShared("settings/A.json")->at("v"), 1) << "the same load";
+    }
+    const Assets::LoadScope next(assets);
+    EXPECT_EQ(assets.LoadJsonShared("settings/A.json")->at("v"), 22);
+}
+
 TEST(ParsedFiles, AFailedParseIsNotKept) {
     TestSupport::TempDir dir;
     std::filesystem::create_directories(dir.File("settings"));
