@@ -81,7 +81,7 @@ void GameContext::Launch() {
     GetInjector().Get<IReviewManager>();
     GetInjector().Get<IDailyRewardService>()->Apply();
     Dispatcher().Dispatch<GameEvent::LevelStart>();
-    // The level start has filled the carousel and the tabs: what the level shows first is decoded
+    // The level start has filled the carousel and the tabs: what the level shows soon is decoded
     // ahead, before the mash frames the level start queued.
     if (const auto* root = ContextView().GetComponent<GameRoot>())
         for (const Engine::GameObject* object : root->PrefetchedObjects())

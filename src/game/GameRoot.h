@@ -18,9 +18,9 @@ class GameRoot : public Engine::Component {
     void OnDestroy() override;
     GameContext* Context() const { return context_.get(); }
 
-    // Objects of the level screen that are hidden when the level starts and shown soon after (the
-    // bottom panel at the game's start, the juice mask at the first pour): their pictures are
-    // decoded ahead, off the main thread, when the level starts.
+    // Objects that are hidden when the level starts and shown soon after (the bottom panel at the
+    // game's start, the juice mask at the first pour, the windows that end the level): their
+    // pictures are decoded ahead, off the main thread, when the level starts.
     const std::vector<Engine::GameObject*>& PrefetchedObjects() const { return prefetched_; }
     // Scene field: "_prefetchPictures" (object paths), optional.
     void Load(const nlohmann::ordered_json& fields, Engine::SceneReader& reader) override;

@@ -1,6 +1,6 @@
-// The pictures a level shows first (the bottom panel with its tabs and carousel, the juice mask)
-// are decoded off the main thread when the level starts and handed over between frames, pixel for
-// pixel what a decode at the first draw gives.
+// The pictures a level shows soon after its start (the bottom panel with its tabs and carousel,
+// the juice mask, the windows that end the level) are decoded off the main thread when the level
+// starts and handed over between frames, pixel for pixel what a decode at the first draw gives.
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -32,7 +32,7 @@ std::set<Engine::TexturePtr> PicturesUnder(Engine::Scene& scene, const std::stri
 
 }  // namespace
 
-TEST(LevelPictures, WhatTheLevelShowsFirstIsDecodedAheadWithTheSamePixels) {
+TEST(LevelPictures, WhatTheLevelShowsSoonIsDecodedAheadWithTheSamePixels) {
     // The first scene of the run: the start screen waits, the bottom panel is not shown yet.
     TestSupport::GameScene g;
     ASSERT_TRUE(g.Open({}, true));
@@ -40,7 +40,12 @@ TEST(LevelPictures, WhatTheLevelShowsFirstIsDecodedAheadWithTheSamePixels) {
     const auto mask = PicturesUnder(g.Scene(), "GameRoot/Glass/JuiceMask");
     ASSERT_EQ(mask.size(), 1u);
     pictures.insert(mask.begin(), mask.end());
-    ASSERT_GE(pictures.size(), 8u) << "panel, tabs, carousel cells, icons and the mask";
+    for (const char* window : {"GameRoot/CompleteWindow", "GameRoot/WinWindow"}) {
+        const auto shown = PicturesUnder(g.Scene(), window);
+        EXPECT_FALSE(shown.empty()) << window;
+        pictures.insert(shown.begin(), shown.end());
+    }
+    ASSERT_GE(pictures.size(), 12u) << "panel, tabs, carousel cells, icons, the mask and the windows";
     for (const auto& t : pictures) EXPECT_FALSE(t->Decoded()) << t->SourceFile() << ": not drawn yet";
 
     g.Runtime().Pictures().WaitIdle();

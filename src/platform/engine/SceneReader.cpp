@@ -125,16 +125,26 @@ void SceneReader::BuildObject(const nlohmann::ordered_json& j, GameObject& paren
 
 void SceneReader::ReadRect(const nlohmann::ordered_json& j, RectTransform& r, SceneReader& reader) {
     if (!j.is_object()) reader.Fail("rect", "must be an object");
-    if (j.contains("anchorMin")) r.anchorMin = reader.Vec2Value(j.at("anchorMin"), "rect.anchorMin");
-    if (j.contains("anchorMax")) r.anchorMax = reader.Vec2Value(j.at("anchorMax"), "rect.anchorMax");
-    if (j.contains("pivot")) r.pivot = reader.Vec2Value(j.at("pivot"), "rect.pivot");
-    if (j.contains("pos")) r.anchoredPosition = reader.Vec2Value(j.at("pos"), "rect.pos");
-    if (j.contains("size")) r.sizeDelta = reader.Vec2Value(j.at("size"), "rect.size");
-    if (j.contains("rotation")) {
-        if (!j.at("rotation").is_number()) reader.Fail("rect.rotation", "must be a number");
-        r.rotation = j.at("rotation").get<float>();
+    // One pass over the fields (each lookup by name would walk them all again).
+    for (auto it = j.begin(); it != j.end(); ++it) {
+        const std::string& key = it.key();
+        const auto& v = it.value();
+        if (key == "anchorMin")
+            r.anchorMin = reader.Vec2Value(v, "rect.anchorMin");
+        else if (key == "anchorMax")
+            r.anchorMax = reader.Vec2Value(v, "rect.anchorMax");
+        else if (key == "pivot")
+            r.pivot = reader.Vec2Value(v, "rect.pivot");
+        else if (key == "pos")
+            r.anchoredPosition = reader.Vec2Value(v, "rect.pos");
+        else if (key == "size")
+            r.sizeDelta = reader.Vec2Value(v, "rect.size");
+        else if (key == "rotation") {
+            if (!v.is_number()) reader.Fail("rect.rotation", "must be a number");
+            r.rotation = v.get<float>();
+        } else if (key == "scale")
+            r.scale = reader.Vec2Value(v, "rect.scale");
     }
-    if (j.contains("scale")) r.scale = reader.Vec2Value(j.at("scale"), "rect.scale");
 }
 
 GameObject& SceneReader::Object(const nlohmann::ordered_json& pathValue, const char* field) {

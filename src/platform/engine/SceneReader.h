@@ -4,6 +4,7 @@
 #include <memory>
 #include <nlohmann/json.hpp>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/engine/Components.h"
@@ -30,7 +31,7 @@ class ComponentRegistry {
     bool Has(const std::string& type) const { return factories_.count(type) != 0; }
 
   private:
-    std::map<std::string, Factory> factories_;
+    std::unordered_map<std::string, Factory> factories_;
 };
 
 struct SceneError : std::runtime_error {
