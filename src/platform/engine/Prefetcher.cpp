@@ -15,6 +15,7 @@ Prefetcher::~Prefetcher() {
         std::lock_guard lock(mutex_);
         stop_ = true;
         jobs_.clear();
+        first_ = 0;
     }
     wake_.notify_all();
     if (worker_.joinable()) worker_.join();
@@ -29,8 +30,10 @@ void Prefetcher::Prefetch(const TexturePtr& texture, bool first) {
             IMG_Init(IMG_INIT_PNG);
             worker_ = std::thread([this] { Run(); });
         }
+        // Pictures queued first keep their own order among themselves.
         if (first)
-            jobs_.push_front({texture, texture->SourceFile()});
+            jobs_.insert(jobs_.begin() + static_cast<std::ptrdiff_t>(first_++),
+                         {texture, texture->SourceFile()});
         else
             jobs_.push_back({texture, texture->SourceFile()});
     }
@@ -71,6 +74,7 @@ void Prefetcher::Run() {
         if (stop_) return;
         Job job = std::move(jobs_.front());
         jobs_.pop_front();
+        if (first_ > 0) --first_;
         busy_ = true;
         lock.unlock();
         Result result;

@@ -25,11 +25,10 @@ class Prefetcher {
     Prefetcher& operator=(const Prefetcher&) = delete;
 
     // Queues a texture that still waits for its file's pixels; others are left alone. `first`
-    // puts it ahead of everything queued before.
+    // puts it ahead of everything queued without `first`, after what was queued with it.
     void Prefetch(const TexturePtr& texture, bool first = false);
     // Queues the pictures of every image in the tree of `root` that still wait for their pixels,
-    // each once and ahead of what was queued before: they are about to be shown. Returns how many
-    // were queued.
+    // each once and `first`: they are about to be shown. Returns how many were queued.
     size_t PrefetchPictures(const GameObject& root);
     // Hands decoded pixels to their textures (main thread); returns how many were taken.
     size_t Deliver();
@@ -54,6 +53,7 @@ class Prefetcher {
     std::condition_variable wake_;
     std::condition_variable idle_;
     std::deque<Job> jobs_;
+    size_t first_ = 0;  // jobs at the front of jobs_ queued with `first`
     std::vector<Result> results_;
     bool busy_ = false;
     bool stop_ = false;
