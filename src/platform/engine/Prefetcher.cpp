@@ -3,8 +3,6 @@
 #include <SDL.h>
 #include <SDL_image.h>
 
-#include <unordered_set>
-
 #include "platform/engine/Components.h"
 #include "platform/engine/GameObject.h"
 
@@ -41,7 +39,7 @@ void Prefetcher::Prefetch(const TexturePtr& texture, bool first) {
 }
 
 size_t Prefetcher::PrefetchPictures(const GameObject& root) {
-    std::unordered_set<const Texture*> seen;
+    std::erase_if(treePictures_, [](const auto& entry) { return entry.second.expired(); });
     size_t queued = 0;
     auto visit = [&](auto& self, const GameObject& o) -> void {
         for (const auto& c : o.Components()) {
@@ -50,8 +48,8 @@ size_t Prefetcher::PrefetchPictures(const GameObject& root) {
             const TexturePtr& texture = image->texture  ? image->texture
                                         : image->sprite ? image->sprite->texture
                                                         : image->texture;
-            if (!texture || texture->Decoded() || texture->SourceFile().empty() ||
-                !seen.insert(texture.get()).second)
+            if (!texture || texture->SourceFile().empty() ||
+                !treePictures_.emplace(texture.get(), texture).second || texture->Decoded())
                 continue;
             Prefetch(texture, true);
             ++queued;

@@ -5,6 +5,7 @@
 #include <mutex>
 #include <string>
 #include <thread>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/engine/Texture.h"
@@ -28,7 +29,9 @@ class Prefetcher {
     // puts it ahead of everything queued without `first`, after what was queued with it.
     void Prefetch(const TexturePtr& texture, bool first = false);
     // Queues the pictures of every image in the tree of `root` that still wait for their pixels,
-    // each once and `first`: they are about to be shown. Returns how many were queued.
+    // each once and `first`: they are about to be shown. A picture it queued before is not queued
+    // again by it (once shown, its pixels may have been let go after the upload; a draw decodes
+    // them again if it must). Returns how many were queued.
     size_t PrefetchPictures(const GameObject& root);
     // Hands decoded pixels to their textures (main thread); returns how many were taken.
     size_t Deliver();
@@ -52,6 +55,8 @@ class Prefetcher {
     mutable std::mutex mutex_;
     std::condition_variable wake_;
     std::condition_variable idle_;
+    // Pictures PrefetchPictures has queued (main thread only).
+    std::unordered_map<const Texture*, std::weak_ptr<Texture>> treePictures_;
     std::deque<Job> jobs_;
     size_t first_ = 0;  // jobs at the front of jobs_ queued with `first`
     std::vector<Result> results_;

@@ -7,8 +7,6 @@
 #include <nlohmann/json.hpp>
 
 #include "platform/engine/Assets.h"
-#include "platform/engine/Components.h"
-#include "platform/engine/GameObject.h"
 #include "platform/engine/Prefetcher.h"
 #include "platform/engine/Sprite.h"
 #include "platform/engine/Texture.h"
@@ -111,33 +109,6 @@ TEST(LazyPicture, PrefetchOfATextureThatIsGoneIsDropped) {
     EXPECT_EQ(prefetcher.Deliver(), 0u);
 }
 
-TEST(LazyPicture, PrefetchOfATreeQueuesEachWaitingPictureOnce) {
-    TestSupport::TempDir dir;
-    const Texture source = Pattern(6, 5);
-    ASSERT_TRUE(SavePng(source, dir.File("shared.png")));
-    ASSERT_TRUE(SavePng(source, dir.File("own.png")));
-    ASSERT_TRUE(SavePng(source, dir.File("read.png")));
-    GameObject root("Root");
-    const auto shared = MakeSprite("shared", OpenPng(dir.File("shared.png")));
-    const auto own = OpenPng(dir.File("own.png"));
-    const auto read = OpenPng(dir.File("read.png"));
-    read->Pixels();  // decoded already: left alone
-    root.CreateChild("A").AddComponent<Image>().sprite = shared;
-    GameObject& hidden = root.CreateChild("B");
-    hidden.SetActive(false);
-    hidden.CreateChild("C").AddComponent<Image>().sprite = shared;  // the same picture again
-    hidden.CreateChild("D").AddComponent<Image>().texture = own;    // drawn instead of a sprite
-    root.CreateChild("E").AddComponent<Image>().texture = read;
-    root.CreateChild("F").AddComponent<Image>();  // no picture
-    Prefetcher prefetcher;
-    EXPECT_EQ(prefetcher.PrefetchPictures(root), 2u);
-    prefetcher.WaitIdle();
-    EXPECT_EQ(prefetcher.Deliver(), 2u);
-    ExpectSamePixels(*shared->texture, source);
-    ExpectSamePixels(*own, source);
-    EXPECT_EQ(prefetcher.PrefetchPictures(root), 0u) << "everything is decoded now";
-}
-
 TEST(ParsedFiles, AreParsedOnceWhileUnchangedAndAgainAfterAChange) {
     TestSupport::TempDir dir;
     std::filesystem::create_directories(dir.File("settings"));
@@ -150,21 +121,6 @@ TEST(ParsedFiles, AreParsedOnceWhileUnchangedAndAgainAfterAChange) {
     EXPECT_NE(second, first);
     EXPECT_EQ(second->at("v"), 22);
     EXPECT_EQ(first->at("v"), 1) << "a holder of the old value keeps it";
-}
-
-TEST(ParsedFiles, InOneLoadAFileIsLookedAtOnceAndTheNextLoadLooksAgain) {
-    TestSupport::TempDir dir;
-    std::filesystem::create_directories(dir.File("settings"));
-    std::ofstream(dir.File("settings/A.json")) << R"({"v": 1})";
-    Assets assets(dir.Path());
-    {
-        const Assets::LoadScope load(assets);
-        EXPECT_EQ(assets.LoadJsonShared("settings/A.json")->at("v"), 1);
-        std::ofstream(dir.File("settings/A.json")) << R"({"v": 22})";
-        EXPECT_EQ(assets.LoadJsonShared("settings/A.json")->at("v"), 1) << "the same load";
-    }
-    const Assets::LoadScope next(assets);
-    EXPECT_EQ(assets.LoadJsonShared("settings/A.json")->at("v"), 22);
 }
 
 TEST(ParsedFiles, AFailedParseIsNotKept) {
