@@ -81,11 +81,13 @@ void GameContext::Launch() {
     GetInjector().Get<IReviewManager>();
     GetInjector().Get<IDailyRewardService>()->Apply();
     Dispatcher().Dispatch<GameEvent::LevelStart>();
-    // The level start has filled the carousel and the tabs: what the level shows soon is decoded
-    // ahead, before the mash frames the level start queued.
-    if (const auto* root = ContextView().GetComponent<GameRoot>())
-        for (const Engine::GameObject* object : root->PrefetchedObjects())
-            GetScene().GetRuntime().Pictures().PrefetchPictures(*object);
+    // The level start has filled the carousel and the tabs and queued the goal's mash frames: what
+    // the level shows soon is decoded ahead of those, what it shows at its end after them.
+    if (const auto* root = ContextView().GetComponent<GameRoot>()) {
+        auto& pictures = GetScene().GetRuntime().Pictures();
+        for (const Engine::GameObject* object : root->ShownSoon()) pictures.PrefetchPictures(*object, true);
+        for (const Engine::GameObject* object : root->ShownLater()) pictures.PrefetchPictures(*object, false);
+    }
 }
 
 }  // namespace DefaultNamespace

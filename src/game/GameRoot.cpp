@@ -35,11 +35,15 @@ void GameRoot::OnDestroy() {
 }
 
 void GameRoot::Load(const nlohmann::ordered_json& fields, Engine::SceneReader& reader) {
-    prefetched_.clear();
-    if (!fields.contains("_prefetchPictures")) return;
-    const auto& paths = fields.at("_prefetchPictures");
-    if (!paths.is_array()) reader.Fail("_prefetchPictures", "must be a list of object paths");
-    for (const auto& path : paths) prefetched_.push_back(&reader.Object(path, "_prefetchPictures"));
+    const auto read = [&](const char* field, std::vector<Engine::GameObject*>& out) {
+        out.clear();
+        if (!fields.contains(field)) return;
+        const auto& paths = fields.at(field);
+        if (!paths.is_array()) reader.Fail(field, "must be a list of object paths");
+        for (const auto& path : paths) out.push_back(&reader.Object(path, field));
+    };
+    read("_prefetchSoon", soon_);
+    read("_prefetchLater", later_);
 }
 
 void SplashView::OnShown() {

@@ -38,7 +38,7 @@ void Prefetcher::Prefetch(const TexturePtr& texture, bool first) {
     wake_.notify_one();
 }
 
-size_t Prefetcher::PrefetchPictures(const GameObject& root) {
+size_t Prefetcher::PrefetchPictures(const GameObject& root, bool first) {
     std::erase_if(treePictures_, [](const auto& entry) { return entry.second.expired(); });
     size_t queued = 0;
     auto visit = [&](auto& self, const GameObject& o) -> void {
@@ -51,7 +51,7 @@ size_t Prefetcher::PrefetchPictures(const GameObject& root) {
             if (!texture || texture->SourceFile().empty() ||
                 !treePictures_.emplace(texture.get(), texture).second || texture->Decoded())
                 continue;
-            Prefetch(texture, true);
+            Prefetch(texture, first);
             ++queued;
         }
         for (const auto& child : o.Children()) self(self, *child);

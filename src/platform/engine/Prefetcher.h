@@ -29,10 +29,10 @@ class Prefetcher {
     // puts it ahead of everything queued without `first`, after what was queued with it.
     void Prefetch(const TexturePtr& texture, bool first = false);
     // Queues the pictures of every image in the tree of `root` that still wait for their pixels,
-    // each once and `first`: they are about to be shown. A picture it queued before is not queued
-    // again by it (once shown, its pixels may have been let go after the upload; a draw decodes
-    // them again if it must). Returns how many were queued.
-    size_t PrefetchPictures(const GameObject& root);
+    // each once; `first` as for Prefetch. A picture it queued before is not queued again by it
+    // (once shown, its pixels may have been let go after the upload; a draw decodes them again if
+    // it must). Returns how many were queued.
+    size_t PrefetchPictures(const GameObject& root, bool first);
     // Hands decoded pixels to their textures (main thread); returns how many were taken.
     size_t Deliver();
     // Pictures queued or decoded and not yet delivered.

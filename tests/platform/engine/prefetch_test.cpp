@@ -49,18 +49,18 @@ TEST(PrefetchTree, QueuesEachWaitingPictureOnceWithTheSamePixelsAsADecode) {
     root.CreateChild("E").AddComponent<Image>().texture = read;
     root.CreateChild("F").AddComponent<Image>();  // no picture
     Prefetcher prefetcher;
-    EXPECT_EQ(prefetcher.PrefetchPictures(root), 2u);
+    EXPECT_EQ(prefetcher.PrefetchPictures(root, true), 2u);
     prefetcher.WaitIdle();
     EXPECT_FALSE(own->Decoded()) << "handed over only between frames";
     EXPECT_EQ(prefetcher.Deliver(), 2u);
     EXPECT_EQ(shared->texture->Pixels(), LoadPng(dir.File("shared.png"))->Pixels());
     EXPECT_EQ(own->Pixels(), source.Pixels());
-    EXPECT_EQ(prefetcher.PrefetchPictures(root), 0u) << "queued once";
+    EXPECT_EQ(prefetcher.PrefetchPictures(root, true), 0u) << "queued once";
 
     // A new picture in the tree (a level filled a cell) is queued at the next call.
     const auto late = OpenPng(dir.File("own.png"));
     root.CreateChild("G").AddComponent<Image>().texture = late;
-    EXPECT_EQ(prefetcher.PrefetchPictures(root), 1u);
+    EXPECT_EQ(prefetcher.PrefetchPictures(root, true), 1u);
     prefetcher.WaitIdle();
     EXPECT_EQ(prefetcher.Deliver(), 1u);
     EXPECT_EQ(late->Pixels(), source.Pixels());
