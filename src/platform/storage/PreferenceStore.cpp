@@ -113,6 +113,10 @@ std::unique_ptr<PreferenceStore> PreferenceStore::Open(const std::string& folder
             return nullptr;
         }
         sqlite3_busy_timeout(db, busyWaitMs);
+        // The rollback journal is kept between commits (its header cleared) instead of being made
+        // and deleted at every one: a commit then needs no flush of the folder. The locking and
+        // what reaches the disk before a commit returns are those of the default mode.
+        sqlite3_exec(db, "PRAGMA journal_mode=PERSIST", nullptr, nullptr, nullptr);
         std::string why;
         int check = QuickCheck(db, why);
         bool tableReady = false;
@@ -207,6 +211,10 @@ PreferenceStore::~PreferenceStore() {
     // Writes that were never flushed are dropped, as when the process ends.
     if (inTransaction_ && !sqlite3_get_autocommit(db_)) Exec("ROLLBACK");
     for (sqlite3_stmt* st : statements_) sqlite3_finalize(st);
+    // The kept journal goes with the store: a closed store leaves prefs.db alone in its folder
+    // (unless another program holds the file now; that is not waited for).
+    sqlite3_busy_timeout(db_, 0);
+    Exec("PRAGMA journal_mode=DELETE");
     sqlite3_close(db_);
 }
 

@@ -7,6 +7,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <set>
 #include <sstream>
 
 #include "platform/storage/PreferenceStore.h"
@@ -230,4 +231,28 @@ TEST(PreferenceStoreBatch, AHeldStoreIsNotWaitedForAndAFailedCommitIsALostSave) 
     EXPECT_TRUE(said);
     EXPECT_EQ(store->GetString("PREFS"), "after the hold");
     EXPECT_EQ(PreferenceStore::Open(dir.Path())->GetString("PREFS"), "after the hold");
+}
+
+// The store keeps its rollback journal between commits while it is open (a commit then needs no
+// flush of the folder) and takes it away when it closes; what was flushed is there after a reopen.
+TEST(PreferenceStore, TheJournalIsKeptWhileOpenAndGoesWithTheStore) {
+    TestSupport::TempDir dir;
+    auto files = [&] {
+        std::set<std::string> names;
+        for (const auto& e : std::filesystem::directory_iterator(dir.Path()))
+            names.insert(e.path().filename().string());
+        return names;
+    };
+    {
+        auto store = PreferenceStore::Open(dir.Path());
+        ASSERT_TRUE(store);
+        for (int i = 0; i < 3; ++i) ASSERT_TRUE(store->SetInt("n", i) && store->Flush());
+        EXPECT_EQ(files(), (std::set<std::string>{"prefs.db", "prefs.db-journal"}));
+        TestSupport::RawDb other(dir.File("prefs.db"));
+        EXPECT_TRUE(other.PutInt("m", 7)) << "another program writes as before";
+    }
+    EXPECT_EQ(files(), (std::set<std::string>{"prefs.db"}));
+    auto store = PreferenceStore::Open(dir.Path());
+    EXPECT_EQ(store->GetInt("n"), 2);
+    EXPECT_EQ(store->GetInt("m"), 7);
 }
