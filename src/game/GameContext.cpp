@@ -18,6 +18,7 @@
 #include "data/interfaces/INotificationController.h"
 #include "data/interfaces/IReviewManager.h"
 #include "game/GameFeatures.h"
+#include "game/GameRoot.h"
 #include "game/LevelStartCommand.h"
 #include "game/NextLevelCommand.h"
 #include "meta/HudViews.h"
@@ -80,6 +81,13 @@ void GameContext::Launch() {
     GetInjector().Get<IReviewManager>();
     GetInjector().Get<IDailyRewardService>()->Apply();
     Dispatcher().Dispatch<GameEvent::LevelStart>();
+    // The level start has filled the carousel and the tabs and queued the goal's mash frames: what
+    // the level shows soon is decoded ahead of those, what it shows at its end after them.
+    if (const auto* root = ContextView().GetComponent<GameRoot>()) {
+        auto& pictures = GetScene().GetRuntime().Pictures();
+        for (const Engine::GameObject* object : root->ShownSoon()) pictures.PrefetchPictures(*object, true);
+        for (const Engine::GameObject* object : root->ShownLater()) pictures.PrefetchPictures(*object, false);
+    }
 }
 
 }  // namespace DefaultNamespace

@@ -34,6 +34,18 @@ void GameRoot::OnDestroy() {
     context_.reset();
 }
 
+void GameRoot::Load(const nlohmann::ordered_json& fields, Engine::SceneReader& reader) {
+    const auto read = [&](const char* field, std::vector<Engine::GameObject*>& out) {
+        out.clear();
+        if (!fields.contains(field)) return;
+        const auto& paths = fields.at(field);
+        if (!paths.is_array()) reader.Fail(field, "must be a list of object paths");
+        for (const auto& path : paths) out.push_back(&reader.Object(path, field));
+    };
+    read("_prefetchSoon", soon_);
+    read("_prefetchLater", later_);
+}
+
 void SplashView::OnShown() {
     // A main scene that is not in the build would leave the splash up for ever.
     const auto& scenes = GetRuntime().BuildScenes();

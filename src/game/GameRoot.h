@@ -1,5 +1,6 @@
 #pragma once
 #include <memory>
+#include <vector>
 
 #include "core/framework/Context.h"
 #include "platform/engine/GameObject.h"
@@ -17,8 +18,19 @@ class GameRoot : public Engine::Component {
     void OnDestroy() override;
     GameContext* Context() const { return context_.get(); }
 
+    // Objects that are hidden when the level starts: their pictures are decoded ahead, off the main
+    // thread. Those shown soon (the bottom panel at the game's start, the juice mask at the first
+    // pour) go before the goal's mash frames, those shown later (the windows that end the level)
+    // after them.
+    const std::vector<Engine::GameObject*>& ShownSoon() const { return soon_; }
+    const std::vector<Engine::GameObject*>& ShownLater() const { return later_; }
+    // Scene fields: "_prefetchSoon", "_prefetchLater" (object paths), optional.
+    void Load(const nlohmann::ordered_json& fields, Engine::SceneReader& reader) override;
+
   private:
     std::unique_ptr<GameContext> context_;
+    std::vector<Engine::GameObject*> soon_;
+    std::vector<Engine::GameObject*> later_;
 };
 
 // The splash scene: when its show animation has ended (animation event "OnShown") it loads the

@@ -81,9 +81,11 @@ class CrossPromotion : public ::testing::Test {
         }
         return out;
     }
+    // The files of a folder, but for the preference store's journal, which it keeps while open.
     std::set<std::string> FilesIn(const std::string& folder) const {
         std::set<std::string> names;
-        for (const auto& e : fs::directory_iterator(folder)) names.insert(e.path().filename().string());
+        for (const auto& e : fs::directory_iterator(folder))
+            if (e.path().filename() != "prefs.db-journal") names.insert(e.path().filename().string());
         return names;
     }
 

@@ -48,6 +48,18 @@ bool Assets::FileStamp(const std::string& path, Stamp& stamp) {
     return true;
 }
 
+bool Assets::StampOf(const std::string& path, Stamp& stamp) const {
+    if (loadDepth_ == 0) return FileStamp(path, stamp);
+    auto it = seen_.find(path);
+    if (it == seen_.end()) {
+        Seen seen;
+        seen.exists = FileStamp(path, seen.stamp);
+        it = seen_.emplace(path, seen).first;
+    }
+    stamp = it->second.stamp;
+    return it->second.exists;
+}
+
 SpriteAtlasPtr Assets::LoadAtlas(const std::string& name) {
     if (auto it = atlases_.find(name); it != atlases_.end()) return it->second;
     auto atlas = std::make_shared<SpriteAtlas>(name);

@@ -43,7 +43,7 @@ class Assets {
     std::shared_ptr<const T> Parsed(const std::string& path, Parse&& parse) const {
         const Key key{path, std::type_index(typeid(T))};
         Stamp stamp;
-        const bool stamped = FileStamp(path, stamp);
+        const bool stamped = StampOf(path, stamp);
         if (stamped)
             if (auto it = parsed_.find(key); it != parsed_.end() && it->second.stamp == stamp)
                 return std::static_pointer_cast<const T>(it->second.value);
@@ -61,6 +61,21 @@ class Assets {
 
     bool Exists(const std::string& relative) const;
 
+    // While a load scope lives (a scene load), each file is looked at on the disk once: a file
+    // read again in the same load is taken as unchanged. A later load looks again. Scopes nest.
+    class LoadScope {
+      public:
+        explicit LoadScope(const Assets& assets) : assets_(assets) { ++assets_.loadDepth_; }
+        ~LoadScope() {
+            if (--assets_.loadDepth_ == 0) assets_.seen_.clear();
+        }
+        LoadScope(const LoadScope&) = delete;
+        LoadScope& operator=(const LoadScope&) = delete;
+
+      private:
+        const Assets& assets_;
+    };
+
   private:
     struct Stamp {
         std::int64_t seconds = 0;
@@ -74,8 +89,16 @@ class Assets {
         Stamp stamp;
     };
     static bool FileStamp(const std::string& path, Stamp& stamp);
+    // FileStamp, remembered for the rest of a load scope.
+    bool StampOf(const std::string& path, Stamp& stamp) const;
 
     std::string root_;
+    mutable int loadDepth_ = 0;
+    struct Seen {
+        bool exists = false;
+        Stamp stamp;
+    };
+    mutable std::map<std::string, Seen> seen_;
     mutable std::map<Key, ParsedEntry> parsed_;
     std::map<std::string, SpriteAtlasPtr> atlases_;
     std::map<std::string, TexturePtr> textures_;

@@ -5,6 +5,9 @@
 
 #include <algorithm>
 
+#include "platform/engine/Components.h"
+#include "platform/engine/GameObject.h"
+
 namespace Engine {
 
 Prefetcher::~Prefetcher() {
@@ -12,18 +15,22 @@ Prefetcher::~Prefetcher() {
         std::lock_guard lock(mutex_);
         stop_ = true;
         jobs_.clear();
+        first_ = 0;
     }
     wake_.notify_all();
     if (worker_.joinable()) worker_.join();
 }
 
-void Prefetcher::Prefetch(const TexturePtr& texture) {
+void Prefetcher::Prefetch(const TexturePtr& texture, bool first) {
     if (!texture || texture->Decoded() || texture->SourceFile().empty()) return;
     {
         std::lock_guard lock(mutex_);
         // Jobs of pictures that have gone are dropped (the worker skips them too), and a picture waits in
         // the queue once (a scene opened again asks for the same frames again).
-        std::erase_if(jobs_, [](const Job& j) { return j.texture.expired(); });
+        const auto expired = [](const Job& j) { return j.texture.expired(); };
+        first_ -= static_cast<size_t>(
+            std::count_if(jobs_.begin(), jobs_.begin() + static_cast<std::ptrdiff_t>(first_), expired));
+        std::erase_if(jobs_, expired);
         if (std::any_of(jobs_.begin(), jobs_.end(),
                         [&](const Job& j) { return j.texture.lock() == texture; }))
             return;
@@ -32,11 +39,35 @@ void Prefetcher::Prefetch(const TexturePtr& texture) {
             IMG_Init(IMG_INIT_PNG);
             worker_ = std::thread([this] { Run(); });
         }
-        jobs_.push_back({texture, texture->SourceFile(), {}});
-        jobs_.back().pixels.reserve(static_cast<size_t>(texture->Width()) *
-                                    static_cast<size_t>(texture->Height()));
+        // Pictures queued first keep their own order among themselves.
+        auto job = first ? jobs_.insert(jobs_.begin() + static_cast<std::ptrdiff_t>(first_++),
+                                        Job{texture, texture->SourceFile(), {}})
+                         : jobs_.insert(jobs_.end(), Job{texture, texture->SourceFile(), {}});
+        job->pixels.reserve(static_cast<size_t>(texture->Width()) * static_cast<size_t>(texture->Height()));
     }
     wake_.notify_one();
+}
+
+size_t Prefetcher::PrefetchPictures(const GameObject& root, bool first) {
+    std::erase_if(treePictures_, [](const auto& entry) { return entry.second.expired(); });
+    size_t queued = 0;
+    auto visit = [&](auto& self, const GameObject& o) -> void {
+        for (const auto& c : o.Components()) {
+            const auto* image = GameObject::As<Image>(c.get());
+            if (!image) continue;
+            const TexturePtr& texture = image->texture  ? image->texture
+                                        : image->sprite ? image->sprite->texture
+                                                        : image->texture;
+            if (!texture || texture->SourceFile().empty() ||
+                !treePictures_.emplace(texture.get(), texture).second || texture->Decoded())
+                continue;
+            Prefetch(texture, first);
+            ++queued;
+        }
+        for (const auto& child : o.Children()) self(self, *child);
+    };
+    visit(visit, root);
+    return queued;
 }
 
 void Prefetcher::Run() {
@@ -51,6 +82,7 @@ void Prefetcher::Run() {
         if (stop_) return;
         Job job = std::move(jobs_.front());
         jobs_.pop_front();
+        if (first_ > 0) --first_;
         if (job.texture.expired()) {
             if (jobs_.empty()) idle_.notify_all();
             continue;

@@ -5,11 +5,14 @@
 #include <mutex>
 #include <string>
 #include <thread>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/engine/Texture.h"
 
 namespace Engine {
+
+class GameObject;
 
 // Decodes the PNG files of pictures that will soon be shown on a worker thread of its own. The
 // worker only reads files; the pixels reach their textures on the main thread, between frames
@@ -22,8 +25,14 @@ class Prefetcher {
     Prefetcher(const Prefetcher&) = delete;
     Prefetcher& operator=(const Prefetcher&) = delete;
 
-    // Queues a texture that still waits for its file's pixels; others are left alone.
-    void Prefetch(const TexturePtr& texture);
+    // Queues a texture that still waits for its file's pixels; others are left alone. `first`
+    // puts it ahead of everything queued without `first`, after what was queued with it.
+    void Prefetch(const TexturePtr& texture, bool first = false);
+    // Queues the pictures of every image in the tree of `root` that still wait for their pixels,
+    // each once; `first` as for Prefetch. A picture it queued before is not queued again by it
+    // (once shown, its pixels may have been let go after the upload; a draw decodes them again if
+    // it must). Returns how many were queued.
+    size_t PrefetchPictures(const GameObject& root, bool first);
     // Hands decoded pixels to their textures (main thread); returns how many were taken.
     size_t Deliver();
     // Pictures queued or decoded and not yet delivered.
@@ -50,7 +59,10 @@ class Prefetcher {
     mutable std::mutex mutex_;
     std::condition_variable wake_;
     std::condition_variable idle_;
+    // Pictures PrefetchPictures has queued (main thread only).
+    std::unordered_map<const Texture*, std::weak_ptr<Texture>> treePictures_;
     std::deque<Job> jobs_;
+    size_t first_ = 0;  // jobs at the front of jobs_ queued with `first`
     std::vector<Result> results_;
     bool busy_ = false;
     bool stop_ = false;

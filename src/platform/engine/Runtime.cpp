@@ -7,6 +7,7 @@
 #include "platform/engine/Components.h"
 #include "platform/engine/Log.h"
 #include "platform/physics/Physics2D.h"
+#include "platform/storage/PreferenceStore.h"
 
 namespace Engine {
 namespace {
@@ -118,6 +119,10 @@ bool Runtime::LoadSceneNow(const std::string& name) {
     // The old scene ends completely before the new one is built.
     active_.reset();
     const int index = static_cast<int>(it - buildScenes_.begin());
+    // The scene's files are looked at once each, and its level start reads and saves the player's
+    // state in one transaction of the store, committed before the next frame.
+    const Assets::LoadScope files(assets_);
+    const Storage::PreferenceStore::Batch saves(prefs_);
     try {
         auto scene = factory_(*this, name, index);
         if (!scene) {

@@ -47,6 +47,7 @@ void SceneReader::Build(const nlohmann::ordered_json& sceneJson) {
     currentObject_.clear();
     pending_.clear();
     pendingTypes_.clear();
+    pendingPaths_.clear();
     if (!sceneJson.is_object()) Fail("(file)", "a scene must be a JSON object");
     if (sceneJson.contains("values")) {
         if (!sceneJson.at("values").is_object()) Fail("values", "must be an object");
@@ -60,7 +61,7 @@ void SceneReader::Build(const nlohmann::ordered_json& sceneJson) {
     // Pass 2: every object exists, so references by path resolve.
     for (size_t i = 0; i < pending_.size(); ++i) {
         auto [component, fields] = pending_[i];
-        currentObject_ = component->Object().Path();
+        currentObject_ = pendingPaths_[i];
         try {
             component->Load(*fields, *this);
         } catch (const SceneError&) {
@@ -72,6 +73,7 @@ void SceneReader::Build(const nlohmann::ordered_json& sceneJson) {
     currentObject_.clear();
     pending_.clear();
     pendingTypes_.clear();
+    pendingPaths_.clear();
     scene_.AwakeAll();
 }
 
@@ -86,7 +88,9 @@ void SceneReader::BuildObject(const nlohmann::ordered_json& j, GameObject& paren
     if (name.empty() || name.find('/') != std::string::npos)
         Fail("name", "'" + name + "' is not a valid object name");
     GameObject& o = parent.CreateChild(name);
-    currentObject_ = o.Path();
+    // The path from the scene root, as GameObject::Path spells it, built on the parent's.
+    const std::string path = parent.Parent() ? parentPath + "/" + name : name;
+    currentObject_ = path;
     if (j.contains("active")) {
         if (!j.at("active").is_boolean()) Fail("active", "must be true or false");
         o.SetActive(j.at("active").get<bool>());
@@ -105,6 +109,7 @@ void SceneReader::BuildObject(const nlohmann::ordered_json& j, GameObject& paren
             o.Attach(std::move(component));
             pending_.emplace_back(raw, &c);
             pendingTypes_.push_back(type);
+            pendingPaths_.push_back(path);
         }
     }
     if (j.contains("children")) {
@@ -112,7 +117,7 @@ void SceneReader::BuildObject(const nlohmann::ordered_json& j, GameObject& paren
         if (!list.is_array()) Fail("children", "must be a list");
         for (const auto& ch : list) {
             BuildObject(ch, o);
-            currentObject_ = o.Path();
+            currentObject_ = path;
         }
     }
     currentObject_ = parentPath;
@@ -120,16 +125,26 @@ void SceneReader::BuildObject(const nlohmann::ordered_json& j, GameObject& paren
 
 void SceneReader::ReadRect(const nlohmann::ordered_json& j, RectTransform& r, SceneReader& reader) {
     if (!j.is_object()) reader.Fail("rect", "must be an object");
-    if (j.contains("anchorMin")) r.anchorMin = reader.Vec2Value(j.at("anchorMin"), "rect.anchorMin");
-    if (j.contains("anchorMax")) r.anchorMax = reader.Vec2Value(j.at("anchorMax"), "rect.anchorMax");
-    if (j.contains("pivot")) r.pivot = reader.Vec2Value(j.at("pivot"), "rect.pivot");
-    if (j.contains("pos")) r.anchoredPosition = reader.Vec2Value(j.at("pos"), "rect.pos");
-    if (j.contains("size")) r.sizeDelta = reader.Vec2Value(j.at("size"), "rect.size");
-    if (j.contains("rotation")) {
-        if (!j.at("rotation").is_number()) reader.Fail("rect.rotation", "must be a number");
-        r.rotation = j.at("rotation").get<float>();
+    // One pass over the fields (each lookup by name would walk them all again).
+    for (auto it = j.begin(); it != j.end(); ++it) {
+        const std::string& key = it.key();
+        const auto& v = it.value();
+        if (key == "anchorMin")
+            r.anchorMin = reader.Vec2Value(v, "rect.anchorMin");
+        else if (key == "anchorMax")
+            r.anchorMax = reader.Vec2Value(v, "rect.anchorMax");
+        else if (key == "pivot")
+            r.pivot = reader.Vec2Value(v, "rect.pivot");
+        else if (key == "pos")
+            r.anchoredPosition = reader.Vec2Value(v, "rect.pos");
+        else if (key == "size")
+            r.sizeDelta = reader.Vec2Value(v, "rect.size");
+        else if (key == "rotation") {
+            if (!v.is_number()) reader.Fail("rect.rotation", "must be a number");
+            r.rotation = v.get<float>();
+        } else if (key == "scale")
+            r.scale = reader.Vec2Value(v, "rect.scale");
     }
-    if (j.contains("scale")) r.scale = reader.Vec2Value(j.at("scale"), "rect.scale");
 }
 
 GameObject& SceneReader::Object(const nlohmann::ordered_json& pathValue, const char* field) {

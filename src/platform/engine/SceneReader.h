@@ -4,6 +4,7 @@
 #include <memory>
 #include <nlohmann/json.hpp>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/engine/Components.h"
@@ -30,7 +31,7 @@ class ComponentRegistry {
     bool Has(const std::string& type) const { return factories_.count(type) != 0; }
 
   private:
-    std::map<std::string, Factory> factories_;
+    std::unordered_map<std::string, Factory> factories_;
 };
 
 struct SceneError : std::runtime_error {
@@ -113,6 +114,7 @@ class SceneReader {
     std::string currentObject_;
     std::vector<std::pair<Component*, const nlohmann::ordered_json*>> pending_;
     std::vector<std::string> pendingTypes_;  // type name of each pending_ entry
+    std::vector<std::string> pendingPaths_;  // object path of each pending_ entry
 };
 
 }  // namespace Engine

@@ -7,6 +7,7 @@
 
 #include <cstdlib>
 #include <nlohmann/json.hpp>
+#include <optional>
 #include <sstream>
 
 #include "platform/engine/Log.h"
@@ -79,6 +80,7 @@ LocalNotificationScheduler::LocalNotificationScheduler(const std::string& folder
 }
 
 LocalNotificationScheduler::~LocalNotificationScheduler() {
+    sqlite3_finalize(statusQuery_);
     sqlite3_close(db_);
 }
 
@@ -141,11 +143,18 @@ int LocalNotificationScheduler::SendNotification(const LocalNotification& n, con
 }
 
 NotificationStatus LocalNotificationScheduler::CheckScheduledNotificationStatus(int id) {
-    Statement st(db_, "SELECT fire_time FROM notifications WHERE id = ?");
-    if (!st) return NotificationStatus::Unavailable;
-    st.Int(1, id);
-    if (sqlite3_step(st.get()) != SQLITE_ROW) return NotificationStatus::Unknown;
-    const auto fire = LocalDateTime::Parse(st.ColumnText(0));
+    if (!statusQuery_ && db_)
+        sqlite3_prepare_v3(db_, "SELECT fire_time FROM notifications WHERE id = ?", -1,
+                           SQLITE_PREPARE_PERSISTENT, &statusQuery_, nullptr);
+    if (!statusQuery_) return NotificationStatus::Unavailable;
+    std::optional<LocalDateTime> fire;
+    sqlite3_bind_int64(statusQuery_, 1, id);
+    if (sqlite3_step(statusQuery_) == SQLITE_ROW) {
+        const unsigned char* text = sqlite3_column_text(statusQuery_, 0);
+        fire = LocalDateTime::Parse(text ? reinterpret_cast<const char*>(text) : "");
+    }
+    // Reset at once: the read holds no lock between frames.
+    sqlite3_reset(statusQuery_);
     if (!fire) return NotificationStatus::Unknown;
     return clock_.Now() < *fire ? NotificationStatus::Scheduled : NotificationStatus::Delivered;
 }

@@ -9,6 +9,7 @@
 #include "platform/sdk/LocalTime.h"
 
 struct sqlite3;
+struct sqlite3_stmt;
 
 namespace Sdk {
 
@@ -76,6 +77,8 @@ class LocalNotificationScheduler : public NotificationScheduler {
   private:
     std::vector<Stored> Select(const char* sql, const std::string& bound);
     sqlite3* db_ = nullptr;
+    // The status query runs for every reminder slot at every level start: prepared once.
+    sqlite3_stmt* statusQuery_ = nullptr;
     const LocalClock& clock_;
 };
 

@@ -17,18 +17,22 @@
 namespace Storage {
 namespace {
 
-// A prepared statement that finalises itself.
-class Statement {
+// One use of a kept statement: reset when the use ends, so the read it made holds no lock.
+class Use {
   public:
-    Statement(sqlite3* db, const char* sql) { sqlite3_prepare_v2(db, sql, -1, &stmt_, nullptr); }
-    ~Statement() { sqlite3_finalize(stmt_); }
-    Statement(const Statement&) = delete;
-    Statement& operator=(const Statement&) = delete;
+    explicit Use(sqlite3_stmt* stmt) : stmt_(stmt) {}
+    ~Use() {
+        if (!stmt_) return;
+        sqlite3_reset(stmt_);
+        sqlite3_clear_bindings(stmt_);
+    }
+    Use(const Use&) = delete;
+    Use& operator=(const Use&) = delete;
     sqlite3_stmt* get() const { return stmt_; }
     explicit operator bool() const { return stmt_ != nullptr; }
 
   private:
-    sqlite3_stmt* stmt_ = nullptr;
+    sqlite3_stmt* stmt_;
 };
 
 }  // namespace
@@ -109,6 +113,10 @@ std::unique_ptr<PreferenceStore> PreferenceStore::Open(const std::string& folder
             return nullptr;
         }
         sqlite3_busy_timeout(db, busyWaitMs);
+        // The rollback journal is kept between commits (its header cleared) instead of being made
+        // and deleted at every one: a commit then needs no flush of the folder. The locking and
+        // what reaches the disk before a commit returns are those of the default mode.
+        sqlite3_exec(db, "PRAGMA journal_mode=PERSIST", nullptr, nullptr, nullptr);
         std::string why;
         int check = QuickCheck(db, why);
         bool tableReady = false;
@@ -138,7 +146,7 @@ std::unique_ptr<PreferenceStore> PreferenceStore::Open(const std::string& folder
             sqlite3_close(db);
             return nullptr;
         }
-        auto store = std::make_unique<PreferenceStore>(Token{}, db, path);
+        auto store = std::make_unique<PreferenceStore>(Token{}, db, path, busyWaitMs);
         store->tableReady_ = tableReady;
         return store;
     }
@@ -154,8 +162,9 @@ bool PreferenceStore::EnsureTable() const {
 PreferenceStore::Read PreferenceStore::ReadString(const std::string& key) const {
     Read read;
     EnsureTable();
-    sqlite3_stmt* st = nullptr;
-    int rc = sqlite3_prepare_v2(db_, "SELECT value FROM prefs WHERE key = ?1", -1, &st, nullptr);
+    const Use use(Prepared(SELECT_VALUE));
+    sqlite3_stmt* st = use.get();
+    int rc = st ? SQLITE_OK : sqlite3_errcode(db_);
     if (rc == SQLITE_OK) {
         sqlite3_bind_text(st, 1, key.c_str(), static_cast<int>(key.size()), SQLITE_TRANSIENT);
         rc = sqlite3_step(st);
@@ -178,14 +187,13 @@ PreferenceStore::Read PreferenceStore::ReadString(const std::string& key) const 
         read.status = IsBusy(rc) ? ReadStatus::Busy : ReadStatus::Error;
         read.error = sqlite3_errmsg(db_);
     }
-    sqlite3_finalize(st);
     return read;
 }
 
 std::vector<std::string> PreferenceStore::KeysWithPrefix(const std::string& prefix) const {
     std::vector<std::string> keys;
     EnsureTable();
-    Statement st(db_, "SELECT key FROM prefs WHERE substr(key, 1, ?2) = ?1 ORDER BY key");
+    const Use st(Prepared(SELECT_PREFIX));
     if (!st) return keys;
     sqlite3_bind_text(st.get(), 1, prefix.c_str(), static_cast<int>(prefix.size()), SQLITE_TRANSIENT);
     sqlite3_bind_int(st.get(), 2, static_cast<int>(prefix.size()));
@@ -196,12 +204,32 @@ std::vector<std::string> PreferenceStore::KeysWithPrefix(const std::string& pref
     return keys;
 }
 
-PreferenceStore::PreferenceStore(Token, sqlite3* db, std::string path) : db_(db), path_(std::move(path)) {}
+PreferenceStore::PreferenceStore(Token, sqlite3* db, std::string path, int busyWaitMs)
+    : db_(db), path_(std::move(path)), busyWaitMs_(busyWaitMs) {}
 
 PreferenceStore::~PreferenceStore() {
     // Writes that were never flushed are dropped, as when the process ends.
     if (inTransaction_ && !sqlite3_get_autocommit(db_)) Exec("ROLLBACK");
+    for (sqlite3_stmt* st : statements_) sqlite3_finalize(st);
+    // The kept journal goes with the store: a closed store leaves prefs.db alone in its folder
+    // (unless another program holds the file now; that is not waited for).
+    sqlite3_busy_timeout(db_, 0);
+    Exec("PRAGMA journal_mode=DELETE");
     sqlite3_close(db_);
+}
+
+sqlite3_stmt* PreferenceStore::Prepared(Sql sql) const {
+    static constexpr const char* TEXT[SQL_COUNT] = {
+        "SELECT value FROM prefs WHERE key = ?1",
+        "SELECT 1 FROM prefs WHERE key = ?1",
+        "INSERT OR REPLACE INTO prefs(key, value) VALUES(?1, ?2)",
+        "DELETE FROM prefs WHERE key = ?1",
+        "SELECT key FROM prefs WHERE substr(key, 1, ?2) = ?1 ORDER BY key",
+    };
+    // Prepared on first use; one that cannot be prepared yet (no table) is tried again next time.
+    sqlite3_stmt*& st = statements_[sql];
+    if (!st) sqlite3_prepare_v3(db_, TEXT[sql], -1, SQLITE_PREPARE_PERSISTENT, &st, nullptr);
+    return st;
 }
 
 bool PreferenceStore::Exec(const char* sql) {
@@ -209,28 +237,65 @@ bool PreferenceStore::Exec(const char* sql) {
 }
 
 bool PreferenceStore::BeginIfNeeded() {
+    if (withheld_) return false;
     // SQLite may end a transaction by itself after some errors.
     if (inTransaction_ && sqlite3_get_autocommit(db_)) inTransaction_ = false;
     if (inTransaction_) return true;
-    if (withheld_) return false;
     EnsureTable();
     if (!Exec("BEGIN IMMEDIATE")) {
         Engine::Log::Error("Preference store " + path_ + ": cannot start a write: " + sqlite3_errmsg(db_));
         return false;
     }
     inTransaction_ = true;
+    wrote_ = false;
     return true;
 }
 
+void PreferenceStore::BeginBatch() {
+    if (batchDepth_++ > 0 || withheld_) return;
+    if (inTransaction_ && sqlite3_get_autocommit(db_)) inTransaction_ = false;
+    // Writes still pending hold a transaction already: the batch goes on in it.
+    if (inTransaction_) return;
+    EnsureTable();
+    // A store held by another connection is not waited for here; each read waits for it then.
+    sqlite3_busy_timeout(db_, 0);
+    if (Exec("BEGIN IMMEDIATE")) {
+        inTransaction_ = true;
+        wrote_ = false;
+    }
+    sqlite3_busy_timeout(db_, busyWaitMs_);
+}
+
+void PreferenceStore::EndBatch() {
+    if (batchDepth_ == 0 || --batchDepth_ > 0) return;
+    const bool flush = flushWanted_;
+    flushWanted_ = false;
+    if (inTransaction_ && sqlite3_get_autocommit(db_)) inTransaction_ = false;
+    if (!inTransaction_) return;
+    if (flush) {
+        if (!withheld_ && !Commit()) {
+            Engine::Log::Error("Preference store " + path_ +
+                               ": the saves asked for while the scene loaded were not saved");
+            ReportLostSave();
+        }
+        return;
+    }
+    // A transaction that only read ends here; writes nobody flushed stay pending, as outside a batch.
+    if (!wrote_) {
+        Exec("ROLLBACK");
+        inTransaction_ = false;
+    }
+}
+
 bool PreferenceStore::HasKey(const std::string& key) const {
-    Statement st(db_, "SELECT 1 FROM prefs WHERE key = ?1");
+    const Use st(Prepared(SELECT_ONE));
     if (!st) return false;
     sqlite3_bind_text(st.get(), 1, key.c_str(), static_cast<int>(key.size()), SQLITE_TRANSIENT);
     return sqlite3_step(st.get()) == SQLITE_ROW;
 }
 
 std::string PreferenceStore::GetString(const std::string& key, const std::string& fallback) const {
-    Statement st(db_, "SELECT value FROM prefs WHERE key = ?1");
+    const Use st(Prepared(SELECT_VALUE));
     if (!st) return fallback;
     sqlite3_bind_text(st.get(), 1, key.c_str(), static_cast<int>(key.size()), SQLITE_TRANSIENT);
     if (sqlite3_step(st.get()) != SQLITE_ROW || sqlite3_column_type(st.get(), 0) != SQLITE_TEXT)
@@ -241,7 +306,7 @@ std::string PreferenceStore::GetString(const std::string& key, const std::string
 }
 
 std::int64_t PreferenceStore::GetInt(const std::string& key, std::int64_t fallback) const {
-    Statement st(db_, "SELECT value FROM prefs WHERE key = ?1");
+    const Use st(Prepared(SELECT_VALUE));
     if (!st) return fallback;
     sqlite3_bind_text(st.get(), 1, key.c_str(), static_cast<int>(key.size()), SQLITE_TRANSIENT);
     if (sqlite3_step(st.get()) != SQLITE_ROW || sqlite3_column_type(st.get(), 0) != SQLITE_INTEGER)
@@ -251,11 +316,11 @@ std::int64_t PreferenceStore::GetInt(const std::string& key, std::int64_t fallba
 
 bool PreferenceStore::SetString(const std::string& key, const std::string& value) {
     if (!BeginIfNeeded()) return false;
-    Statement st(db_, "INSERT OR REPLACE INTO prefs(key, value) VALUES(?1, ?2)");
+    const Use st(Prepared(UPSERT));
     if (st) {
         sqlite3_bind_text(st.get(), 1, key.c_str(), static_cast<int>(key.size()), SQLITE_TRANSIENT);
         sqlite3_bind_text(st.get(), 2, value.c_str(), static_cast<int>(value.size()), SQLITE_TRANSIENT);
-        if (sqlite3_step(st.get()) == SQLITE_DONE) return true;
+        if (sqlite3_step(st.get()) == SQLITE_DONE) return wrote_ = true;
     }
     Engine::Log::Error("Preference store " + path_ + ": cannot write '" + key + "': " + sqlite3_errmsg(db_));
     return false;
@@ -263,11 +328,11 @@ bool PreferenceStore::SetString(const std::string& key, const std::string& value
 
 bool PreferenceStore::SetInt(const std::string& key, std::int64_t value) {
     if (!BeginIfNeeded()) return false;
-    Statement st(db_, "INSERT OR REPLACE INTO prefs(key, value) VALUES(?1, ?2)");
+    const Use st(Prepared(UPSERT));
     if (st) {
         sqlite3_bind_text(st.get(), 1, key.c_str(), static_cast<int>(key.size()), SQLITE_TRANSIENT);
         sqlite3_bind_int64(st.get(), 2, value);
-        if (sqlite3_step(st.get()) == SQLITE_DONE) return true;
+        if (sqlite3_step(st.get()) == SQLITE_DONE) return wrote_ = true;
     }
     Engine::Log::Error("Preference store " + path_ + ": cannot write '" + key + "': " + sqlite3_errmsg(db_));
     return false;
@@ -275,10 +340,10 @@ bool PreferenceStore::SetInt(const std::string& key, std::int64_t value) {
 
 bool PreferenceStore::DeleteKey(const std::string& key) {
     if (!BeginIfNeeded()) return false;
-    Statement st(db_, "DELETE FROM prefs WHERE key = ?1");
+    const Use st(Prepared(DELETE_KEY));
     if (st) {
         sqlite3_bind_text(st.get(), 1, key.c_str(), static_cast<int>(key.size()), SQLITE_TRANSIENT);
-        if (sqlite3_step(st.get()) == SQLITE_DONE) return true;
+        if (sqlite3_step(st.get()) == SQLITE_DONE) return wrote_ = true;
     }
     Engine::Log::Error("Preference store " + path_ + ": cannot delete '" + key + "': " + sqlite3_errmsg(db_));
     return false;
@@ -286,7 +351,7 @@ bool PreferenceStore::DeleteKey(const std::string& key) {
 
 bool PreferenceStore::DeleteAll() {
     if (!BeginIfNeeded()) return false;
-    if (Exec("DELETE FROM prefs")) return true;
+    if (Exec("DELETE FROM prefs")) return wrote_ = true;
     Engine::Log::Error("Preference store " + path_ + ": cannot delete all keys: " + sqlite3_errmsg(db_));
     return false;
 }
@@ -300,6 +365,14 @@ bool PreferenceStore::Flush() {
         return false;
     }
     if (!inTransaction_) return true;
+    if (batchDepth_ > 0) {
+        flushWanted_ = true;
+        return true;
+    }
+    return Commit();
+}
+
+bool PreferenceStore::Commit() {
     if (Exec("COMMIT")) {
         inTransaction_ = false;
         return true;

@@ -6,6 +6,7 @@
 #include <vector>
 
 struct sqlite3;
+struct sqlite3_stmt;
 
 namespace Storage {
 
@@ -50,8 +51,24 @@ class PreferenceStore {
     bool DeleteKey(const std::string& key);
     bool DeleteAll();
     // Commits pending writes. False when the commit failed (read-only folder, full disk); the
-    // pending writes are then rolled back and logged.
+    // pending writes are then rolled back and logged. Inside a Batch the commit waits for the
+    // batch's end.
     bool Flush();
+
+    // While a batch lives (a scene load), the store's reads and writes share one transaction: the
+    // reads take no lock each, and the flushes asked for become one commit when the batch ends, a
+    // failed one counted as a lost save. When another connection holds the store the batch does
+    // not wait for it: reads and writes then go on one by one as outside a batch. Batches nest.
+    class Batch {
+      public:
+        explicit Batch(PreferenceStore& store) : store_(store) { store_.BeginBatch(); }
+        ~Batch() { store_.EndBatch(); }
+        Batch(const Batch&) = delete;
+        Batch& operator=(const Batch&) = delete;
+
+      private:
+        PreferenceStore& store_;
+    };
 
     const std::string& FilePath() const { return path_; }
 
@@ -70,16 +87,27 @@ class PreferenceStore {
         Token() = default;
         friend class PreferenceStore;
     };
-    PreferenceStore(Token, sqlite3* db, std::string path);
+    PreferenceStore(Token, sqlite3* db, std::string path, int busyWaitMs);
 
   private:
+    // The statements of every read and write, prepared once and reused.
+    enum Sql { SELECT_VALUE, SELECT_ONE, UPSERT, DELETE_KEY, SELECT_PREFIX, SQL_COUNT };
+    sqlite3_stmt* Prepared(Sql sql) const;
     bool BeginIfNeeded();
     bool EnsureTable() const;
     bool Exec(const char* sql);
+    void BeginBatch();
+    void EndBatch();
+    bool Commit();
 
     sqlite3* db_;
     std::string path_;
+    int busyWaitMs_;
+    mutable sqlite3_stmt* statements_[SQL_COUNT] = {};
     bool inTransaction_ = false;
+    bool wrote_ = false;  // the open transaction holds writes
+    int batchDepth_ = 0;
+    bool flushWanted_ = false;
     mutable bool tableReady_ = false;
     int lostSaves_ = 0;
     bool withheld_ = false;

@@ -6,11 +6,14 @@
 #include <fstream>
 #include <functional>
 #include <memory>
+#include <optional>
+#include <set>
 #include <sstream>
 
 #include "platform/storage/PreferenceStore.h"
 #include "support/DiskFull.h"
 #include "support/EngineTestSupport.h"
+#include "support/RawDb.h"
 #include "support/TempDir.h"
 
 using Storage::DataFolder;
@@ -148,4 +151,108 @@ TEST(DataFolder, DefaultPathFollowsXdgDataHomeThenHome) {
         EXPECT_EQ(DataFolder::DefaultPath(), std::string(home) + "/.local/share/blendora");
     }
     if (oldXdg) setenv("XDG_DATA_HOME", savedXdg.c_str(), 1);
+}
+
+// A scene load holds the store in one batch: its flushes become one commit at the batch's end,
+// nothing written is lost or committed early, and another program is neither blocked after it
+// nor waited for by it.
+TEST(PreferenceStoreBatch, FlushesInsideBecomeOneCommitAtItsEndAndNothingIsLost) {
+    TestSupport::TempDir dir;
+    auto store = PreferenceStore::Open(dir.Path());
+    ASSERT_TRUE(store);
+    auto other = PreferenceStore::Open(dir.Path(), 50);  // another program reading the file
+    ASSERT_TRUE(other);
+    {
+        const PreferenceStore::Batch batch(*store);
+        ASSERT_TRUE(store->SetString("PREFS", "first"));
+        EXPECT_TRUE(store->Flush());
+        ASSERT_TRUE(store->SetString("PREFS", "second"));  // changed again after its flush
+        ASSERT_TRUE(store->SetInt("slot", 3));
+        EXPECT_TRUE(store->Flush());
+        EXPECT_EQ(store->GetString("PREFS"), "second");
+        EXPECT_EQ(other->GetString("PREFS", "none"), "none") << "not committed before the batch ends";
+    }
+    EXPECT_EQ(other->GetString("PREFS"), "second");
+    EXPECT_EQ(other->GetInt("slot"), 3);
+    EXPECT_EQ(store->LostSaves(), 0);
+
+    // A batch that only reads lets go of the file: the other program can write at once.
+    {
+        const PreferenceStore::Batch batch(*store);
+        EXPECT_EQ(store->GetInt("slot"), 3);
+    }
+    TestSupport::RawDb raw(dir.File("prefs.db"));
+    EXPECT_TRUE(raw.PutInt("slot", 4)) << "the batch's read lock is gone";
+    EXPECT_EQ(store->GetInt("slot"), 4);
+
+    // Writes nobody flushed stay pending past the batch, as outside one, and go with the process.
+    {
+        const PreferenceStore::Batch batch(*store);
+        ASSERT_TRUE(store->SetString("late", "x"));
+    }
+    EXPECT_FALSE(other->HasKey("late"));
+    store.reset();
+    store = PreferenceStore::Open(dir.Path());
+    EXPECT_FALSE(store->HasKey("late"));
+    EXPECT_EQ(store->GetString("PREFS"), "second");
+}
+
+TEST(PreferenceStoreBatch, AHeldStoreIsNotWaitedForAndAFailedCommitIsALostSave) {
+    TestSupport::TempDir dir;
+    auto store = PreferenceStore::Open(dir.Path(), 2000);
+    ASSERT_TRUE(store);
+    ASSERT_TRUE(store->SetString("PREFS", "saved") && store->Flush());
+    {
+        // Held while the batch begins: it goes on without its transaction; the writes after the
+        // other program let go still reach the disk at the batch's end.
+        TestSupport::RawDb raw(dir.File("prefs.db"));
+        ASSERT_TRUE(raw.Hold());
+        const PreferenceStore::Batch batch(*store);
+        ASSERT_TRUE(raw.Release());
+        ASSERT_TRUE(store->SetString("PREFS", "after the hold"));
+        EXPECT_TRUE(store->Flush());
+    }
+    EXPECT_EQ(PreferenceStore::Open(dir.Path())->GetString("PREFS"), "after the hold");
+
+    // The commit at the batch's end fails (a full disk): the saves it held are said lost once,
+    // and the last saved state stays as it was.
+    EngineTest::LogCapture log;
+    {
+        std::optional<TestSupport::DiskFull> full;
+        const PreferenceStore::Batch batch(*store);
+        ASSERT_TRUE(store->SetString("PREFS", "lost"));
+        EXPECT_TRUE(store->Flush()) << "the commit waits for the batch's end";
+        full.emplace(0);  // the disk fills up before the batch ends, and has room again after it
+        ASSERT_TRUE(full->Ok());
+    }
+    EXPECT_EQ(store->LostSaves(), 1);
+    bool said = false;
+    for (const auto& e : log.errors) said = said || e.find("not saved") != std::string::npos;
+    EXPECT_TRUE(said);
+    EXPECT_EQ(store->GetString("PREFS"), "after the hold");
+    EXPECT_EQ(PreferenceStore::Open(dir.Path())->GetString("PREFS"), "after the hold");
+}
+
+// The store keeps its rollback journal between commits while it is open (a commit then needs no
+// flush of the folder) and takes it away when it closes; what was flushed is there after a reopen.
+TEST(PreferenceStore, TheJournalIsKeptWhileOpenAndGoesWithTheStore) {
+    TestSupport::TempDir dir;
+    auto files = [&] {
+        std::set<std::string> names;
+        for (const auto& e : std::filesystem::directory_iterator(dir.Path()))
+            names.insert(e.path().filename().string());
+        return names;
+    };
+    {
+        auto store = PreferenceStore::Open(dir.Path());
+        ASSERT_TRUE(store);
+        for (int i = 0; i < 3; ++i) ASSERT_TRUE(store->SetInt("n", i) && store->Flush());
+        EXPECT_EQ(files(), (std::set<std::string>{"prefs.db", "prefs.db-journal"}));
+        TestSupport::RawDb other(dir.File("prefs.db"));
+        EXPECT_TRUE(other.PutInt("m", 7)) << "another program writes as before";
+    }
+    EXPECT_EQ(files(), (std::set<std::string>{"prefs.db"}));
+    auto store = PreferenceStore::Open(dir.Path());
+    EXPECT_EQ(store->GetInt("n"), 2);
+    EXPECT_EQ(store->GetInt("m"), 7);
 }

@@ -1,0 +1,87 @@
+// Pictures of a tree of objects queued for decoding ahead, and asset files looked at once per
+// scene load.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <nlohmann/json.hpp>
+
+#include "platform/engine/Assets.h"
+#include "platform/engine/Components.h"
+#include "platform/engine/GameObject.h"
+#include "platform/engine/Prefetcher.h"
+#include "platform/engine/Sprite.h"
+#include "platform/engine/Texture.h"
+#include "support/TempDir.h"
+
+using namespace Engine;
+
+namespace {
+
+// A w x h picture whose pixel (x, y) encodes its place.
+Texture Pattern(int w, int h) {
+    Texture t(w, h);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+            t.SetPixel32(x, y,
+                         {static_cast<std::uint8_t>(x * 9), static_cast<std::uint8_t>(y * 5), 200,
+                          static_cast<std::uint8_t>(255 - x - y)});
+    return t;
+}
+
+}  // namespace
+
+TEST(PrefetchTree, QueuesEachWaitingPictureOnceWithTheSamePixelsAsADecode) {
+    TestSupport::TempDir dir;
+    const Texture source = Pattern(6, 5);
+    for (const char* name : {"shared.png", "own.png", "read.png"})
+        ASSERT_TRUE(SavePng(source, dir.File(name)));
+    GameObject root("Root");
+    const auto shared = MakeSprite("shared", OpenPng(dir.File("shared.png")));
+    const auto own = OpenPng(dir.File("own.png"));
+    const auto read = OpenPng(dir.File("read.png"));
+    read->Pixels();  // decoded already: left alone
+    root.CreateChild("A").AddComponent<Image>().sprite = shared;
+    GameObject& hidden = root.CreateChild("B");
+    hidden.SetActive(false);
+    hidden.CreateChild("C").AddComponent<Image>().sprite = shared;  // the same picture again
+    hidden.CreateChild("D").AddComponent<Image>().texture = own;    // drawn instead of a sprite
+    root.CreateChild("E").AddComponent<Image>().texture = read;
+    root.CreateChild("F").AddComponent<Image>();  // no picture
+    Prefetcher prefetcher;
+    EXPECT_EQ(prefetcher.PrefetchPictures(root, true), 2u);
+    prefetcher.WaitIdle();
+    EXPECT_FALSE(own->Decoded()) << "handed over only between frames";
+    EXPECT_EQ(prefetcher.Deliver(), 2u);
+    EXPECT_EQ(shared->texture->Pixels(), LoadPng(dir.File("shared.png"))->Pixels());
+    EXPECT_EQ(own->Pixels(), source.Pixels());
+    EXPECT_EQ(prefetcher.PrefetchPictures(root, true), 0u) << "queued once";
+
+    // A new picture in the tree (a level filled a cell) is queued at the next call.
+    const auto late = OpenPng(dir.File("own.png"));
+    root.CreateChild("G").AddComponent<Image>().texture = late;
+    EXPECT_EQ(prefetcher.PrefetchPictures(root, true), 1u);
+    prefetcher.WaitIdle();
+    EXPECT_EQ(prefetcher.Deliver(), 1u);
+    EXPECT_EQ(late->Pixels(), source.Pixels());
+}
+
+TEST(AssetLoadScope, InOneLoadAFileIsLookedAtOnceAndTheNextLoadLooksAgain) {
+    TestSupport::TempDir dir;
+    std::filesystem::create_directories(dir.File("settings"));
+    std::ofstream(dir.File("settings/A.json")) << R"({"v": 1})";
+    Assets assets(dir.Path());
+    {
+        const Assets::LoadScope load(assets);
+        EXPECT_EQ(assets.LoadJsonShared("settings/A.json")->at("v"), 1);
+        std::ofstream(dir.File("settings/A.json")) << R"({"v": 22})";
+        EXPECT_EQ(assets.LoadJsonShared("settings/A.json")->at("v"), 1) << "the same load";
+    }
+    {
+        const Assets::LoadScope next(assets);
+        EXPECT_EQ(assets.LoadJsonShared("settings/A.json")->at("v"), 22);
+    }
+    // Outside a load every read looks at the file.
+    std::ofstream(dir.File("settings/A.json")) << R"({"v": 333})";
+    EXPECT_EQ(assets.LoadJsonShared("settings/A.json")->at("v"), 333);
+}
