@@ -1,4 +1,5 @@
 #pragma once
+#include <algorithm>
 #include <concepts>
 #include <cstdint>
 #include <map>
@@ -33,22 +34,41 @@ struct RectTransform {
     Vec2 scale{1.f, 1.f};
 };
 
-// Old-to-new mapping of objects and components while a hierarchy is copied.
+// Old-to-new mapping of objects and components while a hierarchy is copied: pairs added as the
+// copy is made, sorted once by `Seal` before the lookups.
 class CloneMap {
   public:
-    std::map<const GameObject*, GameObject*> objects;
-    std::map<const Component*, Component*> components;
+    void Add(const GameObject* from, GameObject* to) { objects_.emplace_back(from, to); }
+    void Add(const Component* from, Component* to) { components_.emplace_back(from, to); }
+    void Seal() {
+        std::sort(objects_.begin(), objects_.end());
+        std::sort(components_.begin(), components_.end());
+    }
+    // The copies, in the order of their originals' addresses.
+    const std::vector<std::pair<const Component*, Component*>>& Components() const { return components_; }
+
     template <class T>
     T* Remap(T* p) const {
         if (!p) return p;
         if constexpr (std::is_base_of_v<GameObject, T>) {
-            auto it = objects.find(p);
-            return it == objects.end() ? p : static_cast<T*>(it->second);
+            auto* to = Find(objects_, static_cast<const GameObject*>(p));
+            return to ? static_cast<T*>(to) : p;
         } else {
-            auto it = components.find(p);
-            return it == components.end() ? p : static_cast<T*>(it->second);
+            auto* to = Find(components_, static_cast<const Component*>(p));
+            return to ? static_cast<T*>(to) : p;
         }
     }
+
+  private:
+    template <class K, class V>
+    static V Find(const std::vector<std::pair<K, V>>& pairs, K key) {
+        auto it = std::lower_bound(pairs.begin(), pairs.end(), key,
+                                   [](const std::pair<K, V>& e, K k) { return e.first < k; });
+        return it != pairs.end() && it->first == key ? it->second : nullptr;
+    }
+
+    std::vector<std::pair<const GameObject*, GameObject*>> objects_;
+    std::vector<std::pair<const Component*, Component*>> components_;
 };
 
 struct PointerEvent {

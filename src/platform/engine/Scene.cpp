@@ -33,6 +33,22 @@ void CollectObjects(GameObject& o, std::vector<GameObject*>& out) {
     for (auto& ch : o.Children()) CollectObjects(*ch, out);
 }
 
+// Tree walks without a gathered list. Indices, not iterators: what a call adds is walked too.
+template <class F>
+void EachObject(GameObject& o, F&& fn) {
+    fn(o);
+    const auto& children = o.Children();
+    for (size_t i = 0; i < children.size(); ++i) EachObject(*children[i], fn);
+}
+
+template <class F>
+void EachComponent(GameObject& o, F&& fn) {
+    EachObject(o, [&](GameObject& ob) {
+        const auto& components = ob.Components();
+        for (size_t i = 0; i < components.size(); ++i) fn(*components[i]);
+    });
+}
+
 }  // namespace
 
 Scene::Scene(Runtime& runtime, std::string name, int buildIndex)
@@ -57,9 +73,7 @@ Scene::~Scene() {
         ObjectDeactivated(*root_);
         DestroyTree(*root_);
     }
-    std::vector<GameObject*> objects;
-    CollectObjects(*root_, objects);
-    for (auto* o : objects) runtime_.ObjectDestroyed(*o);
+    EachObject(*root_, [this](GameObject& o) { runtime_.ObjectDestroyed(o); });
     root_.reset();
     physics_.reset();
 }
@@ -180,7 +194,9 @@ void Scene::ObjectDeactivated(GameObject& o) {
     for (size_t i = 0; i < o.children_.size(); ++i) ObjectDeactivated(*o.children_[i]);
 }
 
-void Scene::Visit(GameObject& o, const std::function<void(Component&)>& fn) {
+template <class F>
+void Scene::Visit(GameObject& o, F& fn) {
+    // Indices, not iterators: handlers may add components and children.
     for (size_t i = 0; i < o.components_.size(); ++i) fn(*o.components_[i]);
     for (size_t i = 0; i < o.children_.size(); ++i) Visit(*o.children_[i], fn);
 }
@@ -191,7 +207,7 @@ std::unique_ptr<GameObject> Scene::CloneTree(const GameObject& source, CloneMap&
     auto copy = std::make_unique<GameObject>(source.name);
     copy->rect = source.rect;
     copy->active_ = source.active_;
-    map.objects[&source] = copy.get();
+    map.Add(&source, copy.get());
     for (const auto& c : source.components_) {
         auto cc = c->Clone();
         if (!cc) {
@@ -200,7 +216,7 @@ std::unique_ptr<GameObject> Scene::CloneTree(const GameObject& source, CloneMap&
             continue;
         }
         cc->owner_ = copy.get();
-        map.components[c.get()] = cc.get();
+        map.Add(c.get(), cc.get());
         copy->components_.push_back(std::move(cc));
     }
     for (const auto& ch : source.children_) {
@@ -215,7 +231,8 @@ std::unique_ptr<GameObject> Scene::CloneTree(const GameObject& source, CloneMap&
 GameObject& Scene::Instantiate(const GameObject& source, GameObject& parent) {
     CloneMap map;
     auto copy = CloneTree(source, map);
-    for (auto& [from, to] : map.components) to->RemapReferences(map);
+    map.Seal();
+    for (const auto& [from, to] : map.Components()) to->RemapReferences(map);
     GameObject& ref = *copy;
     copy->parent_ = &parent;
     parent.children_.push_back(std::move(copy));
@@ -252,14 +269,10 @@ void Scene::Destroy(GameObject& object) {
 
 void Scene::DestroyTree(GameObject& o) {
     // Mark the whole subtree first so handlers cannot queue it again.
-    std::vector<GameObject*> objects;
-    CollectObjects(o, objects);
-    for (auto* ob : objects) ob->destroyed_ = true;
+    EachObject(o, [](GameObject& ob) { ob.destroyed_ = true; });
     ++GameObject::treeVersion_;
-    std::vector<Component*> comps;
-    CollectAll(o, comps);
-    for (auto* c : comps) runtime_.Routines().StopAll(c);
-    Visit(o, [this](Component& c) {
+    EachComponent(o, [this](Component& c) { runtime_.Routines().StopAll(&c); });
+    auto end = [this](Component& c) {
         if (c.destroyed_) return;
         c.destroyed_ = true;
         if (c.enabledCalled_) {
@@ -275,7 +288,8 @@ void Scene::DestroyTree(GameObject& o) {
             }
         }
         runtime_.Routines().StopAll(&c);
-    });
+    };
+    Visit(o, end);
 }
 
 void Scene::DestroyImmediate(GameObject& object) {

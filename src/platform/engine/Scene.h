@@ -96,7 +96,8 @@ class Scene : public Services {
     void AwakeTree(GameObject& o);
     void AwakeComponent(Component& c);
     void DestroyTree(GameObject& o);
-    void Visit(GameObject& o, const std::function<void(Component&)>& fn);
+    template <class F>
+    void Visit(GameObject& o, F& fn);
     void CallHooks(bool awake, Component& c);
     // Components of active objects in tree order; entries may die while the list is walked, so
     // callers check them with StillAlive.
