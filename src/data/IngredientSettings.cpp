@@ -162,14 +162,15 @@ std::shared_ptr<IngredientSettings> IngredientSettings::FromJson(const SettingsN
                                                                  Engine::Assets& assets) {
     auto settings = std::make_shared<IngredientSettings>();
     // Where each type was first listed, so a second entry of a type names both places.
-    std::map<Data::IngredientType, std::string> seen;
+    std::map<Data::IngredientType, SettingsNode> seen;
     const auto readGroup = [&](std::string_view field) {
         std::vector<IngredientPtr> group;
         for (const SettingsNode& e : root[field].Elements()) {
             auto ingredient = Ingredient::FromJson(e, assets);
-            const auto [it, fresh] = seen.emplace(ingredient->IngredientType(), e.Path());
+            const auto [it, fresh] = seen.emplace(ingredient->IngredientType(), e);
             if (!fresh)
-                e["_ingredientType"].Fail(ingredient->ToString() + " is already listed at " + it->second);
+                e["_ingredientType"].Fail(ingredient->ToString() + " is already listed at " +
+                                          it->second.Path());
             ingredient->SetStreamingAssetsPath(assets.StreamingAssetsPath());
             group.push_back(std::move(ingredient));
         }

@@ -36,6 +36,27 @@ int HexDigit(char c) {
     return -1;
 }
 
+// The path of `target` below `node` (whose path is `path`), as the field reads build it.
+bool FindPath(const nlohmann::ordered_json& node, const nlohmann::ordered_json* target, std::string& path) {
+    if (&node == target) return true;
+    const size_t length = path.size();
+    if (node.is_object()) {
+        for (auto it = node.begin(); it != node.end(); ++it) {
+            if (length > 0) path += '.';
+            path += it.key();
+            if (FindPath(it.value(), target, path)) return true;
+            path.resize(length);
+        }
+    } else if (node.is_array()) {
+        for (size_t i = 0; i < node.size(); ++i) {
+            path += '[' + std::to_string(i) + ']';
+            if (FindPath(node[i], target, path)) return true;
+            path.resize(length);
+        }
+    }
+    return false;
+}
+
 std::string FormatNumber(double v) {
     std::ostringstream s;
     s << v;
@@ -73,6 +94,18 @@ SettingsNode::SettingsNode(std::shared_ptr<const Document> document, const nlohm
                            std::string path)
     : document_(std::move(document)), value_(value), path_(std::move(path)) {}
 
+SettingsNode::SettingsNode(std::shared_ptr<const Document> document, const nlohmann::ordered_json* value)
+    : document_(std::move(document)), value_(value), pathKnown_(false) {}
+
+const std::string& SettingsNode::Path() const {
+    if (!pathKnown_) {
+        path_.clear();
+        FindPath(document_->json, value_, path_);
+        pathKnown_ = true;
+    }
+    return path_;
+}
+
 SettingsNode SettingsNode::Open(const Engine::Assets& assets, std::string_view name) {
     const std::string path = assets.Path("settings/" + std::string(name) + ".json");
     // Every level start reads every settings asset; a file unchanged since then is not parsed again.
@@ -96,11 +129,11 @@ SettingsNode SettingsNode::Parse(std::string file, std::string_view text) {
 }
 
 void SettingsNode::Fail(std::string_view problem) const {
-    throw SettingsError(SettingsMessage(File(), path_, problem));
+    throw SettingsError(SettingsMessage(File(), Path(), problem));
 }
 
 void SettingsNode::LogError(std::string_view problem) const {
-    Engine::Log::Error(SettingsMessage(File(), path_, problem));
+    Engine::Log::Error(SettingsMessage(File(), Path(), problem));
 }
 
 std::string SettingsNode::Describe() const {
@@ -114,17 +147,19 @@ bool SettingsNode::Has(std::string_view field) const {
 SettingsNode SettingsNode::operator[](std::string_view field) const {
     if (!value_->is_object()) Fail("expected an object, found " + Describe());
     const auto it = value_->find(field);
-    const std::string path = path_.empty() ? std::string(field) : path_ + "." + std::string(field);
-    if (it == value_->end()) throw SettingsError(SettingsMessage(File(), path, "missing field"));
-    return SettingsNode(document_, &*it, path);
+    if (it == value_->end()) {
+        const std::string& at = Path();
+        const std::string path = at.empty() ? std::string(field) : at + "." + std::string(field);
+        throw SettingsError(SettingsMessage(File(), path, "missing field"));
+    }
+    return SettingsNode(document_, &*it);
 }
 
 std::vector<SettingsNode> SettingsNode::Elements() const {
     if (!value_->is_array()) Fail("expected an array, found " + Describe());
     std::vector<SettingsNode> out;
     out.reserve(value_->size());
-    for (std::size_t i = 0; i < value_->size(); ++i)
-        out.emplace_back(document_, &(*value_)[i], path_ + "[" + std::to_string(i) + "]");
+    for (std::size_t i = 0; i < value_->size(); ++i) out.emplace_back(document_, &(*value_)[i]);
     return out;
 }
 

@@ -46,6 +46,8 @@ class SettingsNode {
 
     SettingsNode(std::shared_ptr<const Document> document, const nlohmann::ordered_json* value,
                  std::string path);
+    // A node whose path is found in its document when first asked for (error messages, mostly).
+    SettingsNode(std::shared_ptr<const Document> document, const nlohmann::ordered_json* value);
 
     // Reads and parses settings/<name>.json of the assets folder; the document's root.
     static SettingsNode Open(const Engine::Assets& assets, std::string_view name);
@@ -55,7 +57,7 @@ class SettingsNode {
     static SettingsNode OpenFile(const std::string& path);
 
     const std::string& File() const { return document_->file; }
-    const std::string& Path() const { return path_; }
+    const std::string& Path() const;
     const nlohmann::ordered_json& Json() const { return *value_; }
 
     [[noreturn]] void Fail(std::string_view problem) const;
@@ -107,7 +109,8 @@ class SettingsNode {
 
     std::shared_ptr<const Document> document_;
     const nlohmann::ordered_json* value_;
-    std::string path_;
+    mutable std::string path_;
+    mutable bool pathKnown_ = true;
 };
 
 }  // namespace Data

@@ -39,7 +39,7 @@ std::shared_ptr<StoreConfig> StoreConfig::Load(Engine::Assets& assets) {
 std::shared_ptr<StoreConfig> StoreConfig::FromJson(const SettingsNode& root, Engine::Assets& assets) {
     std::vector<Config> configs;
     // Ownership and selection are saved by id alone, so an id names one lot of one kind.
-    std::map<std::string, std::string, std::less<>> idAt;
+    std::map<std::string, SettingsNode, std::less<>> idAt;
     for (const SettingsNode& c : root["_configs"].Elements()) {
         const auto type = c["_storeType"].Enum<Data::StoreType>(StoreTypeFromName, "StoreType");
         std::vector<StoreLot> lots;
@@ -47,8 +47,8 @@ std::shared_ptr<StoreConfig> StoreConfig::FromJson(const SettingsNode& root, Eng
         for (const SettingsNode& l : c["_storeLots"].Elements()) {
             const SettingsNode idNode = l["_id"];
             std::string id = idNode.NonEmptyString();
-            const auto [it, fresh] = idAt.emplace(id, idNode.Path());
-            if (!fresh) idNode.Fail("id \"" + id + "\" is already used at " + it->second);
+            const auto [it, fresh] = idAt.emplace(id, idNode);
+            if (!fresh) idNode.Fail("id \"" + id + "\" is already used at " + it->second.Path());
             lots.emplace_back(std::move(id), l["_price"].Int<std::uint16_t>());
             lotIdNodes.push_back(idNode);
         }

@@ -71,12 +71,13 @@ std::shared_ptr<VisualSettings> VisualSettings::FromJson(const SettingsNode& roo
 
     const SettingsNode tabsNode = root["_tabSettings"];
     const auto tabNodes = tabsNode.Elements();
-    std::map<Data::TabType, std::string> listedAt;
+    std::map<Data::TabType, SettingsNode> listedAt;
     for (const SettingsNode& e : tabNodes) {
         s->tabs_.push_back(::TabSettings::FromJson(e, assets));
-        const auto [it, fresh] = listedAt.emplace(s->tabs_.back().Tab(), e.Path());
+        const auto [it, fresh] = listedAt.emplace(s->tabs_.back().Tab(), e);
         if (!fresh)
-            e["_tab"].Fail(std::string(Data::TabName(it->first)) + " is already listed at " + it->second);
+            e["_tab"].Fail(std::string(Data::TabName(it->first)) + " is already listed at " +
+                           it->second.Path());
     }
     for (int t = 0; t < Data::TAB_COUNT; ++t) {
         const auto tab = static_cast<Data::TabType>(t);

@@ -27,8 +27,6 @@ void VideoWindowView::Load(const nlohmann::ordered_json& fields, Engine::SceneRe
 }
 
 void VideoWindowView::Awake() {
-    _texture = std::make_shared<Engine::Texture>(textureWidth_, textureHeight_);
-    _texture->name = "VideoWindowTexture";
     if (playButton_) subscriptions_.Connect(playButton_->onClick, this, &VideoWindowView::OnPlayClick);
     if (closeButton_) subscriptions_.Connect(closeButton_->onClick, this, &VideoWindowView::Hide);
 }
@@ -39,6 +37,11 @@ void VideoWindowView::OnDestroy() {
 }
 
 void VideoWindowView::Show(const VideoData& videoData) {
+    // Made when the window first shows: most levels never show it, and its pixels are large.
+    if (!_texture) {
+        _texture = std::make_shared<Engine::Texture>(textureWidth_, textureHeight_);
+        _texture->name = "VideoWindowTexture";
+    }
     _image->texture = _texture;
     _name->text = videoData.name;
     _url = videoData.url();
