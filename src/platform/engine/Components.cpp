@@ -278,19 +278,28 @@ void Animator::ResetParameters() {
     transitionsQuiet_ = false;
     bools_.clear();
     triggers_.clear();
-    for (const auto& [name, type] : controller_.parameters)
+    for (const auto& [name, type] : controller_->parameters)
         if (type == "bool") bools_[name] = false;
 }
 
+const std::shared_ptr<const Animator::Controller>& Animator::NoController() {
+    static const auto none = std::make_shared<const Controller>();
+    return none;
+}
+
 void Animator::SetController(Controller controller) {
-    controller_ = std::move(controller);
+    SetController(std::make_shared<const Controller>(std::move(controller)));
+}
+
+void Animator::SetController(std::shared_ptr<const Controller> controller) {
+    controller_ = controller ? std::move(controller) : NoController();
     ResetParameters();
     state_.clear();
     ResolveClip();
-    if (controller_.states.count(controller_.defaultState))
-        Enter(controller_.defaultState);
-    else if (!controller_.states.empty())
-        Enter(controller_.states.begin()->first);
+    if (controller_->states.count(controller_->defaultState))
+        Enter(controller_->defaultState);
+    else if (!controller_->states.empty())
+        Enter(controller_->states.begin()->first);
     if (poseCaptured_) ApplyPose();
 }
 
@@ -322,8 +331,8 @@ void Animator::Enter(const std::string& state) {
 void Animator::ResolveClip() {
     resolvedFor_ = this;
     transitionsQuiet_ = false;
-    auto it = controller_.states.find(state_);
-    clip_ = it == controller_.states.end() ? nullptr : &it->second;
+    auto it = controller_->states.find(state_);
+    clip_ = it == controller_->states.end() ? nullptr : &it->second;
     tracks_.clear();
     if (!clip_) return;
     for (const auto& [track, keys] : clip_->tracks) {
@@ -346,13 +355,13 @@ bool Animator::TryTransition() {
     // The outcome depends on the state, the triggers and the flags only: after finding nothing,
     // nothing is found again until one of them changes.
     if (transitionsQuiet_ && resolvedFor_ == this) return false;
-    for (const auto& tr : controller_.transitions) {
+    for (const auto& tr : controller_->transitions) {
         if (tr.from == "*") {
             if (tr.to == state_) continue;
         } else if (tr.from != state_) {
             continue;
         }
-        if (!controller_.states.count(tr.to)) continue;
+        if (!controller_->states.count(tr.to)) continue;
         if (tr.trigger.empty() && tr.bools.empty()) continue;
         if (!tr.trigger.empty()) {
             auto it = triggers_.find(tr.trigger);
@@ -424,8 +433,8 @@ void Animator::ApplyPose() {
 }
 
 void Animator::Step(float dt) {
-    if (controller_.states.empty()) return;
-    if (!CurrentClip()) Enter(controller_.defaultState);
+    if (controller_->states.empty()) return;
+    if (!CurrentClip()) Enter(controller_->defaultState);
     if (!CurrentClip()) return;
     // At most one transition per step, as a state machine layer takes one per frame.
     TryTransition();
@@ -470,7 +479,7 @@ void Animator::AdvanceBy(float seconds) {
 
 void Animator::Awake() {
     CapturePose();
-    if (state_.empty() && !controller_.states.empty()) Enter(controller_.defaultState);
+    if (state_.empty() && !controller_->states.empty()) Enter(controller_->defaultState);
     ApplyPose();
 }
 
@@ -478,7 +487,7 @@ void Animator::OnEnable() {
     if (!wasDisabled_) return;
     wasDisabled_ = false;
     ResetParameters();
-    if (controller_.states.count(controller_.defaultState)) Enter(controller_.defaultState);
+    if (controller_->states.count(controller_->defaultState)) Enter(controller_->defaultState);
     ApplyPose();
 }
 
@@ -517,7 +526,7 @@ void Animator::Load(const nlohmann::ordered_json& f, SceneReader& reader) {
         } catch (const std::exception& e) {
             reader.Fail("controllerFile", e.what());
         }
-        SetController(*controller);
+        SetController(std::move(controller));
     }
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -98,7 +99,9 @@ class Animator : public Component {
     };
 
     void SetController(Controller controller);
-    const Controller& GetController() const { return controller_; }
+    // A controller shared read-only with other animators (one parsed file, many animators).
+    void SetController(std::shared_ptr<const Controller> controller);
+    const Controller& GetController() const { return *controller_; }
     void SetTrigger(const std::string& name);
     void ResetTrigger(const std::string& name);
     void SetBool(const std::string& name, bool value);
@@ -137,7 +140,8 @@ class Animator : public Component {
         return clip_;
     }
 
-    Controller controller_;
+    static const std::shared_ptr<const Controller>& NoController();
+    std::shared_ptr<const Controller> controller_ = NoController();  // never null
     std::map<std::string, bool> bools_;
     std::map<std::string, bool> triggers_;
     std::string state_;

@@ -144,6 +144,27 @@ TEST_F(SceneReaderTest, ErrorsNameTheFileTheObjectAndTheField) {
     }
 }
 
+TEST_F(SceneReaderTest, AnimatorsOfOneControllerFileKeepTheirOwnStateAcrossReads) {
+    const Json j = Json::parse(R"({"objects": [
+      {"name": "A", "components": [{"type": "Animator", "controllerFile": "animations/window.json"}]},
+      {"name": "B", "components": [{"type": "Animator", "controllerFile": "animations/window.json"}]}]})");
+    auto first = Read(j);
+    auto* a = first->Find("A")->GetComponent<Animator>();
+    auto* b = first->Find("B")->GetComponent<Animator>();
+    a->SetTrigger("hide");
+    a->AdvanceBy(0.1f);
+    b->AdvanceBy(0.1f);
+    EXPECT_EQ(a->CurrentState(), "Closed");
+    EXPECT_EQ(b->CurrentState(), "Open");
+    // The file is parsed once; a scene read again starts from the controller, not from A's state.
+    auto second = Read(j);
+    auto* again = second->Find("A")->GetComponent<Animator>();
+    EXPECT_EQ(again->CurrentState(), "Open");
+    again->AdvanceBy(0.1f);
+    EXPECT_EQ(again->CurrentState(), "Open") << "the trigger set on the first scene's A is not carried";
+    EXPECT_EQ(a->CurrentState(), "Closed");
+}
+
 TEST_F(SceneReaderTest, AssetJsonErrorsNameTheFile) {
     std::ofstream(f.assets.Path("animations/bad.json")) << "{\"states\": ";
     try {
