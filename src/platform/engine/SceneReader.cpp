@@ -162,20 +162,20 @@ GameObject* SceneReader::OptionalObject(const nlohmann::ordered_json& fields, co
 
 SpritePtr SceneReader::Sprite(const nlohmann::ordered_json& value, const char* field) {
     if (!value.is_string()) Fail(field, "must be a sprite name");
-    const auto ref = value.get<std::string>();
+    const auto& ref = value.get_ref<const std::string&>();
     constexpr std::string_view prefix = "atlas:";
     if (ref.rfind(prefix, 0) == 0) {
-        const std::string rest = ref.substr(prefix.size());
+        const std::string_view rest = std::string_view(ref).substr(prefix.size());
         const size_t slash = rest.find('/');
         if (slash == std::string::npos || slash == 0 || slash + 1 == rest.size())
             Fail(field, "'" + ref + "' must be atlas:<atlas>/<sprite>");
-        const std::string atlasName = rest.substr(0, slash);
-        const std::string spriteName = rest.substr(slash + 1);
+        const std::string atlasName(rest.substr(0, slash));
+        const std::string spriteName(rest.substr(slash + 1));
         auto atlas = assets_.LoadAtlas(atlasName);
         if (!atlas) Fail(field, "atlas '" + atlasName + "' not found");
-        auto sprite = atlas->GetSprite(spriteName);
+        // A scene image holds the sprite itself, not a "(Clone)" copy.
+        auto sprite = atlas->CopySprite(spriteName);
         if (!sprite) Fail(field, "atlas '" + atlasName + "' has no sprite '" + spriteName + "'");
-        sprite->name = spriteName;  // a scene image holds the sprite itself, not a "(Clone)" copy
         return sprite;
     }
     auto sprite = assets_.LoadSprite(ref);

@@ -50,6 +50,12 @@ SpritePtr SpriteAtlas::GetSprite(const std::string& name) const {
     return copy;
 }
 
+SpritePtr SpriteAtlas::CopySprite(const std::string& name) const {
+    auto it = sprites_.find(name);
+    if (it == sprites_.end()) return nullptr;
+    return std::make_shared<Sprite>(*it->second);
+}
+
 std::vector<SpritePtr> SpriteAtlas::GetSprites() const {
     std::vector<SpritePtr> out;
     out.reserve(sprites_.size());

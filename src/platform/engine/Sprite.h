@@ -33,6 +33,8 @@ class SpriteAtlas {
     size_t SpriteCount() const { return sprites_.size(); }
     // A copy of the sprite named `name` (its name then ends in "(Clone)"), or nullptr.
     SpritePtr GetSprite(const std::string& name) const;
+    // A copy under the sprite's own name (what a scene's image holds); nullptr when absent.
+    SpritePtr CopySprite(const std::string& name) const;
     // Copies of all sprites, in name order.
     std::vector<SpritePtr> GetSprites() const;
 
