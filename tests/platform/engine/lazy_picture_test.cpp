@@ -10,22 +10,12 @@
 #include "platform/engine/Prefetcher.h"
 #include "platform/engine/Sprite.h"
 #include "platform/engine/Texture.h"
+#include "support/PatternTexture.h"
 #include "support/TempDir.h"
 
 using namespace Engine;
 
 namespace {
-
-// A w x h picture whose pixel (x, y) encodes its place, saved as `path`.
-Texture Pattern(int w, int h) {
-    Texture t(w, h);
-    for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; ++x)
-            t.SetPixel32(x, y,
-                         {static_cast<std::uint8_t>(x * 9), static_cast<std::uint8_t>(y * 5), 200,
-                          static_cast<std::uint8_t>(255 - x - y)});
-    return t;
-}
 
 void ExpectSamePixels(const Texture& a, const Texture& b) {
     ASSERT_EQ(a.Width(), b.Width());
@@ -37,7 +27,7 @@ void ExpectSamePixels(const Texture& a, const Texture& b) {
 
 TEST(LazyPicture, OpensWithItsSizeAndDecodesTheSamePixelsWhenFirstRead) {
     TestSupport::TempDir dir;
-    const Texture source = Pattern(13, 7);
+    const Texture source = TestSupport::PatternTexture(13, 7);
     ASSERT_TRUE(SavePng(source, dir.File("p.png")));
     auto lazy = OpenPng(dir.File("p.png"));
     ASSERT_TRUE(lazy);
@@ -58,7 +48,7 @@ TEST(LazyPicture, MissingAndNonPngFilesGiveNoTexture) {
 
 TEST(LazyPicture, AFileBrokenAfterOpeningDecodesTransparentAtItsSize) {
     TestSupport::TempDir dir;
-    ASSERT_TRUE(SavePng(Pattern(4, 3), dir.File("p.png")));
+    ASSERT_TRUE(SavePng(TestSupport::PatternTexture(4, 3), dir.File("p.png")));
     auto lazy = OpenPng(dir.File("p.png"));
     ASSERT_TRUE(lazy);
     std::filesystem::remove(dir.File("p.png"));
@@ -69,7 +59,7 @@ TEST(LazyPicture, AFileBrokenAfterOpeningDecodesTransparentAtItsSize) {
 TEST(LazyPicture, AtlasSpritesKeepTheirSizeBeforeTheirPixelsAreRead) {
     TestSupport::TempDir dir;
     std::filesystem::create_directories(dir.File("atlas"));
-    ASSERT_TRUE(SavePng(Pattern(20, 10), dir.File("atlas/wide.png")));
+    ASSERT_TRUE(SavePng(TestSupport::PatternTexture(20, 10), dir.File("atlas/wide.png")));
     SpriteAtlas atlas("atlas");
     ASSERT_TRUE(atlas.LoadFolder(dir.File("atlas")));
     auto sprite = atlas.GetSprite("wide");
@@ -81,7 +71,7 @@ TEST(LazyPicture, AtlasSpritesKeepTheirSizeBeforeTheirPixelsAreRead) {
 
 TEST(LazyPicture, PrefetchHandsThePixelsOverOnlyWhenDelivered) {
     TestSupport::TempDir dir;
-    const Texture source = Pattern(16, 16);
+    const Texture source = TestSupport::PatternTexture(16, 16);
     ASSERT_TRUE(SavePng(source, dir.File("a.png")));
     ASSERT_TRUE(SavePng(source, dir.File("b.png")));
     auto a = OpenPng(dir.File("a.png"));
@@ -102,7 +92,7 @@ TEST(LazyPicture, PrefetchHandsThePixelsOverOnlyWhenDelivered) {
 
 TEST(LazyPicture, PrefetchOfATextureThatIsGoneIsDropped) {
     TestSupport::TempDir dir;
-    ASSERT_TRUE(SavePng(Pattern(8, 8), dir.File("a.png")));
+    ASSERT_TRUE(SavePng(TestSupport::PatternTexture(8, 8), dir.File("a.png")));
     Prefetcher prefetcher;
     prefetcher.Prefetch(OpenPng(dir.File("a.png")));
     prefetcher.WaitIdle();
@@ -111,7 +101,7 @@ TEST(LazyPicture, PrefetchOfATextureThatIsGoneIsDropped) {
 
 TEST(LazyPicture, UnreadPixelsOfAFileAreDroppedAndDecodedAgainTheSame) {
     TestSupport::TempDir dir;
-    const Texture source = Pattern(13, 7);
+    const Texture source = TestSupport::PatternTexture(13, 7);
     ASSERT_TRUE(SavePng(source, dir.File("p.png")));
     auto lazy = OpenPng(dir.File("p.png"));
     ASSERT_TRUE(lazy);

@@ -12,28 +12,14 @@
 #include "platform/engine/Prefetcher.h"
 #include "platform/engine/Sprite.h"
 #include "platform/engine/Texture.h"
+#include "support/PatternTexture.h"
 #include "support/TempDir.h"
 
 using namespace Engine;
 
-namespace {
-
-// A w x h picture whose pixel (x, y) encodes its place.
-Texture Pattern(int w, int h) {
-    Texture t(w, h);
-    for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; ++x)
-            t.SetPixel32(x, y,
-                         {static_cast<std::uint8_t>(x * 9), static_cast<std::uint8_t>(y * 5), 200,
-                          static_cast<std::uint8_t>(255 - x - y)});
-    return t;
-}
-
-}  // namespace
-
 TEST(PrefetchTree, QueuesEachWaitingPictureOnceWithTheSamePixelsAsADecode) {
     TestSupport::TempDir dir;
-    const Texture source = Pattern(6, 5);
+    const Texture source = TestSupport::PatternTexture(6, 5);
     for (const char* name : {"shared.png", "own.png", "read.png"})
         ASSERT_TRUE(SavePng(source, dir.File(name)));
     GameObject root("Root");
