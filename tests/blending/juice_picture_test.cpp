@@ -108,10 +108,13 @@ class JuiceMaskReuse : public TestSupport::PlayedGame {
             Start(1);
             if (HasFatalFailure()) return 0;
         } else {
+            // The scene's event log listens to the context that the reload ends.
+            scene->events.reset();
             game->Runtime().LoadSceneNow(App::Game::GAME_SCENE);
             context = game->Context();
             EXPECT_TRUE(context);
             if (!context) return 0;
+            scene->events = std::make_unique<TestSupport::EventLog>(context->Dispatcher());
             tracker = context->GetInjector().Get<DefaultNamespace::ISmoothieGoalController>();
             glass = game->Runtime()
                         .ActiveScene()
