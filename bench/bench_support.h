@@ -12,6 +12,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "app/Game.h"
 #include "blending/SmoothieView.h"
@@ -20,6 +21,7 @@
 #include "data/UserData.h"
 #include "data/interfaces/ISmoothieGoalController.h"
 #include "game/GameContext.h"
+#include "platform/engine/Log.h"
 #include "platform/engine/Runtime.h"
 #include "platform/storage/PreferenceStore.h"
 
@@ -27,6 +29,15 @@ namespace Bench {
 
 constexpr double FRAME = 1.0 / 60.0;
 constexpr double FRAME_BUDGET_MS = 1000.0 / 60.0;
+
+// The game's information lines would bury the figures: only error lines reach standard error.
+inline const int QUIET_LOG = [] {
+    Engine::Log::SetEcho(false);
+    return Engine::Log::AddSink([](Engine::LogLevel level, std::string_view line) {
+        if (level == Engine::LogLevel::Error)
+            std::fprintf(stderr, "[error] %.*s\n", static_cast<int>(line.size()), line.data());
+    });
+}();
 
 class ScratchFolder {
   public:
@@ -71,6 +82,15 @@ inline void ResetPeakRss() {
 
 // The figure beside its goal, as counters that survive the median of repeated runs:
 // "ms=12.3 goal_lt_ms=50 met=1"; a single run also gets the label "12.3 ms < 50 ms ok".
+// A figure the command reports without a goal of its own (e.g. a share of the frame budget).
+inline void Figure(benchmark::State& state, double value, const std::string& unit) {
+    state.counters[unit] = value;
+    state.counters["figure_" + unit] = 1.0;
+    char text[96];
+    std::snprintf(text, sizeof text, "%.3g %s", value, unit.c_str());
+    state.SetLabel(text);
+}
+
 inline void Goal(benchmark::State& state, double value, const std::string& op, double goal,
                  const std::string& unit) {
     const bool met = op == "<" ? value < goal : op == "<=" ? value <= goal : value >= goal;

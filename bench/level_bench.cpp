@@ -188,7 +188,7 @@ void BM_LevelFrame(benchmark::State& state) {
     const double n = static_cast<double>(state.iterations());
     state.counters["live_drops"] = count / n;
     state.counters["us"] = total / n * 1e6;
-    Bench::Goal(state, total / n * 1e3 / Bench::FRAME_BUDGET_MS * 100.0, "<=", 50.0, "pct_of_16ms7");
+    Bench::Figure(state, total / n * 1e3 / Bench::FRAME_BUDGET_MS * 100.0, "pct_of_16ms7");
     SDL_DestroyRenderer(sdl);
     SDL_FreeSurface(surface);
 }

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# Builds the release tree and runs every speed and memory benchmark; each line ends with its
-# figure beside its goal ("1.12x <= 1.3x ok"). Timed benchmarks run three times and report the
+# Builds the release tree and runs every speed and memory benchmark, then prints each figure beside
+# its goal ("BM_SceneReload/... 1.2 ms < 1.5 ok"). Timed benchmarks run three times and report the
 # median; the two memory runs each get a process of their own so that nothing else is counted.
 # Extra arguments go to every run (e.g. --benchmark_filter=Physics).
 set -euo pipefail
@@ -11,8 +11,13 @@ cmake -S . -B "$BUILD" -DCMAKE_BUILD_TYPE=Release -DBLENDORA_BENCH=ON >/dev/null
 cmake --build "$BUILD" -j8 --target blendora_bench >/dev/null
 BENCH="$BUILD/blendora_bench"
 
+OUT="$(mktemp)"
+trap 'rm -f "$OUT"' EXIT
 "$BENCH" --benchmark_filter='-Memory' --benchmark_repetitions=3 --benchmark_report_aggregates_only=true \
-  --benchmark_counters_tabular=false "$@" 2>&1 | grep -v '_mean\|_stddev\|_cv'
+  --benchmark_counters_tabular=false "$@" 2>&1 | grep -v '_mean\|_stddev\|_cv' | tee -a "$OUT"
 for run in BM_MemoryFiftyLevels BM_MemoryThousandReloads; do
-  "$BENCH" --benchmark_filter="$run" "$@" 2>&1 | grep "$run" || true
+  "$BENCH" --benchmark_filter="$run" "$@" 2>&1 | grep "$run" | tee -a "$OUT" || true
 done
+echo
+echo "Figures beside their goals (timed ones: median of 3)"
+awk -f scripts/bench-summary.awk "$OUT"
