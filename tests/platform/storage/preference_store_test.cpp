@@ -1,4 +1,6 @@
 #include <gtest/gtest.h>
+#include <sqlite3.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -233,26 +235,176 @@ TEST(PreferenceStoreBatch, AHeldStoreIsNotWaitedForAndAFailedCommitIsALostSave) 
     EXPECT_EQ(PreferenceStore::Open(dir.Path())->GetString("PREFS"), "after the hold");
 }
 
-// The store keeps its rollback journal between commits while it is open (a commit then needs no
-// flush of the folder) and takes it away when it closes; what was flushed is there after a reopen.
-TEST(PreferenceStore, TheJournalIsKeptWhileOpenAndGoesWithTheStore) {
+namespace {
+
+std::set<std::string> FilesIn(const std::string& folder) {
+    std::set<std::string> names;
+    for (const auto& e : std::filesystem::directory_iterator(folder))
+        names.insert(e.path().filename().string());
+    return names;
+}
+
+std::string Bytes(const std::string& file) {
+    std::ifstream in(file, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+// The journal mode a plain connection finds the file in.
+std::string ModeOnDisk(const std::string& file) {
+    sqlite3* db = nullptr;
+    sqlite3_open(file.c_str(), &db);
+    sqlite3_stmt* st = nullptr;
+    std::string mode;
+    if (sqlite3_prepare_v2(db, "PRAGMA journal_mode", -1, &st, nullptr) == SQLITE_OK &&
+        sqlite3_step(st) == SQLITE_ROW)
+        mode = reinterpret_cast<const char*>(sqlite3_column_text(st, 0));
+    sqlite3_finalize(st);
+    sqlite3_close(db);
+    return mode;
+}
+
+// A process that opens the store, runs `save` and dies without closing anything. True when the
+// process said that `save` reported success.
+bool SaveAndDie(const std::string& folder, const std::function<bool(PreferenceStore&)>& save) {
+    const pid_t pid = fork();
+    if (pid == 0) {
+        auto store = PreferenceStore::Open(folder);
+        _exit(store && save(*store) ? 0 : 1);
+    }
+    int status = 0;
+    return pid > 0 && waitpid(pid, &status, 0) == pid && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+}  // namespace
+
+// While open, the store commits to a write-ahead log beside prefs.db; a closed store leaves
+// prefs.db alone, in the plain rollback mode, with everything that was flushed in it.
+TEST(PreferenceStore, TheLogIsKeptWhileOpenAndGoesWithTheStore) {
     TestSupport::TempDir dir;
-    auto files = [&] {
-        std::set<std::string> names;
-        for (const auto& e : std::filesystem::directory_iterator(dir.Path()))
-            names.insert(e.path().filename().string());
-        return names;
-    };
     {
         auto store = PreferenceStore::Open(dir.Path());
         ASSERT_TRUE(store);
+        EXPECT_EQ(store->GetInt("n", -1), -1);
+        EXPECT_EQ(FilesIn(dir.Path()), (std::set<std::string>{"prefs.db"})) << "reading changes nothing";
         for (int i = 0; i < 3; ++i) ASSERT_TRUE(store->SetInt("n", i) && store->Flush());
-        EXPECT_EQ(files(), (std::set<std::string>{"prefs.db", "prefs.db-journal"}));
+        EXPECT_EQ(FilesIn(dir.Path()), (std::set<std::string>{"prefs.db", "prefs.db-wal", "prefs.db-shm"}));
         TestSupport::RawDb other(dir.File("prefs.db"));
         EXPECT_TRUE(other.PutInt("m", 7)) << "another program writes as before";
     }
-    EXPECT_EQ(files(), (std::set<std::string>{"prefs.db"}));
+    EXPECT_EQ(FilesIn(dir.Path()), (std::set<std::string>{"prefs.db"}));
+    EXPECT_EQ(ModeOnDisk(dir.File("prefs.db")), "delete");
     auto store = PreferenceStore::Open(dir.Path());
     EXPECT_EQ(store->GetInt("n"), 2);
     EXPECT_EQ(store->GetInt("m"), 7);
+}
+
+// A save reported as done is there after the process died without closing the store (its log
+// still beside prefs.db), both in the folder as the process left it and in a copy of the two files
+// that reach the disk (the log's index lives in memory and is rebuilt); what was not flushed is not.
+TEST(PreferenceStore, ASaveReportedDoneSurvivesAProcessThatDiesWithoutClosing) {
+    struct Way {
+        const char* label;
+        std::function<bool(PreferenceStore&)> save;
+    };
+    const Way ways[] = {
+        {"flush",
+         [](PreferenceStore& s) {
+             const bool ok = s.SetString("PREFS", "saved") && s.Flush();
+             return ok && s.SetString("late", "never flushed");
+         }},
+        {"scene load",
+         [](PreferenceStore& s) {
+             {
+                 const PreferenceStore::Batch batch(s);
+                 if (!s.SetString("PREFS", "saved") || !s.Flush()) return false;
+             }
+             return s.LostSaves() == 0 && s.SetString("late", "never flushed");
+         }},
+    };
+    for (const Way& way : ways) {
+        SCOPED_TRACE(way.label);
+        TestSupport::TempDir dir, copy;
+        {
+            auto store = PreferenceStore::Open(dir.Path());  // saved before, then closed
+            ASSERT_TRUE(store->SetString("PREFS", "older") && store->Flush());
+        }
+        ASSERT_TRUE(SaveAndDie(dir.Path(), way.save));
+        ASSERT_TRUE(std::filesystem::exists(dir.File("prefs.db-wal")));
+        EXPECT_GT(std::filesystem::file_size(dir.File("prefs.db-wal")), 0u) << "the save lies in the log";
+        for (const char* name : {"prefs.db", "prefs.db-wal"})
+            std::filesystem::copy_file(dir.File(name), copy.File(name));
+        for (const auto* folder : {&dir, &copy}) {
+            auto store = PreferenceStore::Open(folder->Path());
+            ASSERT_TRUE(store);
+            EXPECT_EQ(store->GetString("PREFS"), "saved");
+            EXPECT_FALSE(store->HasKey("late"));
+            store.reset();
+            EXPECT_EQ(FilesIn(folder->Path()), (std::set<std::string>{"prefs.db"}));
+            EXPECT_EQ(ModeOnDisk(folder->File("prefs.db")), "delete");
+        }
+    }
+}
+
+// A damaged prefs.db that a dead process left with its log beside it goes aside with that log, both
+// as they were found (the log is not copied into the damaged file), and a new store starts clean.
+TEST(PreferenceStore, ADamagedStoreGoesAsideWithItsLog) {
+    TestSupport::TempDir dir;
+    {
+        TestSupport::RawDb db(dir.File("prefs.db"));
+        for (int i = 0; i < 40; ++i) db.Put("filler" + std::to_string(i), std::string(900, 'f'));
+    }
+    ASSERT_TRUE(SaveAndDie(dir.Path(),
+                           [](PreferenceStore& s) { return s.SetString("PREFS", "saved") && s.Flush(); }));
+    const std::string log = Bytes(dir.File("prefs.db-wal"));
+    ASSERT_FALSE(log.empty());
+    const std::string garbage(std::filesystem::file_size(dir.File("prefs.db")), 'x');
+    std::ofstream(dir.File("prefs.db"), std::ios::binary | std::ios::trunc) << garbage;
+
+    EngineTest::LogCapture capture;
+    auto store = PreferenceStore::Open(dir.Path());
+    ASSERT_TRUE(store);
+    ASSERT_EQ(capture.errors.size(), 1u);
+    EXPECT_NE(capture.errors[0].find("moved it to"), std::string::npos) << capture.errors[0];
+    std::string aside;
+    for (const auto& name : FilesIn(dir.Path()))
+        if (name.rfind("prefs.db.damaged-", 0) == 0 && name.find("-wal") == std::string::npos &&
+            name.find("-shm") == std::string::npos)
+            aside = name;
+    ASSERT_FALSE(aside.empty());
+    EXPECT_TRUE(Bytes(dir.File(aside)) == garbage) << "the damaged file is kept as found";
+    EXPECT_TRUE(Bytes(dir.File(aside + "-wal")) == log) << "its log is kept beside it, as found";
+    EXPECT_FALSE(store->HasKey("PREFS")) << "the old log is not read into the new store";
+    ASSERT_TRUE(store->SetString("PREFS", "new") && store->Flush());
+    store.reset();
+    EXPECT_EQ(PreferenceStore::Open(dir.Path())->GetString("PREFS"), "new");
+}
+
+// Another program holding the store for a write while the game runs: the game still reads the last
+// saved values, its own write waits the busy wait and fails, and nothing is lost when the two close
+// in either order.
+TEST(PreferenceStore, AnotherProgramHoldingTheOpenStoreBlocksWritesNotReads) {
+    for (const bool otherClosesFirst : {true, false}) {
+        SCOPED_TRACE(otherClosesFirst ? "the other program closes first" : "the game closes first");
+        TestSupport::TempDir dir;
+        auto store = PreferenceStore::Open(dir.Path(), 50);
+        ASSERT_TRUE(store->SetString("PREFS", "saved") && store->Flush());
+        auto other = std::make_unique<TestSupport::RawDb>(dir.File("prefs.db"));
+        ASSERT_TRUE(other->Hold());
+        EXPECT_EQ(store->ReadString("PREFS").status, PreferenceStore::ReadStatus::Text);
+        EXPECT_EQ(store->GetString("PREFS"), "saved");
+        {
+            EngineTest::LogCapture quiet;
+            EXPECT_FALSE(store->SetString("PREFS", "while held"));
+        }
+        ASSERT_TRUE(other->Release());
+        ASSERT_TRUE(other->PutInt("theirs", 1));
+        ASSERT_TRUE(store->SetString("PREFS", "after") && store->Flush());
+        if (otherClosesFirst) other.reset();
+        store.reset();
+        other.reset();
+        EXPECT_EQ(FilesIn(dir.Path()), (std::set<std::string>{"prefs.db"}));
+        store = PreferenceStore::Open(dir.Path());
+        EXPECT_EQ(store->GetString("PREFS"), "after");
+        EXPECT_EQ(store->GetInt("theirs"), 1);
+    }
 }
