@@ -275,6 +275,112 @@ bool SaveAndDie(const std::string& folder, const std::function<bool(PreferenceSt
     return pid > 0 && waitpid(pid, &status, 0) == pid && WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
+// A file system layer over SQLite's own that notes, for each kind of file, whether something
+// written to it has not been synced yet, and how often it was synced. Installed as the default
+// while it lives.
+class SyncWatch {
+  public:
+    enum Kind { DB, JOURNAL, LOG, OTHER, KINDS };
+    SyncWatch() {
+        base_ = sqlite3_vfs_find(nullptr);
+        vfs_ = *base_;
+        vfs_.zName = "sync-watch";
+        vfs_.szOsFile = static_cast<int>(sizeof(File)) + base_->szOsFile;
+        vfs_.xOpen = &Open;
+        vfs_.pAppData = this;
+        sqlite3_vfs_register(&vfs_, 1);
+    }
+    ~SyncWatch() { sqlite3_vfs_unregister(&vfs_); }
+    SyncWatch(const SyncWatch&) = delete;
+    SyncWatch& operator=(const SyncWatch&) = delete;
+
+    bool Unsynced(Kind k) const { return unsynced_[k]; }
+    bool AnyUnsynced() const { return unsynced_[DB] || unsynced_[JOURNAL] || unsynced_[LOG]; }
+    int Syncs(Kind k) const { return syncs_[k]; }
+
+  private:
+    struct File {
+        sqlite3_file base;
+        SyncWatch* watch;
+        Kind kind;
+        sqlite3_file* real;
+    };
+    static sqlite3_file* Real(sqlite3_file* f) { return reinterpret_cast<File*>(f)->real; }
+    static int Open(sqlite3_vfs* vfs, sqlite3_filename name, sqlite3_file* f, int flags, int* out) {
+        auto* watch = static_cast<SyncWatch*>(vfs->pAppData);
+        auto* file = reinterpret_cast<File*>(f);
+        file->watch = watch;
+        file->kind = (flags & SQLITE_OPEN_MAIN_DB)        ? DB
+                     : (flags & SQLITE_OPEN_MAIN_JOURNAL) ? JOURNAL
+                     : (flags & SQLITE_OPEN_WAL)          ? LOG
+                                                          : OTHER;
+        file->real = reinterpret_cast<sqlite3_file*>(file + 1);
+        const int rc = watch->base_->xOpen(watch->base_, name, file->real, flags, out);
+        file->base.pMethods = file->real->pMethods ? &METHODS : nullptr;
+        return rc;
+    }
+    static int Write(sqlite3_file* f, const void* data, int n, sqlite3_int64 at) {
+        auto* file = reinterpret_cast<File*>(f);
+        file->watch->unsynced_[file->kind] = true;
+        return file->real->pMethods->xWrite(file->real, data, n, at);
+    }
+    static int Truncate(sqlite3_file* f, sqlite3_int64 size) {
+        auto* file = reinterpret_cast<File*>(f);
+        file->watch->unsynced_[file->kind] = true;
+        return file->real->pMethods->xTruncate(file->real, size);
+    }
+    static int Sync(sqlite3_file* f, int flags) {
+        auto* file = reinterpret_cast<File*>(f);
+        const int rc = file->real->pMethods->xSync(file->real, flags);
+        if (rc == SQLITE_OK) {
+            file->watch->unsynced_[file->kind] = false;
+            ++file->watch->syncs_[file->kind];
+        }
+        return rc;
+    }
+    static int Close(sqlite3_file* f) { return Real(f)->pMethods->xClose(Real(f)); }
+    static int Read(sqlite3_file* f, void* data, int n, sqlite3_int64 at) {
+        return Real(f)->pMethods->xRead(Real(f), data, n, at);
+    }
+    static int FileSize(sqlite3_file* f, sqlite3_int64* size) {
+        return Real(f)->pMethods->xFileSize(Real(f), size);
+    }
+    static int Lock(sqlite3_file* f, int level) { return Real(f)->pMethods->xLock(Real(f), level); }
+    static int Unlock(sqlite3_file* f, int level) { return Real(f)->pMethods->xUnlock(Real(f), level); }
+    static int Reserved(sqlite3_file* f, int* out) {
+        return Real(f)->pMethods->xCheckReservedLock(Real(f), out);
+    }
+    static int Control(sqlite3_file* f, int op, void* arg) {
+        return Real(f)->pMethods->xFileControl(Real(f), op, arg);
+    }
+    static int SectorSize(sqlite3_file* f) { return Real(f)->pMethods->xSectorSize(Real(f)); }
+    static int Device(sqlite3_file* f) { return Real(f)->pMethods->xDeviceCharacteristics(Real(f)); }
+    static int ShmMap(sqlite3_file* f, int page, int size, int extend, void volatile** out) {
+        return Real(f)->pMethods->xShmMap(Real(f), page, size, extend, out);
+    }
+    static int ShmLock(sqlite3_file* f, int offset, int n, int flags) {
+        return Real(f)->pMethods->xShmLock(Real(f), offset, n, flags);
+    }
+    static void ShmBarrier(sqlite3_file* f) { Real(f)->pMethods->xShmBarrier(Real(f)); }
+    static int ShmUnmap(sqlite3_file* f, int remove) { return Real(f)->pMethods->xShmUnmap(Real(f), remove); }
+    // No memory-mapped pages: SQLite then reads through Read.
+    static int Fetch(sqlite3_file*, sqlite3_int64, int, void** out) {
+        *out = nullptr;
+        return SQLITE_OK;
+    }
+    static int Unfetch(sqlite3_file*, sqlite3_int64, void*) { return SQLITE_OK; }
+    static constexpr sqlite3_io_methods METHODS = {
+        3,        &Close,      &Read,     &Write,   &Truncate,   &Sync,   &FileSize,
+        &Lock,    &Unlock,     &Reserved, &Control, &SectorSize, &Device, &ShmMap,
+        &ShmLock, &ShmBarrier, &ShmUnmap, &Fetch,   &Unfetch,
+    };
+
+    sqlite3_vfs* base_ = nullptr;
+    sqlite3_vfs vfs_{};
+    bool unsynced_[KINDS] = {};
+    int syncs_[KINDS] = {};
+};
+
 }  // namespace
 
 // While open, the store commits to a write-ahead log beside prefs.db; a closed store leaves
@@ -406,5 +512,64 @@ TEST(PreferenceStore, AnotherProgramHoldingTheOpenStoreBlocksWritesNotReads) {
         store = PreferenceStore::Open(dir.Path());
         EXPECT_EQ(store->GetString("PREFS"), "after");
         EXPECT_EQ(store->GetInt("theirs"), 1);
+    }
+}
+
+// A save reported as done has reached the disk: nothing written to the store's files is left
+// unsynced when Flush or a scene load's batch reports success, whether the store commits to its log
+// or (the log could not be started: another program had the file open) to its rollback journal.
+// Once the log runs, a commit syncs the log alone, once.
+TEST(PreferenceStore, ASaveReportedDoneLeavesNothingUnsynced) {
+    struct Way {
+        const char* label;
+        bool otherReadsAtFirstWrite;
+        bool batch;
+    };
+    const Way ways[] = {
+        {"flush", false, false},
+        {"scene load", false, true},
+        {"rollback journal", true, false},
+    };
+    for (const Way& way : ways) {
+        SCOPED_TRACE(way.label);
+        TestSupport::TempDir dir;
+        SyncWatch watch;
+        auto store = PreferenceStore::Open(dir.Path());
+        ASSERT_TRUE(store);
+        TestSupport::RawDb other(dir.File("prefs.db"));
+        if (way.otherReadsAtFirstWrite) {
+            ASSERT_TRUE(other.Exec("BEGIN") && other.Exec("SELECT count(*) FROM prefs"));
+        }
+        auto save = [&](const std::string& value) {
+            if (!way.batch) {
+                const bool ok = store->SetString("PREFS", value);
+                if (way.otherReadsAtFirstWrite) other.Exec("COMMIT");
+                return ok && store->Flush();
+            }
+            const int lost = store->LostSaves();
+            {
+                const PreferenceStore::Batch batch(*store);
+                if (!store->SetString("PREFS", value) || !store->Flush()) return false;
+            }
+            return store->LostSaves() == lost;
+        };
+        ASSERT_TRUE(save("first"));
+        EXPECT_FALSE(watch.AnyUnsynced());
+        EXPECT_EQ(watch.Syncs(SyncWatch::LOG) > 0, !way.otherReadsAtFirstWrite);
+        if (way.otherReadsAtFirstWrite) {
+            EXPECT_GT(watch.Syncs(SyncWatch::JOURNAL), 0);
+        }
+        ASSERT_TRUE(save("second"));  // the log starts here when it could not at the first write
+        EXPECT_FALSE(watch.AnyUnsynced());
+        const int logSyncs = watch.Syncs(SyncWatch::LOG), dbSyncs = watch.Syncs(SyncWatch::DB);
+        for (int i = 0; i < 20; ++i) {
+            ASSERT_TRUE(save("save " + std::to_string(i)));
+            EXPECT_FALSE(watch.AnyUnsynced());
+        }
+        EXPECT_EQ(watch.Syncs(SyncWatch::LOG) - logSyncs, 20) << "one sync of the log per commit";
+        EXPECT_EQ(watch.Syncs(SyncWatch::DB), dbSyncs) << "prefs.db itself is not synced at each commit";
+        store.reset();
+        EXPECT_FALSE(watch.AnyUnsynced()) << "the log copied into prefs.db at close is synced too";
+        EXPECT_EQ(PreferenceStore::Open(dir.Path())->GetString("PREFS"), "save 19");
     }
 }
