@@ -74,21 +74,31 @@ TEST(PreferenceStore, DeletesAreWritesToo) {
 
 TEST(PreferenceStore, AFailedSaveReportsFalseAndKeepsTheLastSavedState) {
     namespace fs = std::filesystem;
-    // Two ways a save fails: a read-only folder (no journal can be made; root ignores folder
-    // permissions, so only for other users) and a full disk (a file-size limit, for everyone).
+    // Two ways a save fails: a read-only folder (no log and no journal can be made; root ignores
+    // folder permissions, so only for other users) and a full disk (a file-size limit, for
+    // everyone).
+    using StorePtr = std::unique_ptr<PreferenceStore>;
     struct Cause {
         const char* label;
         bool rootIgnores;
-        std::function<std::function<void()>(const std::string& dir)> make;  // returns the undo
+        // Brings the cause about (it may reopen the store); returns the undo.
+        std::function<std::function<void()>(const std::string& dir, StorePtr& store)> make;
     };
     const Cause causes[] = {
         {"read-only folder", true,
-         [](const std::string& dir) -> std::function<void()> {
+         [](const std::string& dir, StorePtr& store) -> std::function<void()> {
+             fs::permissions(dir, fs::perms::owner_read | fs::perms::owner_exec);
+             // The open store's log is still a file it can write: its saves still reach the disk.
+             EXPECT_TRUE(store->SetInt("coins", 5) && store->Flush());
+             // A store opened in the folder now (closed cleanly before) can make neither.
+             fs::permissions(dir, fs::perms::owner_all);
+             store.reset();
+             store = PreferenceStore::Open(dir);
              fs::permissions(dir, fs::perms::owner_read | fs::perms::owner_exec);
              return [dir] { fs::permissions(dir, fs::perms::owner_all); };
          }},
         {"full disk", false,
-         [](const std::string&) -> std::function<void()> {
+         [](const std::string&, StorePtr&) -> std::function<void()> {
              auto full = std::make_shared<TestSupport::DiskFull>(0);
              return [full]() mutable { full.reset(); };
          }},
@@ -102,7 +112,8 @@ TEST(PreferenceStore, AFailedSaveReportsFalseAndKeepsTheLastSavedState) {
         ASSERT_TRUE(store);
         ASSERT_TRUE(store->SetInt("coins", 5));
         ASSERT_TRUE(store->Flush());
-        auto undo = c.make(dir.Path());
+        auto undo = c.make(dir.Path(), store);
+        ASSERT_TRUE(store);
         const bool saved = store->SetInt("coins", 6) && store->Flush();
         undo();
         EXPECT_FALSE(saved);
