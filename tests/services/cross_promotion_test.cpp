@@ -81,11 +81,14 @@ class CrossPromotion : public ::testing::Test {
         }
         return out;
     }
-    // The files of a folder, but for the preference store's journal, which it keeps while open.
+    // The files of a folder, but for the preference store's journal or log, which it keeps while open.
     std::set<std::string> FilesIn(const std::string& folder) const {
         std::set<std::string> names;
-        for (const auto& e : fs::directory_iterator(folder))
-            if (e.path().filename() != "prefs.db-journal") names.insert(e.path().filename().string());
+        for (const auto& e : fs::directory_iterator(folder)) {
+            const std::string name = e.path().filename().string();
+            if (name != "prefs.db-journal" && name != "prefs.db-wal" && name != "prefs.db-shm")
+                names.insert(name);
+        }
         return names;
     }
 

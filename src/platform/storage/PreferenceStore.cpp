@@ -71,7 +71,22 @@ int QuickCheck(sqlite3* db, std::string& why) {
     return rc;
 }
 
-// Moves a damaged database file (and any journal of it) aside; the new name, or "" on failure.
+// The journal mode of the connection ("wal", "persist", ...), or "" when it cannot be read.
+std::string JournalMode(sqlite3* db, const char* set = nullptr) {
+    const std::string sql = set ? std::string("PRAGMA journal_mode=") + set : "PRAGMA journal_mode";
+    sqlite3_stmt* st = nullptr;
+    std::string mode;
+    if (sqlite3_prepare_v2(db, sql.c_str(), -1, &st, nullptr) == SQLITE_OK &&
+        sqlite3_step(st) == SQLITE_ROW) {
+        const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(st, 0));
+        if (text) mode = text;
+    }
+    sqlite3_finalize(st);
+    return mode;
+}
+
+// Moves a damaged database file (and its journal or write-ahead log) aside; the new name, or ""
+// on failure.
 std::string MoveAside(const std::string& path) {
     const std::string target = path + ".damaged-" + UtcStamp();
     std::error_code ec;
@@ -113,10 +128,9 @@ std::unique_ptr<PreferenceStore> PreferenceStore::Open(const std::string& folder
             return nullptr;
         }
         sqlite3_busy_timeout(db, busyWaitMs);
-        // The rollback journal is kept between commits (its header cleared) instead of being made
-        // and deleted at every one: a commit then needs no flush of the folder. The locking and
-        // what reaches the disk before a commit returns are those of the default mode.
-        sqlite3_exec(db, "PRAGMA journal_mode=PERSIST", nullptr, nullptr, nullptr);
+        // Every commit reaches the disk before it returns, in either journal mode (the build's
+        // default for the write-ahead log could be weaker).
+        sqlite3_exec(db, "PRAGMA synchronous=FULL", nullptr, nullptr, nullptr);
         std::string why;
         int check = QuickCheck(db, why);
         bool tableReady = false;
@@ -126,6 +140,8 @@ std::unique_ptr<PreferenceStore> PreferenceStore::Open(const std::string& folder
             tableReady = check == SQLITE_OK;
         }
         if (IsDamage(check) && attempt == 0) {
+            // Closing must not copy a write-ahead log into the damaged file: both go aside as found.
+            sqlite3_db_config(db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
             sqlite3_close(db);
             const std::string aside = MoveAside(path);
             if (aside.empty()) {
@@ -148,6 +164,10 @@ std::unique_ptr<PreferenceStore> PreferenceStore::Open(const std::string& folder
         }
         auto store = std::make_unique<PreferenceStore>(Token{}, db, path, busyWaitMs);
         store->tableReady_ = tableReady;
+        // A store left in the write-ahead mode (the game ended without closing it) stays in it;
+        // otherwise it keeps its rollback journal between commits until its first write.
+        store->wal_ = JournalMode(db) == "wal";
+        if (!store->wal_) sqlite3_exec(db, "PRAGMA journal_mode=PERSIST", nullptr, nullptr, nullptr);
         return store;
     }
     return nullptr;
@@ -211,11 +231,23 @@ PreferenceStore::~PreferenceStore() {
     // Writes that were never flushed are dropped, as when the process ends.
     if (inTransaction_ && !sqlite3_get_autocommit(db_)) Exec("ROLLBACK");
     for (sqlite3_stmt* st : statements_) sqlite3_finalize(st);
-    // The kept journal goes with the store: a closed store leaves prefs.db alone in its folder
-    // (unless another program holds the file now; that is not waited for).
+    // A closed store leaves prefs.db alone in its folder, in the plain rollback mode: the log is
+    // copied into it and removed, or the kept journal goes (unless another program holds the
+    // file now; that is not waited for, and the last one to close it removes the log).
     sqlite3_busy_timeout(db_, 0);
     Exec("PRAGMA journal_mode=DELETE");
     sqlite3_close(db_);
+}
+
+void PreferenceStore::UseWriteAheadLog() {
+    if (wal_) return;
+    // A commit then syncs only the log it appended to; the log is copied into prefs.db now and
+    // then (every thousand pages) and when the store closes. Changing the mode needs the file to
+    // itself: while another program has it open the store goes on with its rollback journal and
+    // tries again at its next write.
+    sqlite3_busy_timeout(db_, 0);
+    wal_ = JournalMode(db_, "WAL") == "wal";
+    sqlite3_busy_timeout(db_, busyWaitMs_);
 }
 
 sqlite3_stmt* PreferenceStore::Prepared(Sql sql) const {
@@ -242,6 +274,7 @@ bool PreferenceStore::BeginIfNeeded() {
     if (inTransaction_ && sqlite3_get_autocommit(db_)) inTransaction_ = false;
     if (inTransaction_) return true;
     EnsureTable();
+    UseWriteAheadLog();
     if (!Exec("BEGIN IMMEDIATE")) {
         Engine::Log::Error("Preference store " + path_ + ": cannot start a write: " + sqlite3_errmsg(db_));
         return false;
@@ -257,6 +290,7 @@ void PreferenceStore::BeginBatch() {
     // Writes still pending hold a transaction already: the batch goes on in it.
     if (inTransaction_) return;
     EnsureTable();
+    UseWriteAheadLog();
     // A store held by another connection is not waited for here; each read waits for it then.
     sqlite3_busy_timeout(db_, 0);
     if (Exec("BEGIN IMMEDIATE")) {

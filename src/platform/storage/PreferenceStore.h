@@ -12,7 +12,9 @@ namespace Storage {
 
 // The key-value preference store: strings and integers by key in SQLite
 // (table prefs(key TEXT PRIMARY KEY, value)). Writes collect in an open transaction; Flush commits
-// it, so a flushed change is on disk and an unflushed one is lost with the process.
+// it, so a flushed change is on disk and an unflushed one is lost with the process. From its first
+// write the store commits to a write-ahead log beside the file (prefs.db-wal, synced once per
+// commit); a closed store leaves prefs.db alone again, in the plain rollback mode.
 class PreferenceStore {
   public:
     // How long a statement waits for another connection that holds the database.
@@ -99,6 +101,7 @@ class PreferenceStore {
     void BeginBatch();
     void EndBatch();
     bool Commit();
+    void UseWriteAheadLog();
 
     sqlite3* db_;
     std::string path_;
@@ -111,6 +114,7 @@ class PreferenceStore {
     mutable bool tableReady_ = false;
     int lostSaves_ = 0;
     bool withheld_ = false;
+    bool wal_ = false;  // commits go to the write-ahead log prefs.db-wal
 };
 
 // The current UTC time as "YYYYMMDDTHHMMSS.mmmZ" (sorts by time), for names of kept copies.
