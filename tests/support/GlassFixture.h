@@ -26,6 +26,7 @@
 #include "data/UserData.h"
 #include "data/VisualSettings.h"
 #include "platform/engine/Log.h"
+#include "platform/engine/Random.h"
 #include "platform/engine/SceneReader.h"
 #include "platform/physics/Physics2D.h"
 #include "selection/TutorialController.h"
@@ -184,6 +185,8 @@ inline constexpr std::uint16_t KIWI_PRICE = 30;
 class GlassLevel : public ::testing::Test {
   protected:
     GlassLevel() {
+        // Drop offsets and sizes are random: a fixed seed makes every run of a case pour the same.
+        Engine::Random::Seed(1);
         Engine::Log::SetEcho(false);
         logSink_ = Engine::Log::AddSink([this](Engine::LogLevel level, std::string_view line) {
             (level == Engine::LogLevel::Error ? errors : infos).emplace_back(line);
