@@ -643,16 +643,12 @@ bool SaveRenderTargetPng(SDL_Renderer* target, int width, int height, const std:
     if (!target || width <= 0 || height <= 0) return false;
     SDL_Surface* shot = SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_RGBA32);
     if (!shot) return false;
-    bool ok = SDL_RenderReadPixels(target, nullptr, SDL_PIXELFORMAT_RGBA32, shot->pixels, shot->pitch) == 0;
-    // The renderer's own output is opaque; a window's read-back may leave alpha undefined.
-    if (ok) {
-        for (int y = 0; y < height; ++y) {
-            auto* row = static_cast<unsigned char*>(shot->pixels) + static_cast<ptrdiff_t>(y) * shot->pitch;
-            for (int x = 0; x < width; ++x) row[x * 4 + 3] = 255;
-        }
-        ok = WritePng(path, width, height, static_cast<const unsigned char*>(shot->pixels),
-                      static_cast<size_t>(shot->pitch));
-    }
+    // The renderer's own output is opaque and a window's read-back may leave alpha undefined:
+    // the file keeps the colour alone.
+    const bool ok =
+        SDL_RenderReadPixels(target, nullptr, SDL_PIXELFORMAT_RGBA32, shot->pixels, shot->pitch) == 0 &&
+        WritePng(path, width, height, static_cast<const unsigned char*>(shot->pixels),
+                 static_cast<size_t>(shot->pitch), PngPixels::Rgb);
     SDL_FreeSurface(shot);
     return ok;
 }
