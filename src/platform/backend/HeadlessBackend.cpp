@@ -43,7 +43,7 @@ bool HeadlessBackend::EnsureRenderer() {
         surface_ = nullptr;
         return false;
     }
-    renderer_ = std::make_unique<Renderer>(sdlRenderer_);
+    renderer_ = std::make_unique<Renderer>(sdlRenderer_, surface_);
     return true;
 }
 
