@@ -628,7 +628,8 @@ SDL_Texture* Renderer::Upload(const TexturePtr& texture, bool* opaque) {
         // Rows are kept bottom first; SDL wants the top row first. They go over in bands, so the
         // turned copy never holds more than a band of a large picture.
         const auto& src = texture->PixelsToCopy();
-        e.opaque = std::all_of(src.begin(), src.end(), [](Color32 p) { return p.a == 255; });
+        // Only the software surface's copy shortcut asks.
+        e.opaque = surface_ && std::all_of(src.begin(), src.end(), [](Color32 p) { return p.a == 255; });
         const int band = std::max(1, static_cast<int>(UPLOAD_BAND_PIXELS / static_cast<size_t>(uw)));
         scratch_.resize(static_cast<size_t>(uw) * static_cast<size_t>(std::min(band, uh)));
         for (int top = 0; top < uh; top += band) {

@@ -173,50 +173,69 @@ struct PngRows {
     int channels;  // 3 or 4 of the 4 bytes each pixel has in `rows`
 };
 
+// A worker's own deflate state and filtered rows, kept from band to band.
+class BandCompressor {
+  public:
+    BandCompressor() { ready_ = deflateInit2(&z_, 1, Z_DEFLATED, -15, 8, Z_DEFAULT_STRATEGY) == Z_OK; }
+    ~BandCompressor() {
+        if (ready_) deflateEnd(&z_);
+    }
+    BandCompressor(const BandCompressor&) = delete;
+    BandCompressor& operator=(const BandCompressor&) = delete;
+
+    void Compress(const PngRows& in, int band, PngBand& out);
+
+  private:
+    z_stream z_{};
+    bool ready_ = false;
+    std::vector<unsigned char> filtered_;
+};
+
+// Four bytes minus four bytes, each byte on its own (no borrow between them).
+std::uint32_t ByteDifferences(std::uint32_t a, std::uint32_t b) {
+    constexpr std::uint32_t HIGH = 0x80808080u;
+    return ((a | HIGH) - (b & ~HIGH)) ^ ((a ^ ~b) & HIGH);
+}
+
 // Each row with the "up" filter (a byte minus the same byte of the row above), which turns the
 // game's flat colours and vertical gradients into runs of zeros; deflate at its fastest level.
-void CompressBand(const PngRows& in, int band, std::vector<unsigned char>& filtered, PngBand& out) {
+void BandCompressor::Compress(const PngRows& in, int band, PngBand& out) {
+    if (!ready_ || deflateReset(&z_) != Z_OK) return;
     const int top = band * PNG_BAND_ROWS;
     const int rows = std::min(PNG_BAND_ROWS, in.height - top);
-    const size_t rowBytes = static_cast<size_t>(in.width) * static_cast<size_t>(in.channels) + 1;
-    filtered.resize(rowBytes * static_cast<size_t>(rows));
+    const size_t channels = static_cast<size_t>(in.channels);
+    const size_t rowBytes = static_cast<size_t>(in.width) * channels + 1;
+    const size_t size = rowBytes * static_cast<size_t>(rows);
+    // One byte to spare: a pixel's colour is stored as four bytes, the fourth overwritten next.
+    filtered_.resize(size + 1);
+    static constexpr unsigned char NOTHING[4] = {};
     for (int y = top; y < top + rows; ++y) {
         const unsigned char* row = in.rows + static_cast<size_t>(y) * in.stride;
         const unsigned char* above = y > 0 ? row - in.stride : nullptr;
-        unsigned char* o = filtered.data() + static_cast<size_t>(y - top) * rowBytes;
+        unsigned char* o = filtered_.data() + static_cast<size_t>(y - top) * rowBytes;
         *o++ = 2;
-        if (in.channels == 4) {
-            const size_t n = static_cast<size_t>(in.width) * 4;
-            if (above)
-                for (size_t i = 0; i < n; ++i) o[i] = static_cast<unsigned char>(row[i] - above[i]);
-            else
-                std::memcpy(o, row, n);
-        } else {
-            for (int x = 0; x < in.width; ++x, o += 3) {
-                const unsigned char* p = row + static_cast<size_t>(x) * 4;
-                const unsigned char* q = above ? above + static_cast<size_t>(x) * 4 : nullptr;
-                o[0] = static_cast<unsigned char>(p[0] - (q ? q[0] : 0));
-                o[1] = static_cast<unsigned char>(p[1] - (q ? q[1] : 0));
-                o[2] = static_cast<unsigned char>(p[2] - (q ? q[2] : 0));
-            }
+        for (int x = 0; x < in.width; ++x, o += channels, row += 4) {
+            std::uint32_t p, q;
+            std::memcpy(&p, row, 4);
+            std::memcpy(&q, above ? above : NOTHING, 4);
+            if (above) above += 4;
+            const std::uint32_t d = ByteDifferences(p, q);
+            std::memcpy(o, &d, 4);
         }
     }
-    out.adler = adler32(1L, filtered.data(), static_cast<uInt>(filtered.size()));
+    out.adler = adler32(1L, filtered_.data(), static_cast<uInt>(size));
 
-    z_stream z{};
-    if (deflateInit2(&z, 1, Z_DEFLATED, -15, 8, Z_DEFAULT_STRATEGY) != Z_OK) return;
     // Room for the worst case plus the flush's empty block; only what deflate writes is touched.
-    const uLong bound = deflateBound(&z, static_cast<uLong>(filtered.size())) + 16;
+    const uLong bound = deflateBound(&z_, static_cast<uLong>(size)) + 16;
     out.data = std::make_unique_for_overwrite<unsigned char[]>(bound);
-    z.next_in = filtered.data();
-    z.avail_in = static_cast<uInt>(filtered.size());
-    z.next_out = out.data.get();
-    z.avail_out = static_cast<uInt>(bound);
+    z_.next_in = filtered_.data();
+    z_.avail_in = static_cast<uInt>(size);
+    z_.next_out = out.data.get();
+    z_.avail_out = static_cast<uInt>(bound);
     const bool last = top + rows == in.height;
-    const int rc = deflate(&z, last ? Z_FINISH : Z_SYNC_FLUSH);
-    out.ok = last ? rc == Z_STREAM_END : rc == Z_OK && z.avail_in == 0 && z.avail_out > 0;
-    out.size = bound - z.avail_out;
-    deflateEnd(&z);
+    const int rc = deflate(&z_, last ? Z_FINISH : Z_SYNC_FLUSH);
+    out.ok = last ? rc == Z_STREAM_END : rc == Z_OK && z_.avail_in == 0 && z_.avail_out > 0;
+    out.size = bound - z_.avail_out;
 }
 
 // Every band of `in`, on up to PNG_MAX_THREADS threads.
@@ -225,9 +244,8 @@ std::vector<PngBand> CompressBands(const PngRows& in) {
     std::vector<PngBand> bands(static_cast<size_t>(count));
     std::atomic<int> next{0};
     auto work = [&] {
-        std::vector<unsigned char> filtered;
-        for (int b = next++; b < count; b = next++)
-            CompressBand(in, b, filtered, bands[static_cast<size_t>(b)]);
+        BandCompressor compressor;
+        for (int b = next++; b < count; b = next++) compressor.Compress(in, b, bands[static_cast<size_t>(b)]);
     };
     const unsigned threads = std::min(
         {std::max(std::thread::hardware_concurrency(), 1u), PNG_MAX_THREADS, static_cast<unsigned>(count)});
