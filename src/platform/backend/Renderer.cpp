@@ -409,13 +409,13 @@ void Renderer::EmitSmallTriangles(const SDL_Vertex& a, const SDL_Vertex& b, cons
 
 void Renderer::Flush(SDL_Texture* texture, bool opaque) {
     if (rasterise_ && !indices_.empty() && !(!texture && FillPlainRect())) {
-        if (texture) {
+        if (texture && surface_ && software_) {
             // An opaque picture blended at full alpha comes out as its own pixels: a plain copy
             // gives the same and skips SDL's per-pixel blend.
             SDL_FRect rect;
             const SDL_Color c = vertices_.front().color;
-            const bool copy = surface_ && software_ && opaque && c.r == 255 && c.g == 255 && c.b == 255 &&
-                              c.a == 255 && PlainRect(rect);
+            const bool copy =
+                opaque && c.r == 255 && c.g == 255 && c.b == 255 && c.a == 255 && PlainRect(rect);
             SDL_SetTextureBlendMode(texture, copy ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
         }
         SDL_RenderGeometry(target_, texture, vertices_.data(), static_cast<int>(vertices_.size()),
