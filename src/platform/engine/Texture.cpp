@@ -8,6 +8,7 @@
 #include <atomic>
 #include <cstdio>
 #include <cstring>
+#include <limits>
 #include <system_error>
 #include <thread>
 
@@ -266,7 +267,9 @@ std::vector<PngBand> CompressBands(const PngRows& in) {
 
 bool WritePng(const std::string& path, int width, int height, const unsigned char* rows, size_t stride,
               PngPixels pixels) {
-    if (width <= 0 || height <= 0 || !rows) return false;
+    // A band goes to deflate in one call: its bytes must fit deflate's counts.
+    constexpr size_t WIDEST = (std::numeric_limits<uInt>::max() / PNG_BAND_ROWS - 1) / 4;
+    if (width <= 0 || height <= 0 || !rows || static_cast<size_t>(width) > WIDEST) return false;
     const PngRows in{rows, stride, width, height, pixels == PngPixels::Rgb ? 3 : 4};
     std::vector<unsigned char> head{0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
     unsigned char ihdr[13] = {};
