@@ -43,7 +43,7 @@ bool HeadlessBackend::EnsureRenderer() {
         surface_ = nullptr;
         return false;
     }
-    renderer_ = std::make_unique<Renderer>(sdlRenderer_);
+    renderer_ = std::make_unique<Renderer>(sdlRenderer_, surface_);
     return true;
 }
 
@@ -55,7 +55,14 @@ bool HeadlessBackend::Screenshot(Runtime& runtime, const std::string& pngPath) {
     if (!EnsureRenderer()) return false;
     renderer_->Draw(runtime, width_, height_);
     SDL_RenderFlush(sdlRenderer_);
-    return SaveRenderTargetPng(sdlRenderer_, width_, height_, pngPath);
+    // The software renderer has drawn into our own surface: its rows are written as they stand
+    // (opaque, so the colour alone), with no read-back copy.
+    if (SDL_MUSTLOCK(surface_) && SDL_LockSurface(surface_) != 0) return false;
+    const bool ok =
+        WritePng(pngPath, surface_->w, surface_->h, static_cast<const unsigned char*>(surface_->pixels),
+                 static_cast<size_t>(surface_->pitch), PngPixels::Rgb);
+    if (SDL_MUSTLOCK(surface_)) SDL_UnlockSurface(surface_);
+    return ok;
 }
 
 std::unique_ptr<Sdk::HapticDevice> HeadlessBackend::MakeHapticDevice() {

@@ -127,7 +127,8 @@ void Renderer::FontDeleter::operator()(TTF_Font* f) const {
     if (f) TTF_CloseFont(f);
 }
 
-Renderer::Renderer(SDL_Renderer* target) : target_(target) {
+Renderer::Renderer(SDL_Renderer* target, SDL_Surface* softwareSurface)
+    : target_(target), surface_(softwareSurface) {
     SDL_RendererInfo info;
     software_ = SDL_GetRendererInfo(target_, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE) != 0;
     if (TTF_Init() == 0)
@@ -269,11 +270,12 @@ void Renderer::DrawImage(const GameObject& object, const Image& image, const Aff
         source = image.sprite->rect;
     }
     SDL_Texture* sdl = nullptr;
+    bool opaque = false;
     if (owner) {
         texture = owner.get();
         if (texture->Released() || texture->Width() <= 0 || texture->Height() <= 0) return;
         if (!(source.w > 0.f) || !(source.h > 0.f)) return;
-        sdl = Upload(owner);
+        sdl = Upload(owner, &opaque);
         if (!sdl) return;
         if (image.preserveAspect) {
             const float aspect = source.w / source.h;
@@ -328,7 +330,7 @@ void Renderer::DrawImage(const GameObject& object, const Image& image, const Aff
     }
     const Color32 c32 = color.ToColor32();
     for (const auto& piece : pieces) EmitPolygon(piece, world, c32, sdl, r, uv);
-    Flush(sdl);
+    Flush(sdl, opaque);
 }
 
 void Renderer::EmitPolygon(const std::vector<Vec2>& polygon, const Affine& world, Color32 color,
@@ -405,12 +407,99 @@ void Renderer::EmitSmallTriangles(const SDL_Vertex& a, const SDL_Vertex& b, cons
     }
 }
 
-void Renderer::Flush(SDL_Texture* texture) {
-    if (rasterise_ && !indices_.empty())
+void Renderer::Flush(SDL_Texture* texture, bool opaque) {
+    if (rasterise_ && !indices_.empty() && !(!texture && FillPlainRect())) {
+        if (texture && surface_ && software_) {
+            // An opaque picture blended at full alpha comes out as its own pixels: a plain copy
+            // gives the same and skips SDL's per-pixel blend.
+            SDL_FRect rect;
+            const SDL_Color c = vertices_.front().color;
+            const bool copy =
+                opaque && c.r == 255 && c.g == 255 && c.b == 255 && c.a == 255 && PlainRect(rect);
+            SDL_SetTextureBlendMode(texture, copy ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
+        }
         SDL_RenderGeometry(target_, texture, vertices_.data(), static_cast<int>(vertices_.size()),
                            indices_.data(), static_cast<int>(indices_.size()));
+    }
     vertices_.clear();
     indices_.clear();
+}
+
+bool Renderer::PlainRect(SDL_FRect& rect) const {
+    if (vertices_.size() != 4 || indices_.size() != 6) return false;
+    static constexpr int QUAD[6] = {0, 1, 2, 0, 2, 3};
+    if (!std::equal(indices_.begin(), indices_.end(), QUAD)) return false;
+    const SDL_Color c = vertices_[0].color;
+    for (const SDL_Vertex& v : vertices_)
+        if (v.color.r != c.r || v.color.g != c.g || v.color.b != c.b || v.color.a != c.a) return false;
+    // Top left, top right, bottom right, bottom left (output rows grow downwards).
+    const SDL_FPoint a = vertices_[0].position, b = vertices_[1].position, d = vertices_[2].position,
+                     e = vertices_[3].position;
+    if (!(a.y == b.y && b.x == d.x && d.y == e.y && e.x == a.x && a.x < b.x && a.y < e.y)) return false;
+    rect = SDL_FRect{a.x, a.y, b.x - a.x, e.y - a.y};
+    return true;
+}
+
+bool Renderer::FillPlainRect() {
+    SDL_FRect area;
+    if (!surface_ || !software_ || !PlainRect(area)) return false;
+    const SDL_PixelFormat* format = surface_->format;
+    if (format->BytesPerPixel != 4 || format->Rloss || format->Gloss || format->Bloss || format->Aloss ||
+        !format->Amask || (format->Rshift | format->Gshift | format->Bshift | format->Ashift) % 8 != 0)
+        return false;
+    // Only the plain render state: no scaling, the viewport over the whole surface, blending on.
+    SDL_BlendMode blend = SDL_BLENDMODE_NONE;
+    float scaleX = 0.f, scaleY = 0.f;
+    SDL_Rect viewport;
+    SDL_GetRenderDrawBlendMode(target_, &blend);
+    SDL_RenderGetScale(target_, &scaleX, &scaleY);
+    SDL_RenderGetViewport(target_, &viewport);
+    if (blend != SDL_BLENDMODE_BLEND || scaleX != 1.f || scaleY != 1.f || viewport.x != 0 ||
+        viewport.y != 0 || viewport.w != surface_->w || viewport.h != surface_->h)
+        return false;
+
+    // The rectangle as SDL's software renderer queues it: each of x, y, w and h truncated, the
+    // size at least one pixel; then cut to the clip rectangle and the surface.
+    SDL_Rect rect{static_cast<int>(area.x), static_cast<int>(area.y), std::max(static_cast<int>(area.w), 1),
+                  std::max(static_cast<int>(area.h), 1)};
+    SDL_Rect bounds{0, 0, surface_->w, surface_->h};
+    if (SDL_RenderIsClipEnabled(target_)) {
+        SDL_Rect clip;
+        SDL_RenderGetClipRect(target_, &clip);
+        if (!SDL_IntersectRect(&bounds, &clip, &bounds)) return true;
+    }
+    if (!SDL_IntersectRect(&rect, &bounds, &rect)) return true;
+
+    // SDL's blend: colour premultiplied by alpha, destination scaled by 255 - alpha, each
+    // product divided by 255 with the remainder dropped ((v + 1 + (v >> 8)) >> 8 is v / 255 for
+    // every product of two bytes).
+    const SDL_Color c = vertices_.front().color;
+    if (c.a == 0) return true;  // leaves every pixel as it is
+    const unsigned alpha = c.a, inverse = 255u - alpha;
+    auto div255 = [](unsigned v) { return (v + 1u + (v >> 8)) >> 8; };
+    // What each byte of a pixel gets added, by the byte's place in the pixel.
+    auto place = [](Uint8 shift) { return SDL_BYTEORDER == SDL_LIL_ENDIAN ? shift / 8 : 3 - shift / 8; };
+    unsigned char add[4] = {};
+    add[place(format->Rshift)] = static_cast<unsigned char>(div255(c.r * alpha));
+    add[place(format->Gshift)] = static_cast<unsigned char>(div255(c.g * alpha));
+    add[place(format->Bshift)] = static_cast<unsigned char>(div255(c.b * alpha));
+    add[place(format->Ashift)] = static_cast<unsigned char>(alpha);
+
+    if (SDL_MUSTLOCK(surface_) && SDL_LockSurface(surface_) != 0) return false;
+    auto* pixels = static_cast<unsigned char*>(surface_->pixels);
+    for (int y = rect.y; y < rect.y + rect.h; ++y) {
+        unsigned char* p = pixels + static_cast<size_t>(y) * static_cast<size_t>(surface_->pitch) +
+                           static_cast<size_t>(rect.x) * 4;
+        unsigned char* end = p + static_cast<size_t>(rect.w) * 4;
+        if (inverse == 0) {
+            for (; p != end; p += 4) std::memcpy(p, add, 4);
+            continue;
+        }
+        for (; p != end; p += 4)
+            for (int k = 0; k < 4; ++k) p[k] = static_cast<unsigned char>(div255(inverse * p[k]) + add[k]);
+    }
+    if (SDL_MUSTLOCK(surface_)) SDL_UnlockSurface(surface_);
+    return true;
 }
 
 void Renderer::DrawText(const GameObject& object, const Text& text, const Affine& world, float alpha) {
@@ -504,7 +593,7 @@ void Renderer::DrawConsole(const LogConsole& console) {
     }
 }
 
-SDL_Texture* Renderer::Upload(const TexturePtr& texture) {
+SDL_Texture* Renderer::Upload(const TexturePtr& texture, bool* opaque) {
     auto it = textures_.find(texture.get());
     if (it != textures_.end() && it->second.owner.lock() != texture) {
         // A new texture at the address of one that has gone.
@@ -539,6 +628,8 @@ SDL_Texture* Renderer::Upload(const TexturePtr& texture) {
         // Rows are kept bottom first; SDL wants the top row first. They go over in bands, so the
         // turned copy never holds more than a band of a large picture.
         const auto& src = texture->PixelsToCopy();
+        // Only the software surface's copy shortcut asks.
+        e.opaque = surface_ && std::all_of(src.begin(), src.end(), [](Color32 p) { return p.a == 255; });
         const int band = std::max(1, static_cast<int>(UPLOAD_BAND_PIXELS / static_cast<size_t>(uw)));
         scratch_.resize(static_cast<size_t>(uw) * static_cast<size_t>(std::min(band, uh)));
         for (int top = 0; top < uh; top += band) {
@@ -561,6 +652,7 @@ SDL_Texture* Renderer::Upload(const TexturePtr& texture) {
     // The uploaded copy is all a picture nobody reads needs: its file's pixels are decoded again
     // if it has to be uploaded anew.
     texture->DropPixels();
+    if (opaque) *opaque = e.opaque;
     if (e.filter != texture->filterMode) {
         SDL_SetTextureScaleMode(e.sdl.get(), texture->filterMode == FilterMode::Point ? SDL_ScaleModeNearest
                                                                                       : SDL_ScaleModeLinear);
@@ -643,16 +735,12 @@ bool SaveRenderTargetPng(SDL_Renderer* target, int width, int height, const std:
     if (!target || width <= 0 || height <= 0) return false;
     SDL_Surface* shot = SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_RGBA32);
     if (!shot) return false;
-    bool ok = SDL_RenderReadPixels(target, nullptr, SDL_PIXELFORMAT_RGBA32, shot->pixels, shot->pitch) == 0;
-    // The renderer's own output is opaque; a window's read-back may leave alpha undefined.
-    if (ok) {
-        for (int y = 0; y < height; ++y) {
-            auto* row = static_cast<unsigned char*>(shot->pixels) + static_cast<ptrdiff_t>(y) * shot->pitch;
-            for (int x = 0; x < width; ++x) row[x * 4 + 3] = 255;
-        }
-        ok = WritePng(path, width, height, static_cast<const unsigned char*>(shot->pixels),
-                      static_cast<size_t>(shot->pitch));
-    }
+    // The renderer's own output is opaque and a window's read-back may leave alpha undefined:
+    // the file keeps the colour alone.
+    const bool ok =
+        SDL_RenderReadPixels(target, nullptr, SDL_PIXELFORMAT_RGBA32, shot->pixels, shot->pitch) == 0 &&
+        WritePng(path, width, height, static_cast<const unsigned char*>(shot->pixels),
+                 static_cast<size_t>(shot->pitch), PngPixels::Rgb);
     SDL_FreeSurface(shot);
     return ok;
 }

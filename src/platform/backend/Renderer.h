@@ -13,8 +13,10 @@
 #include "platform/engine/Texture.h"
 
 struct SDL_Renderer;
+struct SDL_Surface;
 struct SDL_Texture;
 struct SDL_Vertex;
+struct SDL_FRect;
 struct _TTF_Font;
 
 namespace Engine {
@@ -44,9 +46,14 @@ struct CanvasViewport {
 
 // Draws the scene trees of a Runtime into an SDL_Renderer (window or software surface).
 // Uploaded textures, fonts and rendered texts are cached per renderer.
+//
+// Given the surface a software renderer draws into, the renderer takes two shortcuts that leave
+// every pixel as SDL would draw it: a rectangle of one colour is filled straight into the surface
+// (SDL's blended fill goes through its generic per-pixel format code), and an opaque picture drawn
+// upright and untinted is copied without blending.
 class Renderer {
   public:
-    explicit Renderer(SDL_Renderer* target);
+    explicit Renderer(SDL_Renderer* target, SDL_Surface* softwareSurface = nullptr);
     ~Renderer();
     Renderer(const Renderer&) = delete;
     Renderer& operator=(const Renderer&) = delete;
@@ -93,6 +100,7 @@ class Renderer {
         int width = 0;
         int height = 0;
         FilterMode filter = FilterMode::Bilinear;
+        bool opaque = false;  // every uploaded pixel has alpha 255
         std::uint64_t lastUsed = 0;
     };
     struct TextKey {
@@ -121,19 +129,29 @@ class Renderer {
     // Fills a convex polygon given in the object's local space.
     void EmitPolygon(const std::vector<Vec2>& polygon, const Affine& world, Color32 color,
                      SDL_Texture* texture, const Rect& localRect, const Rect& uv);
-    void Flush(SDL_Texture* texture);
+    // Draws the batched triangles; `opaque`: the texture's pixels all have alpha 255.
+    void Flush(SDL_Texture* texture, bool opaque = false);
+    // The batch as one upright rectangle of one colour, in the corner order SDL's software
+    // renderer fills as a rectangle; false for any other batch.
+    bool PlainRect(SDL_FRect& rect) const;
+    // Fills the batch's rectangle into surface_ as SDL's software renderer blends a filled
+    // rectangle; false (nothing drawn) when the batch or the render state is not that case.
+    bool FillPlainRect();
     // Longest side, in output pixels, of the triangles a turned textured picture is cut into.
     static constexpr float MAX_TEXTURED_EDGE = 256.f;
     // Pixels turned top row first per band of an upload.
     static constexpr size_t UPLOAD_BAND_PIXELS = 1 << 16;
     void EmitSmallTriangles(const SDL_Vertex& a, const SDL_Vertex& b, const SDL_Vertex& c);
 
-    SDL_Texture* Upload(const TexturePtr& texture);
+    // The texture's pixels in the target, uploaded when they changed; `opaque` (when given) is
+    // set to whether every pixel has alpha 255.
+    SDL_Texture* Upload(const TexturePtr& texture, bool* opaque = nullptr);
     _TTF_Font* Font(int pixelSize, bool bold);
     const TextEntry* RenderText(const std::string& text, bool bold, Text::Align align, int pixelSize,
                                 int wrapWidth);
 
     SDL_Renderer* target_;
+    SDL_Surface* surface_;  // what target_ draws into, when known; not owned
     const LogConsole* console_ = nullptr;
     CanvasViewport viewport_;
     std::uint64_t frame_ = 0;

@@ -98,7 +98,11 @@ TexturePtr OpenPng(const std::string& path);
 bool DecodePng(const std::string& path, int& width, int& height, std::vector<Color32>& pixels);
 // Writes a PNG with fast compression (screenshots are for tests and documentation).
 bool SavePng(const Texture& texture, const std::string& path);
+// What a PNG written from RGBA rows keeps: every channel, or the colour alone for a picture known
+// to be opaque (its alpha bytes are then not read; the file decodes with alpha 255 everywhere).
+enum class PngPixels { Rgba, Rgb };
 // The same from RGBA rows, top row first, `stride` bytes apart.
-bool WritePng(const std::string& path, int width, int height, const unsigned char* rows, size_t stride);
+bool WritePng(const std::string& path, int width, int height, const unsigned char* rows, size_t stride,
+              PngPixels pixels = PngPixels::Rgba);
 
 }  // namespace Engine

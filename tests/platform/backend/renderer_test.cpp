@@ -1,7 +1,13 @@
+#include "platform/backend/Renderer.h"
+
+#include <SDL.h>
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <filesystem>
+#include <iterator>
+#include <random>
+#include <vector>
 
 #include "platform/engine/Log.h"
 #include "support/BackendTestSupport.h"
@@ -612,4 +618,116 @@ TEST_F(RendererTest, GameFontFromTheAssetFolderIsUsed) {
     ASSERT_TRUE(headless.Screenshot(runtime, path));
     const LitStats mono = Lit(ReadPng(path));
     EXPECT_GT(mono.maxX - mono.minX, (fallback.maxX - fallback.minX) * 1.5);
+}
+
+namespace {
+
+// What a software renderer draws of the runtime's scenes: by a Renderer given the surface (its
+// shortcuts on) or not (every pixel drawn by SDL).
+std::vector<Uint32> SoftwareFrame(Engine::Runtime& runtime, int width, int height, bool shortcuts) {
+    SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_RGBA32);
+    SDL_Renderer* sdl = surface ? SDL_CreateSoftwareRenderer(surface) : nullptr;
+    std::vector<Uint32> pixels;
+    if (sdl) {
+        {
+            Engine::Renderer renderer(sdl, shortcuts ? surface : nullptr);
+            renderer.Draw(runtime, width, height);
+            SDL_RenderFlush(sdl);
+        }
+        for (int y = 0; y < height; ++y) {
+            const auto* row = static_cast<const Uint32*>(static_cast<const void*>(
+                static_cast<const unsigned char*>(surface->pixels) + y * surface->pitch));
+            pixels.insert(pixels.end(), row, row + width);
+        }
+        SDL_DestroyRenderer(sdl);
+    }
+    SDL_FreeSurface(surface);
+    return pixels;
+}
+
+// Opaque noise, so that any blending, shift or wrong filter shows.
+Engine::TexturePtr OpaqueNoise(int w, int h, std::mt19937& random, Engine::FilterMode filter) {
+    auto t = std::make_shared<Engine::Texture>(w, h);
+    for (auto& p : t->Pixels())
+        p = Color32{static_cast<std::uint8_t>(random()), static_cast<std::uint8_t>(random()),
+                    static_cast<std::uint8_t>(random()), 255};
+    t->filterMode = filter;
+    return t;
+}
+
+}  // namespace
+
+// Plain colour rectangles filled straight into the surface and opaque pictures copied without
+// blending come out exactly as SDL draws them: at fractional places and sizes, partly off the
+// canvas, at every kind of alpha, under bars and at half size, beside the cases that keep SDL's
+// own path (turned, tinted, translucent, cut by a fill, rounded).
+TEST_F(RendererTest, SoftwareSurfaceShortcutsLeaveEveryPixelAsSdlDrawsIt) {
+    std::mt19937 random(21);
+    auto uniform = [&](float lo, float hi) { return std::uniform_real_distribution<float>(lo, hi)(random); };
+    auto& back = Place(Root(), "Back", {0, 0, 1080, 1920}).AddComponent<Image>();
+    back.texture = OpaqueNoise(108, 192, random, Engine::FilterMode::Point);
+    const float alphas[] = {0.f, 0.5f / 255.f, 1.f / 255.f, 0.25f, 0.5f, 254.f / 255.f, 1.f};
+    for (int i = 0; i < 120; ++i) {
+        const Rect r{uniform(-150.f, 1100.f), uniform(-150.f, 1950.f), uniform(0.2f, 500.f),
+                     uniform(0.2f, 700.f)};
+        Image& image = AddRect(Root(), "Rect" + std::to_string(i), r,
+                               {uniform(0.f, 1.f), uniform(0.f, 1.f), uniform(0.f, 1.f),
+                                i % 3 == 0 ? uniform(0.f, 1.f) : alphas[i % std::size(alphas)]});
+        switch (i % 10) {
+            case 1:
+                image.fillMethod = Image::FillMethod::Horizontal;
+                image.fillAmount = 0.6f;
+                break;
+            case 2:
+                image.fillMethod = Image::FillMethod::Vertical;
+                image.fillAmount = 0.3f;
+                break;
+            case 3:
+                image.cornerRadius = 12.f;
+                break;
+            case 4:
+                image.Object().rect.rotation = uniform(-40.f, 40.f);
+                break;
+            default:
+                break;
+        }
+    }
+    for (int i = 0; i < 24; ++i) {
+        const auto filter = i % 2 ? Engine::FilterMode::Point : Engine::FilterMode::Bilinear;
+        const bool whole = i % 4 < 2;  // at whole pixels and its own size, or anywhere at any size
+        auto texture = OpaqueNoise(40 + i * 7, 30 + i * 5, random, filter);
+        const Rect r = whole
+                           ? Rect{static_cast<float>(40 * i), static_cast<float>(70 * i),
+                                  static_cast<float>(texture->Width()), static_cast<float>(texture->Height())}
+                           : Rect{uniform(-60.f, 1000.f), uniform(-60.f, 1850.f), uniform(3.f, 400.f),
+                                  uniform(3.f, 400.f)};
+        Image& image = AddRect(Root(), "Picture" + std::to_string(i), r, {1, 1, 1, 1});
+        image.texture = texture;
+        if (i % 6 == 5) image.color = {0.7f, 1.f, 1.f, 1.f};  // tinted
+        if (i % 6 == 3) image.color = {1.f, 1.f, 1.f, 0.6f};  // see-through
+        if (i % 8 == 7) image.Object().rect.rotation = 30.f;  // turned
+        if (i % 12 == 9) image.fillMethod = Image::FillMethod::Radial, image.fillAmount = 0.7f;
+    }
+    auto& faded = Place(Root(), "Faded", {500, 500, 300, 300});
+    faded.AddComponent<Engine::CanvasGroup>().alpha = 0.5f;
+    faded.AddComponent<Image>().texture = OpaqueNoise(300, 300, random, Engine::FilterMode::Point);
+    auto translucent = SolidTexture(64, 64, Color32{200, 100, 50, 128});
+    translucent->SetPixel32(3, 3, Color32{1, 2, 3, 255});
+    AddRect(Root(), "Translucent", {100, 1500, 64, 64}, {1, 1, 1, 1}).texture = translucent;
+
+    for (auto [w, h] : {std::pair{1080, 1920}, std::pair{1000, 1000}, std::pair{540, 960}}) {
+        SCOPED_TRACE(std::to_string(w) + "x" + std::to_string(h));
+        const auto sdl = SoftwareFrame(*env.runtime, w, h, false);
+        const auto shortcuts = SoftwareFrame(*env.runtime, w, h, true);
+        ASSERT_EQ(sdl.size(), static_cast<size_t>(w) * static_cast<size_t>(h));
+        ASSERT_EQ(shortcuts.size(), sdl.size());
+        size_t differ = 0, first = sdl.size();
+        for (size_t i = 0; i < sdl.size(); ++i)
+            if (sdl[i] != shortcuts[i]) {
+                ++differ;
+                first = std::min(first, i);
+            }
+        EXPECT_EQ(differ, 0u) << "first at x " << first % static_cast<size_t>(w) << ", row "
+                              << first / static_cast<size_t>(w);
+    }
 }
