@@ -12,6 +12,8 @@
 
 namespace Media {
 
+static_assert(sizeof(Engine::Color32) == 4, "the decoder writes RGBA bytes straight into texture pixels");
+
 const char* const VideoPlayer::DECODER_MODULE = BLENDORA_VIDEO_DECODER_MODULE;
 
 // One load of the decoder module and the video open in it. The system counts the loads of a
@@ -42,7 +44,7 @@ struct VideoPlayer::Decoder {
         }
         const std::string path = folder + DECODER_MODULE;
         module = SDL_LoadObject(path.c_str());
-        if (!module) return "the decoder module " + path + " cannot be loaded (" + SDL_GetError() + ")";
+        if (!module) return std::string("the decoder module cannot be loaded (") + SDL_GetError() + ")";
         const auto entry =
             reinterpret_cast<BlendoraVideoDecoderEntry>(SDL_LoadFunction(module, VIDEO_DECODER_ENTRY));
         const BlendoraVideoDecoderApi* table = entry ? entry() : nullptr;
