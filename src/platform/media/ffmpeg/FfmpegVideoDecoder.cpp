@@ -8,6 +8,8 @@ extern "C" {
 #include <libswscale/swscale.h>
 }
 
+#include <dlfcn.h>
+
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -201,8 +203,16 @@ const BlendoraVideoDecoderApi TABLE = {
     Close,
 };
 
+// Libraries FFmpeg brings in whose start-up allocations are never freed: unloaded with the module,
+// each load would leak them anew (pixman, through librsvg and cairo: 12 KB a load). Once loaded
+// they stay, as the libraries that are marked so (glib, OpenSSL, x265, ...) do anyway.
+void KeepLeakyLibrariesLoaded() {
+    for (const char* name : {"libpixman-1.so.0"}) dlopen(name, RTLD_LAZY | RTLD_NOLOAD | RTLD_NODELETE);
+}
+
 }  // namespace
 
 extern "C" __attribute__((visibility("default"))) const BlendoraVideoDecoderApi* BlendoraVideoDecoderTable() {
+    KeepLeakyLibrariesLoaded();
     return &TABLE;
 }
