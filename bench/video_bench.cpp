@@ -26,6 +26,20 @@ void BM_VideoPrepare(benchmark::State& state) {
 }
 BENCHMARK(BM_VideoPrepare)->Unit(benchmark::kMillisecond);
 
+// The same when no other video is open: the decoder module (FFmpeg and the libraries it pulls in)
+// is loaded for the video and let go with it, what a level's end pays when it shows a video.
+void BM_VideoPrepareLoadingTheDecoder(benchmark::State& state) {
+    auto texture = std::make_shared<Engine::Texture>(320, 320);
+    for (auto _ : state) {
+        Media::VideoPlayer player;
+        player.url = SAMPLE;
+        player.targetTexture = texture;
+        player.Prepare();
+        if (!player.IsPrepared()) state.SkipWithError("the sample cannot be prepared");
+    }
+}
+BENCHMARK(BM_VideoPrepareLoadingTheDecoder)->Unit(benchmark::kMillisecond);
+
 // One engine frame that decodes, converts and copies one 320 x 320 video frame (20 fps video,
 // frames of 1/20 s), on the main thread.
 void BM_VideoFramePerTick(benchmark::State& state) {

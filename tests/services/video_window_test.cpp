@@ -12,6 +12,7 @@
 #include "platform/sdk/System.h"
 #include "services/VideoWindowView.h"
 #include "support/HttpTestServer.h"
+#include "support/LogCapture.h"
 #include "support/PlayedLevel.h"
 #include "support/Wait.h"
 
@@ -140,6 +141,26 @@ TEST_F(VideoWindow, AWonLevelPlaysTheNextAppsCachedVideoAndATapOpensItsStorePage
 
     ASSERT_NO_FATAL_FAILURE(Tap("GameRoot/VideoWindow/Body/Close"));
     EXPECT_FALSE(window->Visible());
+}
+
+TEST_F(VideoWindow, WithoutTheDecoderModuleTheLevelEndsAsWithoutAVideo) {
+    ASSERT_NO_FATAL_FAILURE(Start(1));
+    ASSERT_TRUE(TestSupport::RunFramesUntil(game->Runtime(), [&] {
+        return fs::exists(data.File("veggiedash.mp4")) && fs::exists(data.File("berrypop.mp4")) &&
+               fs::exists(data.File("fruitstack.mp4"));
+    })) << "the videos are cached in the data folder";
+    TestSupport::TempDir empty;
+    Window()->Player()->UseDecoderFolder(empty.Path());
+    TestSupport::LogCapture log;
+    ASSERT_NO_FATAL_FAILURE(PourGoal());
+    Tick(90);
+    EXPECT_FALSE(Window()->Visible());
+    EXPECT_FALSE(Window()->Player()->IsPrepared());
+    ASSERT_EQ(log.errors.size(), 1u);
+    EXPECT_NE(log.errors[0].find(empty.File(Media::VideoPlayer::DECODER_MODULE)), std::string::npos)
+        << log.errors[0];
+    EXPECT_TRUE(game->Runtime().ActiveScene()->Find("GameRoot/CompleteWindow")->ActiveInHierarchy())
+        << "the level's end goes on";
 }
 
 TEST_F(VideoWindow, ALevelThatEndsBeforeTheListArrivesShowsNothing) {

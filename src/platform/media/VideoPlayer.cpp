@@ -1,62 +1,62 @@
 #include "platform/media/VideoPlayer.h"
 
-extern "C" {
-#include <libavcodec/avcodec.h>
-#include <libavformat/avformat.h>
-#include <libavutil/imgutils.h>
-#include <libswscale/swscale.h>
-}
+#include <SDL.h>
 
-#include <algorithm>
-#include <cstring>
+#include <cstddef>
+#include <cstdint>
+#include <string>
 
 #include "platform/engine/Log.h"
 #include "platform/engine/Runtime.h"
+#include "platform/media/VideoDecoderModule.h"
 
 namespace Media {
 
-struct VideoPlayer::Decoder {
-    AVFormatContext* format = nullptr;
-    AVCodecContext* codec = nullptr;
-    SwsContext* sws = nullptr;
-    AVFrame* frame = nullptr;
-    AVPacket* packet = nullptr;
-    int stream = -1;
-    double timeBase = 0.0;
-    bool flushing = false;
-    std::vector<std::uint8_t> rgba;
+static_assert(sizeof(Engine::Color32) == 4, "the decoder writes RGBA bytes straight into texture pixels");
 
+const char* const VideoPlayer::DECODER_MODULE = BLENDORA_VIDEO_DECODER_MODULE;
+
+// One load of the decoder module and the video open in it. The system counts the loads of a
+// module and unmaps it when the last one is let go.
+struct VideoPlayer::Decoder {
+    void* module = nullptr;
+    const BlendoraVideoDecoderApi* api = nullptr;
+    BlendoraVideoDecoder* video = nullptr;
+
+    Decoder() = default;
+    Decoder(const Decoder&) = delete;
+    Decoder& operator=(const Decoder&) = delete;
     ~Decoder() {
-        sws_freeContext(sws);
-        av_frame_free(&frame);
-        av_packet_free(&packet);
-        avcodec_free_context(&codec);
-        avformat_close_input(&format);
+        if (video) api->close(video);
+        if (module) SDL_UnloadObject(module);
+    }
+
+    // Loads the module from folder (the program's folder when empty); the reason when it cannot.
+    std::string Load(std::string folder) {
+        if (folder.empty()) {
+            char* base = SDL_GetBasePath();  // the program's folder, ending in a separator
+            if (base) folder = base;
+            SDL_free(base);
+            if (folder.empty())
+                return "the program's folder is unknown, so the decoder module cannot be found";
+        } else if (folder.back() != '/') {
+            folder += '/';
+        }
+        const std::string path = folder + DECODER_MODULE;
+        module = SDL_LoadObject(path.c_str());
+        if (!module) return std::string("the decoder module cannot be loaded (") + SDL_GetError() + ")";
+        const auto entry =
+            reinterpret_cast<BlendoraVideoDecoderEntry>(SDL_LoadFunction(module, VIDEO_DECODER_ENTRY));
+        const BlendoraVideoDecoderApi* table = entry ? entry() : nullptr;
+        if (!table) return "the decoder module " + path + " has no decoder table";
+        if (table->size < sizeof(BlendoraVideoDecoderApi) || table->version != VIDEO_DECODER_VERSION)
+            return "the decoder module " + path + " is of another version (" +
+                   std::to_string(table->version) + ", size " + std::to_string(table->size) +
+                   "; this program needs " + std::to_string(VIDEO_DECODER_VERSION) + ")";
+        api = table;
+        return {};
     }
 };
-
-namespace {
-
-std::string AvError(int code) {
-    char buf[AV_ERROR_MAX_STRING_SIZE] = {0};
-    av_strerror(code, buf, sizeof buf);
-    return buf;
-}
-
-bool AllowedCodec(AVCodecID id) {
-    switch (id) {
-        case AV_CODEC_ID_H264:
-        case AV_CODEC_ID_HEVC:
-        case AV_CODEC_ID_MPEG4:
-        case AV_CODEC_ID_VP9:
-        case AV_CODEC_ID_AV1:
-            return true;
-        default:
-            return false;
-    }
-}
-
-}  // namespace
 
 VideoPlayer::VideoPlayer() = default;
 VideoPlayer::~VideoPlayer() = default;
@@ -75,98 +75,49 @@ bool VideoPlayer::IsPrepared() const {
     return decoder_ != nullptr;
 }
 int VideoPlayer::Width() const {
-    return decoder_ ? decoder_->codec->width : 0;
+    return decoder_ ? decoder_->api->width(decoder_->video) : 0;
 }
 int VideoPlayer::Height() const {
-    return decoder_ ? decoder_->codec->height : 0;
+    return decoder_ ? decoder_->api->height(decoder_->video) : 0;
 }
 
 void VideoPlayer::Prepare() {
+    const auto fail = [&](const std::string& why) { Engine::Log::Error("Video " + url + ": " + why); };
+    // The module is loaded before the video open so far is closed, so that it stays mapped.
+    auto d = std::make_unique<Decoder>();
+    const std::string loadError = d->Load(decoderFolder_);
     Close();
     framesDrawn_ = 0;
     clock_ = shownTime_ = 0.0;
-    auto d = std::make_unique<Decoder>();
-    const auto fail = [&](const std::string& why) { Engine::Log::Error("Video " + url + ": " + why); };
+    if (!loadError.empty()) return fail(loadError);
 
-    AVDictionary* options = nullptr;
-    av_dict_set(&options, "protocol_whitelist", "file", 0);
-    av_dict_set(&options, "format_whitelist", "mov,mp4,m4a,3gp,3g2,mj2", 0);
-    const AVInputFormat* mp4 = av_find_input_format("mp4");
-    int rc = avformat_open_input(&d->format, url.c_str(), mp4, &options);
-    av_dict_free(&options);
-    if (rc < 0) return fail("cannot be opened (" + AvError(rc) + ")");
-    if ((rc = avformat_find_stream_info(d->format, nullptr)) < 0)
-        return fail("no stream info (" + AvError(rc) + ")");
-    d->stream = av_find_best_stream(d->format, AVMEDIA_TYPE_VIDEO, -1, -1, nullptr, 0);
-    if (d->stream < 0) return fail("no video stream");
-    AVStream* st = d->format->streams[d->stream];
-    const AVCodecParameters* par = st->codecpar;
-    if (!AllowedCodec(par->codec_id)) return fail("unsupported codec");
-    if (par->width <= 0 || par->height <= 0 || par->width > MAX_SIDE || par->height > MAX_SIDE)
-        return fail("unsupported size " + std::to_string(par->width) + "x" + std::to_string(par->height));
-    const AVCodec* codec = avcodec_find_decoder(par->codec_id);
-    if (!codec) return fail("no decoder");
-    d->codec = avcodec_alloc_context3(codec);
-    if (!d->codec || avcodec_parameters_to_context(d->codec, par) < 0) return fail("decoder set-up failed");
-    d->codec->thread_count = 1;  // decoding stays on the main thread
-    if ((rc = avcodec_open2(d->codec, codec, nullptr)) < 0)
-        return fail("decoder cannot open (" + AvError(rc) + ")");
-    d->timeBase = av_q2d(st->time_base);
-    d->frame = av_frame_alloc();
-    d->packet = av_packet_alloc();
-    if (!d->frame || !d->packet) return fail("out of memory");
-    // Discard the other streams (sound) at the demuxer.
-    for (unsigned i = 0; i < d->format->nb_streams; ++i)
-        if (static_cast<int>(i) != d->stream) d->format->streams[i]->discard = AVDISCARD_ALL;
-
-    if (!targetTexture) targetTexture = std::make_shared<Engine::Texture>(par->width, par->height);
+    char error[256] = {0};
+    d->video = d->api->open(url.c_str(), MAX_SIDE, error, sizeof error);
+    if (!d->video) return fail(error);
+    if (!targetTexture)
+        targetTexture = std::make_shared<Engine::Texture>(d->api->width(d->video), d->api->height(d->video));
     decoder_ = std::move(d);
     if (!DecodeNext()) {
+        const std::string why = decoder_->api->lastError(decoder_->video);
         Close();
-        return fail("no frame could be decoded");
+        return fail(why.empty() ? "no frame could be decoded" : "no frame could be decoded (" + why + ")");
     }
     announcePrepared_ = true;
 }
 
 bool VideoPlayer::DecodeNext() {
-    Decoder& d = *decoder_;
-    for (int guard = 0; guard < 4096; ++guard) {
-        int rc = avcodec_receive_frame(d.codec, d.frame);
-        if (rc == 0) {
-            const int tw = targetTexture->Width(), th = targetTexture->Height();
-            d.sws = sws_getCachedContext(d.sws, d.frame->width, d.frame->height,
-                                         static_cast<AVPixelFormat>(d.frame->format), tw, th, AV_PIX_FMT_RGBA,
-                                         SWS_BILINEAR, nullptr, nullptr, nullptr);
-            if (!d.sws) return false;
-            d.rgba.resize(static_cast<size_t>(tw) * th * 4);
-            uint8_t* dst[4] = {d.rgba.data(), nullptr, nullptr, nullptr};
-            int dstStride[4] = {tw * 4, 0, 0, 0};
-            sws_scale(d.sws, d.frame->data, d.frame->linesize, 0, d.frame->height, dst, dstStride);
-            // Texture row 0 is the bottom row; the frame's first row is its top.
-            auto& px = targetTexture->Pixels();
-            for (int y = 0; y < th; ++y)
-                std::memcpy(&px[static_cast<size_t>(th - 1 - y) * tw],
-                            &d.rgba[static_cast<size_t>(y) * tw * 4], static_cast<size_t>(tw) * 4);
-            targetTexture->Apply();
-            const int64_t pts = d.frame->best_effort_timestamp;
-            shownTime_ = pts == AV_NOPTS_VALUE ? shownTime_ : std::max(0.0, pts * d.timeBase);
-            av_frame_unref(d.frame);
-            ++framesDrawn_;
-            return true;
-        }
-        if (rc == AVERROR_EOF) return false;
-        if (rc != AVERROR(EAGAIN)) return false;
-        if (d.flushing) return false;
-        rc = av_read_frame(d.format, d.packet);
-        if (rc < 0) {
-            d.flushing = true;
-            avcodec_send_packet(d.codec, nullptr);
-            continue;
-        }
-        if (d.packet->stream_index == d.stream) avcodec_send_packet(d.codec, d.packet);
-        av_packet_unref(d.packet);
-    }
-    return false;
+    const Decoder& d = *decoder_;
+    const int tw = targetTexture->Width(), th = targetTexture->Height();
+    if (tw <= 0 || th <= 0) return false;
+    // Texture row 0 is the bottom row and the frame's first row is its top: rows are written upwards.
+    auto& px = targetTexture->Pixels();
+    auto* top = reinterpret_cast<std::uint8_t*>(&px[static_cast<size_t>(th - 1) * tw]);
+    const std::ptrdiff_t stride =
+        -static_cast<std::ptrdiff_t>(tw) * static_cast<std::ptrdiff_t>(sizeof px[0]);
+    if (d.api->decodeNext(d.video, top, tw, th, stride, &shownTime_) != 1) return false;
+    targetTexture->Apply();
+    ++framesDrawn_;
+    return true;
 }
 
 void VideoPlayer::Play() {
@@ -177,9 +128,7 @@ void VideoPlayer::Play() {
 void VideoPlayer::Stop() {
     playing_ = false;
     if (!decoder_) return;
-    av_seek_frame(decoder_->format, decoder_->stream, 0, AVSEEK_FLAG_BACKWARD);
-    avcodec_flush_buffers(decoder_->codec);
-    decoder_->flushing = false;
+    decoder_->api->rewind(decoder_->video);  // a failed seek shows as no next frame
     clock_ = shownTime_ = 0.0;
 }
 

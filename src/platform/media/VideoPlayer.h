@@ -1,6 +1,7 @@
 #pragma once
 #include <memory>
 #include <string>
+#include <utility>
 
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Signal.h"
@@ -9,11 +10,17 @@
 namespace Media {
 
 // The engine's video player: prepares a local MP4 file and draws its frames into a texture while
-// it plays, on the main thread (FFmpeg: libavformat, libavcodec, libswscale). Only local files and
-// the MP4 family of containers are opened, and only common video codecs up to 2048 x 2048.
+// it plays, on the main thread. Only local files and the MP4 family of containers are opened, and
+// only common video codecs up to 2048 x 2048.
+//
+// The decoding (FFmpeg) lives in a module of its own, DECODER_MODULE in the program's folder, so
+// that FFmpeg and the libraries it pulls in are mapped only while a video is open: the first
+// Prepare loads it, and it is let go when no player has a video open any more. A module that is
+// missing or cannot be loaded is one error line, like a file that cannot be decoded.
 class VideoPlayer : public Engine::Component {
   public:
     static constexpr int MAX_SIDE = 2048;
+    static const char* const DECODER_MODULE;
 
     VideoPlayer();
     ~VideoPlayer() override;
@@ -43,6 +50,9 @@ class VideoPlayer : public Engine::Component {
 
     Engine::Signal<VideoPlayer*> prepareCompleted;
 
+    // Tests only: the folder the decoder module is loaded from instead of the program's own.
+    void UseDecoderFolder(std::string folder) { decoderFolder_ = std::move(folder); }
+
     void Update() override;
     void OnDestroy() override;
     void Load(const nlohmann::ordered_json& fields, Engine::SceneReader& reader) override;
@@ -53,6 +63,7 @@ class VideoPlayer : public Engine::Component {
     void Close();
 
     std::unique_ptr<Decoder> decoder_;
+    std::string decoderFolder_;
     bool announcePrepared_ = false;
     bool playing_ = false;
     double clock_ = 0.0;

@@ -1,5 +1,6 @@
-// The video player decoding the build's sample video into a texture, and refusing what it cannot
-// or must not open.
+// The video player decoding the build's sample video into a texture through the decoder module,
+// refusing what it cannot or must not open, and mapping the module (and FFmpeg) only while a video
+// is open.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -22,16 +23,27 @@ class VideoPlayerTest : public ::testing::Test {
         ASSERT_TRUE(fs::exists(SAMPLE)) << "the build makes the sample videos";
         fx.UseScenes({"s"}, [this](Engine::Scene& scene) {
             player = &scene.Root().CreateChild("Player").AddComponent<Media::VideoPlayer>();
+            other = &scene.Root().CreateChild("Other").AddComponent<Media::VideoPlayer>();
         });
         ASSERT_TRUE(fx.runtime->LoadSceneNow("s"));
-        player->prepareCompleted.Connect(this, &VideoPlayerTest::OnPrepared);
+        Listen();
     }
+    void Listen() { player->prepareCompleted.Connect(this, &VideoPlayerTest::OnPrepared); }
     void OnPrepared(Media::VideoPlayer*) { ++prepared; }
 
     TestSupport::EngineFixture fx;
     Media::VideoPlayer* player = nullptr;
+    Media::VideoPlayer* other = nullptr;
     int prepared = 0;
 };
+
+// Whether a file whose path contains `name` is mapped into this process.
+bool Mapped(const std::string& name) {
+    std::ifstream maps("/proc/self/maps");
+    for (std::string line; std::getline(maps, line);)
+        if (line.find(name) != std::string::npos) return true;
+    return false;
+}
 
 TEST_F(VideoPlayerTest, PreparesTheSampleIntoATextureAndPlaysIt) {
     auto texture = std::make_shared<Engine::Texture>(160, 160);
@@ -93,6 +105,75 @@ TEST_F(VideoPlayerTest, FilesItCannotOpenNeverAnnounceThemselves) {
         EXPECT_EQ(prepared, 0);
         EXPECT_EQ(log.errors.size(), 1u);
     }
+}
+
+TEST_F(VideoPlayerTest, TheDecoderModuleIsMappedOnlyWhileAVideoIsOpen) {
+    const std::string module = std::string("/") + Media::VideoPlayer::DECODER_MODULE;
+    EXPECT_FALSE(Mapped(module));
+    EXPECT_FALSE(Mapped("/libavcodec.so"));
+    player->url = other->url = SAMPLE;
+    player->Prepare();
+    other->Prepare();
+    ASSERT_TRUE(player->IsPrepared());
+    ASSERT_TRUE(other->IsPrepared());
+    EXPECT_TRUE(Mapped(module));
+    EXPECT_TRUE(Mapped("/libavcodec.so"));
+
+    // One player lets its video go (its next file cannot be opened); the other plays on.
+    player->url = fx.dir.File("missing.mp4");
+    {
+        TestSupport::LogCapture log;
+        player->Prepare();
+    }
+    EXPECT_FALSE(player->IsPrepared());
+    other->Play();
+    const long before = other->FramesDrawn();
+    fx.Frames(30);
+    EXPECT_GT(other->FramesDrawn(), before);
+    EXPECT_TRUE(Mapped(module));
+
+    // The scene ends with the other player: no video is open, and FFmpeg goes with the module.
+    ASSERT_TRUE(fx.runtime->LoadSceneNow("s"));
+    EXPECT_FALSE(Mapped(module));
+    EXPECT_FALSE(Mapped("/libavcodec.so"));
+
+    // The next video loads it again.
+    Listen();
+    player->url = SAMPLE;
+    player->Prepare();
+    fx.Frames(1);
+    EXPECT_EQ(prepared, 1);
+    EXPECT_EQ(player->Width(), 320);
+    EXPECT_TRUE(Mapped(module));
+}
+
+TEST_F(VideoPlayerTest, ADecoderModuleThatCannotBeUsedIsOneErrorLineAndNoVideo) {
+    TestSupport::TempDir empty, notALibrary, noTable;
+    { std::ofstream(notALibrary.File(Media::VideoPlayer::DECODER_MODULE)) << "not a library"; }
+    // A real library of the system, but not the decoder.
+    fs::copy_file(BLENDORA_OTHER_LIBRARY, noTable.File(Media::VideoPlayer::DECODER_MODULE));
+    for (const std::string& folder :
+         {empty.Path(), notALibrary.Path(), noTable.Path(), std::string(BLENDORA_OLD_DECODER_DIR)}) {
+        SCOPED_TRACE(folder);
+        auto texture = std::make_shared<Engine::Texture>(160, 160);
+        const auto version = texture->Version();
+        player->targetTexture = texture;
+        player->url = SAMPLE;
+        player->UseDecoderFolder(folder);
+        TestSupport::LogCapture log;
+        player->Prepare();
+        player->Play();
+        fx.Frames(5);
+        EXPECT_FALSE(player->IsPrepared());
+        EXPECT_FALSE(player->IsPlaying());
+        EXPECT_EQ(prepared, 0);
+        EXPECT_EQ(player->FramesDrawn(), 0);
+        EXPECT_EQ(texture->Version(), version);
+        ASSERT_EQ(log.errors.size(), 1u);
+        EXPECT_NE(log.errors[0].find(folder + "/" + Media::VideoPlayer::DECODER_MODULE), std::string::npos)
+            << log.errors[0];
+    }
+    EXPECT_FALSE(Mapped(std::string("/") + Media::VideoPlayer::DECODER_MODULE));
 }
 
 }  // namespace
