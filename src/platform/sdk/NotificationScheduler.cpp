@@ -63,7 +63,7 @@ LocalNotificationScheduler::LocalNotificationScheduler(const std::string& folder
         db_ = nullptr;
         return;
     }
-    sqlite3_busy_timeout(db_, 1000);
+    sqlite3_busy_timeout(db_, BUSY_WAIT_MS);
     const char* schema =
         "CREATE TABLE IF NOT EXISTS channels(id TEXT PRIMARY KEY, record TEXT NOT NULL);"
         "CREATE TABLE IF NOT EXISTS notifications(id INTEGER PRIMARY KEY AUTOINCREMENT, channel TEXT NOT "
@@ -157,6 +157,24 @@ NotificationStatus LocalNotificationScheduler::CheckScheduledNotificationStatus(
     sqlite3_reset(statusQuery_);
     if (!fire) return NotificationStatus::Unknown;
     return clock_.Now() < *fire ? NotificationStatus::Scheduled : NotificationStatus::Delivered;
+}
+
+void LocalNotificationScheduler::BeginBatch() {
+    if (batchDepth_++ > 0 || !db_) return;
+    sqlite3_busy_timeout(db_, 0);
+    inTransaction_ = sqlite3_exec(db_, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) == SQLITE_OK;
+    sqlite3_busy_timeout(db_, BUSY_WAIT_MS);
+}
+
+void LocalNotificationScheduler::EndBatch() {
+    if (batchDepth_ == 0 || --batchDepth_ > 0 || !inTransaction_) return;
+    inTransaction_ = false;
+    // A statement that failed may have ended the transaction already.
+    if (sqlite3_get_autocommit(db_)) return;
+    if (sqlite3_exec(db_, "COMMIT", nullptr, nullptr, nullptr) != SQLITE_OK) {
+        Engine::Log::Error(std::string("Notifications not kept: ") + sqlite3_errmsg(db_));
+        sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+    }
 }
 
 std::vector<LocalNotificationScheduler::Stored> LocalNotificationScheduler::Select(const char* sql,
