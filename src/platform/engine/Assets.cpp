@@ -3,6 +3,8 @@
 #include <SDL.h>
 #include <sys/stat.h>
 
+#include <algorithm>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <nlohmann/json.hpp>
@@ -38,10 +40,10 @@ std::shared_ptr<const nlohmann::ordered_json> Assets::LoadJsonShared(const std::
     });
 }
 
-bool Assets::FileStamp(const std::string& path, Stamp& stamp) {
+bool Assets::FileStamp(const std::string& path, Stamp& stamp, bool folder) {
     // One stat call: this runs for every settings file at every level start.
     struct stat st {};
-    if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
+    if (::stat(path.c_str(), &st) != 0 || !(folder ? S_ISDIR(st.st_mode) : S_ISREG(st.st_mode))) return false;
     stamp.seconds = static_cast<std::int64_t>(st.st_mtim.tv_sec);
     stamp.nanoseconds = static_cast<std::int64_t>(st.st_mtim.tv_nsec);
     stamp.size = static_cast<std::int64_t>(st.st_size);
@@ -58,6 +60,62 @@ bool Assets::StampOf(const std::string& path, Stamp& stamp) const {
     }
     stamp = it->second.stamp;
     return it->second.exists;
+}
+
+std::shared_ptr<const std::vector<Assets::FolderPicture>> Assets::FolderPictures(
+    const std::string& folder) const {
+    namespace fs = std::filesystem;
+    // A folder's time changes when a file is added, removed or renamed in it; a file written
+    // over in place changes only its own.
+    Stamp stamp;
+    if (!FileStamp(folder, stamp, true)) {
+        folders_.erase(folder);
+        return std::make_shared<const std::vector<FolderPicture>>();
+    }
+    if (auto it = folders_.find(folder); it != folders_.end() && it->second.stamp == stamp) {
+        const FolderEntry& entry = it->second;
+        bool same = true;
+        for (size_t i = 0; i < entry.pictures->size() && same; ++i) {
+            Stamp now;
+            same = StampOf((*entry.pictures)[i].path, now) && now == entry.pictureStamps[i];
+        }
+        if (same) return entry.pictures;
+    }
+    std::vector<fs::path> files;
+    std::error_code ec;
+    for (const auto& entry : fs::directory_iterator(folder, ec))
+        if (entry.is_regular_file(ec) && entry.path().extension() == ".png") files.push_back(entry.path());
+    std::sort(files.begin(), files.end());
+    FolderEntry entry;
+    entry.stamp = stamp;
+    auto pictures = std::make_shared<std::vector<FolderPicture>>();
+    pictures->reserve(files.size());
+    entry.pictureStamps.reserve(files.size());
+    for (const auto& file : files) {
+        FolderPicture picture;
+        picture.path = file.string();
+        picture.name = file.stem().string();
+        Stamp fileStamp;
+        StampOf(picture.path, fileStamp);
+        if (const auto texture = OpenPng(picture.path)) {
+            picture.width = texture->Width();
+            picture.height = texture->Height();
+        }
+        pictures->push_back(std::move(picture));
+        entry.pictureStamps.push_back(fileStamp);
+    }
+    entry.pictures = std::move(pictures);
+    // File times move in coarse steps: a change made within a moment of this listing could leave
+    // the times as they are now, so a folder or picture that changed that recently is listed
+    // again next time.
+    const std::int64_t now = static_cast<std::int64_t>(std::time(nullptr));
+    bool settled = now - entry.stamp.seconds >= SETTLED_SECONDS;
+    for (const Stamp& s : entry.pictureStamps) settled = settled && now - s.seconds >= SETTLED_SECONDS;
+    if (settled)
+        folders_[folder] = entry;
+    else
+        folders_.erase(folder);
+    return entry.pictures;
 }
 
 SpriteAtlasPtr Assets::LoadAtlas(const std::string& name) {

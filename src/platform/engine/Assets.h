@@ -61,6 +61,20 @@ class Assets {
 
     bool Exists(const std::string& relative) const;
 
+    // A *.png file of a folder as OpenPng reads its header: its size, or 0 x 0 when it is no
+    // readable PNG.
+    struct FolderPicture {
+        std::string path;
+        std::string name;  // the file's stem
+        int width = 0;
+        int height = 0;
+        bool Readable() const { return width > 0 && height > 0; }
+    };
+    // The *.png files of `folder` (a full path) in name order, kept while the folder and each of
+    // its pictures stay as they are (size and modification time): a frame set asked for at every
+    // level start is listed and its headers read once. Empty when there is no such folder.
+    std::shared_ptr<const std::vector<FolderPicture>> FolderPictures(const std::string& folder) const;
+
     // While a load scope lives (a scene load), each file is looked at on the disk once: a file
     // read again in the same load is taken as unchanged. A later load looks again. Scopes nest.
     class LoadScope {
@@ -88,7 +102,7 @@ class Assets {
         std::shared_ptr<const void> value;
         Stamp stamp;
     };
-    static bool FileStamp(const std::string& path, Stamp& stamp);
+    static bool FileStamp(const std::string& path, Stamp& stamp, bool folder = false);
     // FileStamp, remembered for the rest of a load scope.
     bool StampOf(const std::string& path, Stamp& stamp) const;
 
@@ -100,6 +114,13 @@ class Assets {
     };
     mutable std::map<std::string, Seen> seen_;
     mutable std::map<Key, ParsedEntry> parsed_;
+    static constexpr std::int64_t SETTLED_SECONDS = 2;
+    struct FolderEntry {
+        Stamp stamp;
+        std::vector<Stamp> pictureStamps;
+        std::shared_ptr<const std::vector<FolderPicture>> pictures;
+    };
+    mutable std::map<std::string, FolderEntry> folders_;
     std::map<std::string, SpriteAtlasPtr> atlases_;
     std::map<std::string, TexturePtr> textures_;
 };
