@@ -118,14 +118,15 @@ std::shared_ptr<const std::vector<Assets::FolderPicture>> Assets::FolderPictures
     return entry.pictures;
 }
 
-SpriteAtlasPtr Assets::LoadAtlas(const std::string& name) {
+SpriteAtlasPtr Assets::LoadAtlas(std::string_view name) {
     if (auto it = atlases_.find(name); it != atlases_.end()) return it->second;
-    auto atlas = std::make_shared<SpriteAtlas>(name);
-    if (!atlas->LoadFolder(Path("atlases/" + name))) {
-        Log::Error("Atlas '" + name + "' not found");
+    const std::string key(name);
+    auto atlas = std::make_shared<SpriteAtlas>(key);
+    if (!atlas->LoadFolder(Path("atlases/" + key))) {
+        Log::Error("Atlas '" + key + "' not found");
         return nullptr;
     }
-    atlases_[name] = atlas;
+    atlases_[key] = atlas;
     return atlas;
 }
 

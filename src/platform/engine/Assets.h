@@ -5,6 +5,7 @@
 #include <nlohmann/json_fwd.hpp>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <typeindex>
 #include <utility>
 
@@ -53,7 +54,7 @@ class Assets {
     }
 
     // nullptr (and an error log line) when the atlas folder does not exist.
-    SpriteAtlasPtr LoadAtlas(const std::string& name);
+    SpriteAtlasPtr LoadAtlas(std::string_view name);
     // A texture under the root (e.g. "art/glass.png"); nullptr when missing.
     TexturePtr LoadTexture(const std::string& relative);
     // A sprite made from a whole image file; nullptr when missing.
@@ -121,7 +122,7 @@ class Assets {
         std::shared_ptr<const std::vector<FolderPicture>> pictures;
     };
     mutable std::map<std::string, FolderEntry> folders_;
-    std::map<std::string, SpriteAtlasPtr> atlases_;
+    std::map<std::string, SpriteAtlasPtr, std::less<>> atlases_;
     std::map<std::string, TexturePtr> textures_;
 };
 
