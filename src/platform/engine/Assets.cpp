@@ -1,7 +1,9 @@
 #include "platform/engine/Assets.h"
 
 #include <SDL.h>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <ctime>
@@ -16,6 +18,10 @@
 namespace Engine {
 
 Assets::Assets(std::string root) : root_(std::move(root)) {}
+
+Assets::~Assets() {
+    if (rootFolder_ >= 0) ::close(rootFolder_);
+}
 
 std::string Assets::Path(const std::string& relative) const {
     if (root_.empty()) return relative;
@@ -40,10 +46,25 @@ std::shared_ptr<const nlohmann::ordered_json> Assets::LoadJsonShared(const std::
     });
 }
 
-bool Assets::FileStamp(const std::string& path, Stamp& stamp, bool folder) {
+void Assets::OpenRoot() const {
+    if (rootFolder_ < 0 && !root_.empty())
+        rootFolder_ = ::open(root_.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+}
+
+void Assets::EndLoad() const {
+    seen_.clear();
+    if (rootFolder_ >= 0) ::close(rootFolder_);
+    rootFolder_ = -1;
+}
+
+bool Assets::FileStamp(const std::string& path, Stamp& stamp, bool folder) const {
     // One stat call: this runs for every settings file at every level start.
     struct stat st {};
-    if (::stat(path.c_str(), &st) != 0 || !(folder ? S_ISDIR(st.st_mode) : S_ISREG(st.st_mode))) return false;
+    const bool underRoot = rootFolder_ >= 0 && path.size() > root_.size() + 1 &&
+                           path.compare(0, root_.size(), root_) == 0 && path[root_.size()] == '/';
+    const int result = underRoot ? ::fstatat(rootFolder_, path.c_str() + root_.size() + 1, &st, 0)
+                                 : ::stat(path.c_str(), &st);
+    if (result != 0 || !(folder ? S_ISDIR(st.st_mode) : S_ISREG(st.st_mode))) return false;
     stamp.seconds = static_cast<std::int64_t>(st.st_mtim.tv_sec);
     stamp.nanoseconds = static_cast<std::int64_t>(st.st_mtim.tv_nsec);
     stamp.size = static_cast<std::int64_t>(st.st_size);

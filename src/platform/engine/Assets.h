@@ -26,6 +26,9 @@ namespace Engine {
 class Assets {
   public:
     explicit Assets(std::string root);
+    ~Assets();
+    Assets(const Assets&) = delete;
+    Assets& operator=(const Assets&) = delete;
 
     const std::string& Root() const { return root_; }
     std::string Path(const std::string& relative) const;
@@ -80,9 +83,11 @@ class Assets {
     // read again in the same load is taken as unchanged. A later load looks again. Scopes nest.
     class LoadScope {
       public:
-        explicit LoadScope(const Assets& assets) : assets_(assets) { ++assets_.loadDepth_; }
+        explicit LoadScope(const Assets& assets) : assets_(assets) {
+            if (assets_.loadDepth_++ == 0) assets_.OpenRoot();
+        }
         ~LoadScope() {
-            if (--assets_.loadDepth_ == 0) assets_.seen_.clear();
+            if (--assets_.loadDepth_ == 0) assets_.EndLoad();
         }
         LoadScope(const LoadScope&) = delete;
         LoadScope& operator=(const LoadScope&) = delete;
@@ -103,12 +108,17 @@ class Assets {
         std::shared_ptr<const void> value;
         Stamp stamp;
     };
-    static bool FileStamp(const std::string& path, Stamp& stamp, bool folder = false);
+    bool FileStamp(const std::string& path, Stamp& stamp, bool folder = false) const;
+    // While a load scope lives, files under the root are looked at from the root folder opened
+    // at its start: a short walk from there instead of the whole path each time.
+    void OpenRoot() const;
+    void EndLoad() const;
     // FileStamp, remembered for the rest of a load scope.
     bool StampOf(const std::string& path, Stamp& stamp) const;
 
     std::string root_;
     mutable int loadDepth_ = 0;
+    mutable int rootFolder_ = -1;
     struct Seen {
         bool exists = false;
         Stamp stamp;
