@@ -57,14 +57,18 @@ void Assets::EndLoad() const {
     rootFolder_ = -1;
 }
 
+int Assets::Stat(const std::string& path, struct stat& st) const {
+    const bool underRoot = rootFolder_ >= 0 && path.size() > root_.size() + 1 &&
+                           path.compare(0, root_.size(), root_) == 0 && path[root_.size()] == '/' &&
+                           path[root_.size() + 1] != '/';
+    return underRoot ? ::fstatat(rootFolder_, path.c_str() + root_.size() + 1, &st, 0)
+                     : ::stat(path.c_str(), &st);
+}
+
 bool Assets::FileStamp(const std::string& path, Stamp& stamp, bool folder) const {
     // One stat call: this runs for every settings file at every level start.
     struct stat st {};
-    const bool underRoot = rootFolder_ >= 0 && path.size() > root_.size() + 1 &&
-                           path.compare(0, root_.size(), root_) == 0 && path[root_.size()] == '/';
-    const int result = underRoot ? ::fstatat(rootFolder_, path.c_str() + root_.size() + 1, &st, 0)
-                                 : ::stat(path.c_str(), &st);
-    if (result != 0 || !(folder ? S_ISDIR(st.st_mode) : S_ISREG(st.st_mode))) return false;
+    if (Stat(path, st) != 0 || !(folder ? S_ISDIR(st.st_mode) : S_ISREG(st.st_mode))) return false;
     stamp.seconds = static_cast<std::int64_t>(st.st_mtim.tv_sec);
     stamp.nanoseconds = static_cast<std::int64_t>(st.st_mtim.tv_nsec);
     stamp.size = static_cast<std::int64_t>(st.st_size);
@@ -167,8 +171,8 @@ SpritePtr Assets::LoadSprite(const std::string& relative) {
 }
 
 bool Assets::Exists(const std::string& relative) const {
-    std::error_code ec;
-    return std::filesystem::exists(Path(relative), ec);
+    struct stat st {};
+    return Stat(Path(relative), st) == 0;
 }
 
 std::string RuntimePlatformName() {

@@ -12,6 +12,8 @@
 #include "platform/engine/Sprite.h"
 #include "platform/engine/Texture.h"
 
+struct stat;
+
 namespace Engine {
 
 // The game's read-only asset folder:
@@ -112,6 +114,8 @@ class Assets {
     // While a load scope lives, files under the root are looked at from the root folder opened
     // at its start: a short walk from there instead of the whole path each time.
     void OpenRoot() const;
+    // stat() of a full path, from the open root folder where the path lies under the root.
+    int Stat(const std::string& path, struct stat& st) const;
     void EndLoad() const;
     // FileStamp, remembered for the rest of a load scope.
     bool StampOf(const std::string& path, Stamp& stamp) const;

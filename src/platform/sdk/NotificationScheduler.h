@@ -105,6 +105,7 @@ class LocalNotificationScheduler : public NotificationScheduler {
     sqlite3* db_ = nullptr;
     // The status query runs for every reminder slot at every level start: prepared once.
     sqlite3_stmt* statusQuery_ = nullptr;
+    sqlite3_stmt* channelQuery_ = nullptr;  // and the channel's, at every level start
     int batchDepth_ = 0;
     bool inTransaction_ = false;
     const LocalClock& clock_;
