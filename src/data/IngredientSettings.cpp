@@ -109,24 +109,19 @@ const std::vector<Engine::TexturePtr>& Ingredient::Sprites() {
     const fs::path folder = fs::path(streamingAssetsPath_) /
                             PlatformExtension::FolderName(PlatformExtension::GetRuntimeOrEditorPlatform()) /
                             FrameSetName();
-    std::vector<fs::path> files;
-    std::error_code ec;
-    if (fs::is_directory(folder, ec)) {
-        for (const auto& entry : fs::directory_iterator(folder, ec))
-            if (entry.is_regular_file(ec) && entry.path().extension() == ".png")
-                files.push_back(entry.path());
-    }
-    std::sort(files.begin(), files.end());
+    const Engine::Assets local("");
+    const auto pictures = (assets_ ? *assets_ : local).FolderPictures(folder.string());
 
     sprites_.clear();
-    for (const auto& file : files) {
+    for (const auto& picture : *pictures) {
         // Fresh textures, not the asset cache: a released frame must come back as a new texture.
         // Each frame is decoded when it is first shown.
-        if (auto texture = Engine::OpenPng(file.string())) {
-            texture->name = file.stem().string();
+        if (picture.Readable()) {
+            auto texture = std::make_shared<Engine::Texture>(picture.path, picture.width, picture.height);
+            texture->name = picture.name;
             sprites_.push_back(std::move(texture));
         } else {
-            Engine::Log::Error("Frame " + file.string() + " of " + FrameSetName() +
+            Engine::Log::Error("Frame " + picture.path + " of " + FrameSetName() +
                                " cannot be read, skipped");
         }
     }
@@ -172,6 +167,7 @@ std::shared_ptr<IngredientSettings> IngredientSettings::FromJson(const SettingsN
                 e["_ingredientType"].Fail(ingredient->ToString() + " is already listed at " +
                                           it->second.Path());
             ingredient->SetStreamingAssetsPath(assets.StreamingAssetsPath());
+            ingredient->SetAssets(&assets);
             group.push_back(std::move(ingredient));
         }
         return group;

@@ -83,6 +83,9 @@ class Ingredient {
     std::string FrameSetName() const;
     // Folder that holds the platform folders of the frame sets; set when the catalogue loads.
     void SetStreamingAssetsPath(std::string path) { streamingAssetsPath_ = std::move(path); }
+    // The asset folder whose listing of the frame sets is kept between level starts; without one
+    // each first use lists the folder itself.
+    void SetAssets(const Engine::Assets* assets) { assets_ = assets; }
     const std::string& StreamingAssetsPath() const { return streamingAssetsPath_; }
 
     // Whether the player may use the ingredient in the current level (set at every level start).
@@ -100,6 +103,7 @@ class Ingredient {
     Data::IngredientImage image_;
     std::vector<Engine::TexturePtr> sprites_;
     std::string streamingAssetsPath_;
+    const Engine::Assets* assets_ = nullptr;
     bool available_ = false;
 };
 

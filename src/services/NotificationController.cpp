@@ -14,6 +14,8 @@ void NotificationController::Inject(Core::Injector& in) {
 void NotificationController::Init() {
     // Without a scheduler on this device there is nothing to schedule.
     if (!scheduler_ || !clock_) return;
+    // The channel and every slot's status are read, and the free slots filled, in one go.
+    const Sdk::NotificationScheduler::Batch batch(*scheduler_);
     defaultNotificationChannel = scheduler_->GetNotificationChannel(NotificationsChannelName);
     if (defaultNotificationChannel.id.empty()) {
         Sdk::NotificationChannel c;

@@ -2,8 +2,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdint>
 #include <cstdio>
+#include <filesystem>
 #include <limits>
 #include <map>
 #include <set>
@@ -338,6 +340,65 @@ TEST(IngredientSettingsTest, FramesLoadInNameOrderAndReloadAfterARelease) {
         EXPECT_NE(reloaded[i], first[i]);
         EXPECT_FALSE(reloaded[i]->Released());
     }
+}
+
+// Each level start makes a fresh catalogue over the same assets: the frame set's listing is kept
+// while the folder and its files stay as they were, and any change is seen at the next start.
+TEST(IngredientSettingsTest, AFrameSetChangedBetweenLevelStartsIsListedAgain) {
+    namespace fs = std::filesystem;
+    TestSupport::TempDir dir;
+    const std::string folder =
+        dir.Path() + "/streaming/" +
+        PlatformExtension::FolderName(PlatformExtension::GetRuntimeOrEditorPlatform()) + "/pear_ingredient";
+    SettingsTest::WritePng(folder + "/00.png", {255, 0, 0, 255});
+    SettingsTest::WritePng(folder + "/01.png", {0, 255, 0, 255});
+    // Files written long ago (times close to now are not trusted to show the next change).
+    const auto start = fs::file_time_type::clock::now();
+    auto ago = [&](int minutes) { return start - std::chrono::minutes(minutes); };
+    auto settle = [&](int minutesAgo) {
+        for (const auto& e : fs::directory_iterator(folder)) fs::last_write_time(e.path(), ago(minutesAgo));
+        fs::last_write_time(folder, ago(minutesAgo));
+    };
+    settle(60);
+    Engine::Assets assets(dir.Path());
+    auto levelStart = [&] {
+        Ingredient pear(IngredientType::Pear, 0, IngredientImage());
+        pear.SetStreamingAssetsPath(assets.StreamingAssetsPath());
+        pear.SetAssets(&assets);
+        return pear.Sprites();
+    };
+    auto sizes = [](const std::vector<Engine::TexturePtr>& frames) {
+        std::vector<std::pair<std::string, int>> out;
+        for (const auto& f : frames) out.emplace_back(f->name, f->Width());
+        return out;
+    };
+    using Sizes = std::vector<std::pair<std::string, int>>;
+    const auto first = levelStart();
+    const auto second = levelStart();
+    EXPECT_EQ(sizes(second), (Sizes{{"00", 2}, {"01", 2}}));
+    EXPECT_NE(second[0], first[0]) << "each catalogue decodes frames of its own";
+    EXPECT_EQ(second[1]->GetPixel32(0, 0), (Engine::Color32{0, 255, 0, 255}));
+
+    SettingsTest::WritePng(folder + "/02.png", {0, 0, 255, 255});
+    EXPECT_EQ(sizes(levelStart()), (Sizes{{"00", 2}, {"01", 2}, {"02", 2}}));
+    settle(50);
+    EXPECT_EQ(sizes(levelStart()).size(), 3u);
+
+    // Written over in place: the folder's entries stay, the file's own size and time change.
+    SettingsTest::WritePng(folder + "/01.png", {9, 9, 9, 255}, 4, 4);
+    fs::last_write_time(folder + "/01.png", ago(40));
+    fs::last_write_time(folder, ago(50));
+    const auto rewritten = levelStart();
+    EXPECT_EQ(sizes(rewritten), (Sizes{{"00", 2}, {"01", 4}, {"02", 2}}));
+    EXPECT_EQ(rewritten[1]->GetPixel32(3, 3), (Engine::Color32{9, 9, 9, 255}));
+
+    fs::remove(folder + "/00.png");
+    settle(30);
+    EXPECT_EQ(sizes(levelStart()), (Sizes{{"01", 4}, {"02", 2}}));
+    fs::remove_all(folder);
+    ErrorLog log;
+    EXPECT_TRUE(levelStart().empty());
+    EXPECT_EQ(log.errors.size(), 1u);
 }
 
 TEST(IngredientSettingsTest, ABrokenFrameIsLoggedAndSkipped) {

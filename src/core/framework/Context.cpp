@@ -42,7 +42,7 @@ void Context::Start() {
 }
 
 void Context::ViewEntered(Engine::Component& c) {
-    auto* v = dynamic_cast<View*>(&c);
+    auto* v = Engine::GameObject::As<View>(&c);
     if (!v || ending_ || MediatorOfView(*v)) return;
     auto it = viewBindings_.find(typeid(*v));
     if (it == viewBindings_.end()) return;
@@ -53,7 +53,7 @@ void Context::ViewEntered(Engine::Component& c) {
 }
 
 void Context::ViewLeft(Engine::Component& c) {
-    auto* v = dynamic_cast<View*>(&c);
+    auto* v = Engine::GameObject::As<View>(&c);
     if (!v) return;
     auto it = std::find_if(mediators_.begin(), mediators_.end(), [v](auto& p) { return p.first == v; });
     if (it == mediators_.end()) return;

@@ -14,7 +14,13 @@ namespace Core {
 
 // A screen object of the game. Bound views get a mediator from the context of their scene when
 // they enter it and lose it when they leave.
-class View : public Engine::Component {};
+class View : public Engine::Component {
+  public:
+    // Told by its tag: the context asks every component that enters or leaves whether it is one.
+    static constexpr Engine::ComponentKind KIND = Engine::ComponentKind::View;
+    using KindClass = View;
+    View() : Component(KIND) {}
+};
 
 // The logic of one view. OnRegister declares its listeners and signal connections once, with
 // Listen and Connect; when the view leaves (or the scene ends) OnRemove runs and then every one of

@@ -5,11 +5,14 @@
 #include <nlohmann/json_fwd.hpp>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <typeindex>
 #include <utility>
 
 #include "platform/engine/Sprite.h"
 #include "platform/engine/Texture.h"
+
+struct stat;
 
 namespace Engine {
 
@@ -25,6 +28,9 @@ namespace Engine {
 class Assets {
   public:
     explicit Assets(std::string root);
+    ~Assets();
+    Assets(const Assets&) = delete;
+    Assets& operator=(const Assets&) = delete;
 
     const std::string& Root() const { return root_; }
     std::string Path(const std::string& relative) const;
@@ -53,7 +59,7 @@ class Assets {
     }
 
     // nullptr (and an error log line) when the atlas folder does not exist.
-    SpriteAtlasPtr LoadAtlas(const std::string& name);
+    SpriteAtlasPtr LoadAtlas(std::string_view name);
     // A texture under the root (e.g. "art/glass.png"); nullptr when missing.
     TexturePtr LoadTexture(const std::string& relative);
     // A sprite made from a whole image file; nullptr when missing.
@@ -61,13 +67,29 @@ class Assets {
 
     bool Exists(const std::string& relative) const;
 
+    // A *.png file of a folder as OpenPng reads its header: its size, or 0 x 0 when it is no
+    // readable PNG.
+    struct FolderPicture {
+        std::string path;
+        std::string name;  // the file's stem
+        int width = 0;
+        int height = 0;
+        bool Readable() const { return width > 0 && height > 0; }
+    };
+    // The *.png files of `folder` (a full path) in name order, kept while the folder and each of
+    // its pictures stay as they are (size and modification time): a frame set asked for at every
+    // level start is listed and its headers read once. Empty when there is no such folder.
+    std::shared_ptr<const std::vector<FolderPicture>> FolderPictures(const std::string& folder) const;
+
     // While a load scope lives (a scene load), each file is looked at on the disk once: a file
     // read again in the same load is taken as unchanged. A later load looks again. Scopes nest.
     class LoadScope {
       public:
-        explicit LoadScope(const Assets& assets) : assets_(assets) { ++assets_.loadDepth_; }
+        explicit LoadScope(const Assets& assets) : assets_(assets) {
+            if (assets_.loadDepth_++ == 0) assets_.OpenRoot();
+        }
         ~LoadScope() {
-            if (--assets_.loadDepth_ == 0) assets_.seen_.clear();
+            if (--assets_.loadDepth_ == 0) assets_.EndLoad();
         }
         LoadScope(const LoadScope&) = delete;
         LoadScope& operator=(const LoadScope&) = delete;
@@ -88,19 +110,33 @@ class Assets {
         std::shared_ptr<const void> value;
         Stamp stamp;
     };
-    static bool FileStamp(const std::string& path, Stamp& stamp);
+    bool FileStamp(const std::string& path, Stamp& stamp, bool folder = false) const;
+    // While a load scope lives, files under the root are looked at from the root folder opened
+    // at its start: a short walk from there instead of the whole path each time.
+    void OpenRoot() const;
+    // stat() of a full path, from the open root folder where the path lies under the root.
+    int Stat(const std::string& path, struct stat& st) const;
+    void EndLoad() const;
     // FileStamp, remembered for the rest of a load scope.
     bool StampOf(const std::string& path, Stamp& stamp) const;
 
     std::string root_;
     mutable int loadDepth_ = 0;
+    mutable int rootFolder_ = -1;
     struct Seen {
         bool exists = false;
         Stamp stamp;
     };
     mutable std::map<std::string, Seen> seen_;
     mutable std::map<Key, ParsedEntry> parsed_;
-    std::map<std::string, SpriteAtlasPtr> atlases_;
+    static constexpr std::int64_t SETTLED_SECONDS = 2;
+    struct FolderEntry {
+        Stamp stamp;
+        std::vector<Stamp> pictureStamps;
+        std::shared_ptr<const std::vector<FolderPicture>> pictures;
+    };
+    mutable std::map<std::string, FolderEntry> folders_;
+    std::map<std::string, SpriteAtlasPtr, std::less<>> atlases_;
     std::map<std::string, TexturePtr> textures_;
 };
 

@@ -27,14 +27,15 @@ void Image::SetNativeSize() {
 }
 
 void Image::Load(const nlohmann::ordered_json& f, SceneReader& reader) {
-    if (f.contains("sprite") && !f.at("sprite").is_null()) sprite = reader.Sprite(f.at("sprite"), "sprite");
-    if (f.contains("texture") && !f.at("texture").is_null()) {
+    if (const auto* v = SceneReader::Field(f, "sprite"); v && !v->is_null())
+        sprite = reader.Sprite(*v, "sprite");
+    if (const auto* v = SceneReader::Field(f, "texture"); v && !v->is_null()) {
         const auto path = reader.Get<std::string>(f, "texture", "");
         texture = reader.GetAssets().LoadTexture(path);
         if (!texture) reader.Fail("texture", "image '" + path + "' not found");
     }
-    if (f.contains("color")) color = reader.ColorValue(f.at("color"), "color");
-    if (f.contains("fillMethod")) {
+    if (const auto* v = SceneReader::Field(f, "color")) color = reader.ColorValue(*v, "color");
+    if (SceneReader::Field(f, "fillMethod")) {
         const auto m = reader.Get<std::string>(f, "fillMethod", "");
         if (m == "None")
             fillMethod = FillMethod::None;
@@ -58,8 +59,8 @@ void Image::Load(const nlohmann::ordered_json& f, SceneReader& reader) {
 void Text::Load(const nlohmann::ordered_json& f, SceneReader& reader) {
     text = reader.Get<std::string>(f, "text", text);
     fontSize = reader.Get<float>(f, "fontSize", fontSize);
-    if (f.contains("color")) color = reader.ColorValue(f.at("color"), "color");
-    if (f.contains("align")) {
+    if (const auto* v = SceneReader::Field(f, "color")) color = reader.ColorValue(*v, "color");
+    if (SceneReader::Field(f, "align")) {
         const auto a = reader.Get<std::string>(f, "align", "");
         if (a == "Left")
             align = Align::Left;
@@ -139,9 +140,10 @@ void ParticleEffect::Load(const nlohmann::ordered_json& f, SceneReader& reader) 
     size = reader.Get<float>(f, "size", size);
     gravity = reader.Get<float>(f, "gravity", gravity);
     playOnAwake = reader.Get<bool>(f, "playOnAwake", playOnAwake);
-    if (f.contains("sprite") && !f.at("sprite").is_null()) sprite = reader.Sprite(f.at("sprite"), "sprite");
-    if (f.contains("colors")) {
-        const auto& list = f.at("colors");
+    if (const auto* v = SceneReader::Field(f, "sprite"); v && !v->is_null())
+        sprite = reader.Sprite(*v, "sprite");
+    if (const auto* v = SceneReader::Field(f, "colors")) {
+        const auto& list = *v;
         if (!list.is_array() || list.empty()) reader.Fail("colors", "must be a non-empty list of colours");
         colors.clear();
         for (const auto& c : list) colors.push_back(reader.ColorValue(c, "colors"));
@@ -500,13 +502,13 @@ void Animator::Update() {
 }
 
 void Animator::Load(const nlohmann::ordered_json& f, SceneReader& reader) {
-    if (f.contains("controller")) {
+    if (const auto* v = SceneReader::Field(f, "controller")) {
         try {
-            SetController(ParseController(f.at("controller")));
+            SetController(ParseController(*v));
         } catch (const std::exception& e) {
             reader.Fail("controller", e.what());
         }
-    } else if (f.contains("controllerFile")) {
+    } else if (SceneReader::Field(f, "controllerFile")) {
         const auto path = reader.Get<std::string>(f, "controllerFile", "");
         std::shared_ptr<const Controller> controller;
         try {

@@ -88,6 +88,7 @@ enum class ComponentKind : std::uint8_t {
     HitTestGroup,
     Rigidbody2D,
     Collider2D,
+    View,  // a screen object that gets a mediator from its scene's context
 };
 
 // T carries a kind tag of its own (not one inherited from a tagged base).

@@ -35,92 +35,90 @@ SceneReader::SceneReader(Scene& scene, Assets& assets, const ComponentRegistry& 
                          std::string fileName)
     : scene_(scene), assets_(assets), registry_(registry), fileName_(std::move(fileName)) {}
 
+std::string SceneReader::CurrentPath() const {
+    return current_ && current_->Parent() ? current_->Path() : std::string("(scene)");
+}
+
 void SceneReader::Fail(const std::string& field, const std::string& what) {
     // Quoted values may be long: the line stays short.
-    throw SceneError(TextPrefix(fileName_ + ": " +
-                                    (currentObject_.empty() ? std::string("(scene)") : currentObject_) +
-                                    ": " + field + ": " + what,
-                                400));
+    throw SceneError(TextPrefix(fileName_ + ": " + CurrentPath() + ": " + field + ": " + what, 400));
 }
 
 void SceneReader::Build(const nlohmann::ordered_json& sceneJson) {
-    currentObject_.clear();
+    current_ = nullptr;
     pending_.clear();
-    pendingTypes_.clear();
-    pendingPaths_.clear();
     if (!sceneJson.is_object()) Fail("(file)", "a scene must be a JSON object");
-    if (sceneJson.contains("values")) {
-        if (!sceneJson.at("values").is_object()) Fail("values", "must be an object");
-        scene_.Values() = sceneJson.at("values");
+    if (const auto* values = Field(sceneJson, "values")) {
+        if (!values->is_object()) Fail("values", "must be an object");
+        scene_.Values() = *values;
     }
-    if (sceneJson.contains("objects")) {
-        const auto& objects = sceneJson.at("objects");
-        if (!objects.is_array()) Fail("objects", "must be a list");
-        for (const auto& o : objects) BuildObject(o, scene_.Root());
+    if (const auto* objects = Field(sceneJson, "objects")) {
+        if (!objects->is_array()) Fail("objects", "must be a list");
+        for (const auto& o : *objects) BuildObject(o, scene_.Root());
     }
     // Pass 2: every object exists, so references by path resolve.
-    for (size_t i = 0; i < pending_.size(); ++i) {
-        auto [component, fields] = pending_[i];
-        currentObject_ = pendingPaths_[i];
+    for (const Pending& p : pending_) {
+        current_ = p.object;
         try {
-            component->Load(*fields, *this);
+            p.component->Load(*p.fields, *this);
         } catch (const SceneError&) {
             throw;
         } catch (const std::exception& e) {
-            Fail(pendingTypes_[i], e.what());
+            Fail(*p.type, e.what());
         }
     }
-    currentObject_.clear();
+    current_ = nullptr;
     pending_.clear();
-    pendingTypes_.clear();
-    pendingPaths_.clear();
     scene_.AwakeAll();
 }
 
 void SceneReader::BuildObject(const nlohmann::ordered_json& j, GameObject& parent) {
-    const std::string parentPath = currentObject_;
+    current_ = &parent;
     if (!j.is_object()) Fail("objects", "an object entry must be a JSON object");
+    // One walk over the entry's fields; each is then read in its fixed order.
+    const nlohmann::ordered_json *nameValue = nullptr, *active = nullptr, *rect = nullptr,
+                                 *components = nullptr, *children = nullptr;
+    for (const auto& [key, value] : j.get_ref<const nlohmann::ordered_json::object_t&>()) {
+        const nlohmann::ordered_json** slot = key == "name"         ? &nameValue
+                                              : key == "active"     ? &active
+                                              : key == "rect"       ? &rect
+                                              : key == "components" ? &components
+                                              : key == "children"   ? &children
+                                                                    : nullptr;
+        if (slot && !*slot) *slot = &value;
+    }
     std::string name = "GameObject";
-    if (j.contains("name")) {
-        if (!j.at("name").is_string()) Fail("name", "must be a string");
-        name = j.at("name").get<std::string>();
+    if (nameValue) {
+        if (!nameValue->is_string()) Fail("name", "must be a string");
+        name = nameValue->get_ref<const std::string&>();
     }
     if (name.empty() || name.find('/') != std::string::npos)
         Fail("name", "'" + name + "' is not a valid object name");
-    GameObject& o = parent.CreateChild(name);
-    // The path from the scene root, as GameObject::Path spells it, built on the parent's.
-    const std::string path = parent.Parent() ? parentPath + "/" + name : name;
-    currentObject_ = path;
-    if (j.contains("active")) {
-        if (!j.at("active").is_boolean()) Fail("active", "must be true or false");
-        o.SetActive(j.at("active").get<bool>());
+    GameObject& o = parent.CreateChild(std::move(name));
+    current_ = &o;
+    if (active) {
+        if (!active->is_boolean()) Fail("active", "must be true or false");
+        o.SetActive(active->get<bool>());
     }
-    if (j.contains("rect")) ReadRect(j.at("rect"), o.rect, *this);
-    if (j.contains("components")) {
-        const auto& list = j.at("components");
-        if (!list.is_array()) Fail("components", "must be a list");
-        for (const auto& c : list) {
-            if (!c.is_object() || !c.contains("type") || !c.at("type").is_string())
-                Fail("components", "each component needs a \"type\"");
-            const std::string type = c.at("type").get<std::string>();
-            auto component = registry_.Make(type);
-            if (!component) Fail("type", "unknown component type '" + type + "'");
+    if (rect) ReadRect(*rect, o.rect, *this);
+    if (components) {
+        if (!components->is_array()) Fail("components", "must be a list");
+        for (const auto& c : *components) {
+            const auto* type = Field(c, "type");
+            if (!type || !type->is_string()) Fail("components", "each component needs a \"type\"");
+            const auto& typeName = type->get_ref<const std::string&>();
+            auto component = registry_.Make(typeName);
+            if (!component) Fail("type", "unknown component type '" + typeName + "'");
             Component* raw = component.get();
             o.Attach(std::move(component));
-            pending_.emplace_back(raw, &c);
-            pendingTypes_.push_back(type);
-            pendingPaths_.push_back(path);
+            pending_.push_back({raw, &c, &typeName, &o});
         }
     }
-    if (j.contains("children")) {
-        const auto& list = j.at("children");
-        if (!list.is_array()) Fail("children", "must be a list");
-        for (const auto& ch : list) {
-            BuildObject(ch, o);
-            currentObject_ = path;
-        }
+    if (children) {
+        if (!children->is_array()) Fail("children", "must be a list");
+        for (const auto& ch : *children) BuildObject(ch, o);
     }
-    currentObject_ = parentPath;
+    current_ = &parent;
 }
 
 void SceneReader::ReadRect(const nlohmann::ordered_json& j, RectTransform& r, SceneReader& reader) {
@@ -149,15 +147,16 @@ void SceneReader::ReadRect(const nlohmann::ordered_json& j, RectTransform& r, Sc
 
 GameObject& SceneReader::Object(const nlohmann::ordered_json& pathValue, const char* field) {
     if (!pathValue.is_string()) Fail(field, "must be an object path");
-    const auto path = pathValue.get<std::string>();
+    const auto& path = pathValue.get_ref<const std::string&>();
     GameObject* o = path.empty() ? nullptr : scene_.Find(path);
     if (!o) Fail(field, "no object at '" + path + "'");
     return *o;
 }
 
 GameObject* SceneReader::OptionalObject(const nlohmann::ordered_json& fields, const char* field) {
-    if (!fields.contains(field) || fields.at(field).is_null()) return nullptr;
-    return &Object(fields.at(field), field);
+    const auto* value = Field(fields, field);
+    if (!value || value->is_null()) return nullptr;
+    return &Object(*value, field);
 }
 
 SpritePtr SceneReader::Sprite(const nlohmann::ordered_json& value, const char* field) {
@@ -169,13 +168,15 @@ SpritePtr SceneReader::Sprite(const nlohmann::ordered_json& value, const char* f
         const size_t slash = rest.find('/');
         if (slash == std::string::npos || slash == 0 || slash + 1 == rest.size())
             Fail(field, "'" + ref + "' must be atlas:<atlas>/<sprite>");
-        const std::string atlasName(rest.substr(0, slash));
-        const std::string spriteName(rest.substr(slash + 1));
+        const std::string_view atlasName = rest.substr(0, slash);
+        const std::string_view spriteName = rest.substr(slash + 1);
         auto atlas = assets_.LoadAtlas(atlasName);
-        if (!atlas) Fail(field, "atlas '" + atlasName + "' not found");
+        if (!atlas) Fail(field, "atlas '" + std::string(atlasName) + "' not found");
         // A scene image holds the sprite itself, not a "(Clone)" copy.
         auto sprite = atlas->CopySprite(spriteName);
-        if (!sprite) Fail(field, "atlas '" + atlasName + "' has no sprite '" + spriteName + "'");
+        if (!sprite)
+            Fail(field,
+                 "atlas '" + std::string(atlasName) + "' has no sprite '" + std::string(spriteName) + "'");
         return sprite;
     }
     auto sprite = assets_.LoadSprite(ref);

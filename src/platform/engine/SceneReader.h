@@ -4,6 +4,7 @@
 #include <memory>
 #include <nlohmann/json.hpp>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -66,13 +67,11 @@ class SceneReader {
     GameObject* OptionalObject(const nlohmann::ordered_json& fields, const char* field);
     // The object named by a field that must be present.
     GameObject& RequiredObject(const nlohmann::ordered_json& fields, const char* field) {
-        if (!fields.contains(field)) Fail(field, "missing");
-        return Object(fields.at(field), field);
+        return Object(Required(fields, field), field);
     }
     template <class T>
     T& Ref(const nlohmann::ordered_json& fields, const char* field) {
-        if (!fields.contains(field)) Fail(field, "missing");
-        GameObject& o = Object(fields.at(field), field);
+        GameObject& o = Object(Required(fields, field), field);
         T* c = o.GetComponent<T>();
         if (!c) Fail(field, "object '" + o.Path() + "' has no such component");
         return *c;
@@ -89,12 +88,28 @@ class SceneReader {
     Vec2 Vec2Value(const nlohmann::ordered_json& value, const char* field);
     FloatRange RangeValue(const nlohmann::ordered_json& value, const char* field);
 
+    // The value of a field of a JSON object, or nullptr when the object has no such field (or is
+    // no object). One walk over the fields, names compared by length first.
+    static const nlohmann::ordered_json* Field(const nlohmann::ordered_json& fields, std::string_view name) {
+        if (!fields.is_object()) return nullptr;
+        for (const auto& [key, value] : fields.get_ref<const nlohmann::ordered_json::object_t&>())
+            if (key.size() == name.size() && key == name) return &value;
+        return nullptr;
+    }
+    // The same for a field that must be present.
+    const nlohmann::ordered_json& Required(const nlohmann::ordered_json& fields, const char* field) {
+        const auto* value = Field(fields, field);
+        if (!value) Fail(field, "missing");
+        return *value;
+    }
+
     // Typed field with a default when absent; a present field of the wrong type fails.
     template <class T>
     T Get(const nlohmann::ordered_json& fields, const char* field, T fallback) {
-        if (!fields.contains(field)) return fallback;
+        const auto* value = Field(fields, field);
+        if (!value) return fallback;
         try {
-            return fields.at(field).get<T>();
+            return value->get<T>();
         } catch (const std::exception&) {
             Fail(field, "has the wrong type");
         }
@@ -107,14 +122,22 @@ class SceneReader {
     void BuildObject(const nlohmann::ordered_json& j, GameObject& parent);
     static void ReadRect(const nlohmann::ordered_json& j, RectTransform& r, SceneReader& reader);
 
+    // The object whose fields are being read; its path is spelled only for an error.
+    std::string CurrentPath() const;
+
     Scene& scene_;
     Assets& assets_;
     const ComponentRegistry& registry_;
     std::string fileName_;
-    std::string currentObject_;
-    std::vector<std::pair<Component*, const nlohmann::ordered_json*>> pending_;
-    std::vector<std::string> pendingTypes_;  // type name of each pending_ entry
-    std::vector<std::string> pendingPaths_;  // object path of each pending_ entry
+    const GameObject* current_ = nullptr;  // nullptr: the scene itself
+    // Components made in the first pass, loaded in the second once every object exists.
+    struct Pending {
+        Component* component;
+        const nlohmann::ordered_json* fields;
+        const std::string* type;
+        const GameObject* object;
+    };
+    std::vector<Pending> pending_;
 };
 
 }  // namespace Engine

@@ -42,7 +42,7 @@ void SpriteAtlas::Add(SpritePtr sprite) {
     sprites_[sprite->name] = std::move(sprite);
 }
 
-SpritePtr SpriteAtlas::GetSprite(const std::string& name) const {
+SpritePtr SpriteAtlas::GetSprite(std::string_view name) const {
     auto it = sprites_.find(name);
     if (it == sprites_.end()) return nullptr;
     auto copy = std::make_shared<Sprite>(*it->second);
@@ -50,7 +50,7 @@ SpritePtr SpriteAtlas::GetSprite(const std::string& name) const {
     return copy;
 }
 
-SpritePtr SpriteAtlas::CopySprite(const std::string& name) const {
+SpritePtr SpriteAtlas::CopySprite(std::string_view name) const {
     auto it = sprites_.find(name);
     if (it == sprites_.end()) return nullptr;
     return std::make_shared<Sprite>(*it->second);

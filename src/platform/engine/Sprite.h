@@ -2,6 +2,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/engine/Texture.h"
@@ -32,15 +33,15 @@ class SpriteAtlas {
     const std::string& Name() const { return name_; }
     size_t SpriteCount() const { return sprites_.size(); }
     // A copy of the sprite named `name` (its name then ends in "(Clone)"), or nullptr.
-    SpritePtr GetSprite(const std::string& name) const;
+    SpritePtr GetSprite(std::string_view name) const;
     // A copy under the sprite's own name (what a scene's image holds); nullptr when absent.
-    SpritePtr CopySprite(const std::string& name) const;
+    SpritePtr CopySprite(std::string_view name) const;
     // Copies of all sprites, in name order.
     std::vector<SpritePtr> GetSprites() const;
 
   private:
     std::string name_;
-    std::map<std::string, SpritePtr> sprites_;
+    std::map<std::string, SpritePtr, std::less<>> sprites_;
 };
 using SpriteAtlasPtr = std::shared_ptr<SpriteAtlas>;
 

@@ -63,7 +63,7 @@ LocalNotificationScheduler::LocalNotificationScheduler(const std::string& folder
         db_ = nullptr;
         return;
     }
-    sqlite3_busy_timeout(db_, 1000);
+    sqlite3_busy_timeout(db_, BUSY_WAIT_MS);
     const char* schema =
         "CREATE TABLE IF NOT EXISTS channels(id TEXT PRIMARY KEY, record TEXT NOT NULL);"
         "CREATE TABLE IF NOT EXISTS notifications(id INTEGER PRIMARY KEY AUTOINCREMENT, channel TEXT NOT "
@@ -81,16 +81,26 @@ LocalNotificationScheduler::LocalNotificationScheduler(const std::string& folder
 
 LocalNotificationScheduler::~LocalNotificationScheduler() {
     sqlite3_finalize(statusQuery_);
+    sqlite3_finalize(channelQuery_);
     sqlite3_close(db_);
 }
 
 NotificationChannel LocalNotificationScheduler::GetNotificationChannel(const std::string& id) {
     NotificationChannel none;
-    Statement st(db_, "SELECT record FROM channels WHERE id = ?");
-    if (!st) return none;
-    st.Text(1, id);
-    if (sqlite3_step(st.get()) != SQLITE_ROW) return none;
-    const auto j = nlohmann::json::parse(st.ColumnText(0), nullptr, false);
+    if (!channelQuery_ && db_)
+        sqlite3_prepare_v3(db_, "SELECT record FROM channels WHERE id = ?", -1, SQLITE_PREPARE_PERSISTENT,
+                           &channelQuery_, nullptr);
+    if (!channelQuery_) return none;
+    sqlite3_bind_text(channelQuery_, 1, id.c_str(), static_cast<int>(id.size()), SQLITE_TRANSIENT);
+    std::string record;
+    if (sqlite3_step(channelQuery_) == SQLITE_ROW) {
+        const unsigned char* text = sqlite3_column_text(channelQuery_, 0);
+        record = text ? reinterpret_cast<const char*>(text) : "";
+    }
+    // Reset at once: the read holds no lock between frames.
+    sqlite3_reset(channelQuery_);
+    if (record.empty()) return none;
+    const auto j = nlohmann::json::parse(record, nullptr, false);
     if (!j.is_object()) return none;
     NotificationChannel c;
     c.id = id;
@@ -157,6 +167,24 @@ NotificationStatus LocalNotificationScheduler::CheckScheduledNotificationStatus(
     sqlite3_reset(statusQuery_);
     if (!fire) return NotificationStatus::Unknown;
     return clock_.Now() < *fire ? NotificationStatus::Scheduled : NotificationStatus::Delivered;
+}
+
+void LocalNotificationScheduler::BeginBatch() {
+    if (batchDepth_++ > 0 || !db_) return;
+    sqlite3_busy_timeout(db_, 0);
+    inTransaction_ = sqlite3_exec(db_, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) == SQLITE_OK;
+    sqlite3_busy_timeout(db_, BUSY_WAIT_MS);
+}
+
+void LocalNotificationScheduler::EndBatch() {
+    if (batchDepth_ == 0 || --batchDepth_ > 0 || !inTransaction_) return;
+    inTransaction_ = false;
+    // A statement that failed may have ended the transaction already.
+    if (sqlite3_get_autocommit(db_)) return;
+    if (sqlite3_exec(db_, "COMMIT", nullptr, nullptr, nullptr) != SQLITE_OK) {
+        Engine::Log::Error(std::string("Notifications not kept: ") + sqlite3_errmsg(db_));
+        sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+    }
 }
 
 std::vector<LocalNotificationScheduler::Stored> LocalNotificationScheduler::Select(const char* sql,

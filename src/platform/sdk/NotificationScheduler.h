@@ -44,6 +44,25 @@ class NotificationScheduler {
     // The new notification's id (> 0); 0 when it could not be scheduled.
     virtual int SendNotification(const LocalNotification& notification, const std::string& channelId) = 0;
     virtual NotificationStatus CheckScheduledNotificationStatus(int id) = 0;
+
+    // While a batch lives (the reminders of one level start), a scheduler that keeps its records
+    // in a file may do the batch's reads and writes in one transaction of it: the statuses are then
+    // read without taking the file's lock each time, and what is scheduled is kept in one go when
+    // the batch ends. Batches nest.
+    class Batch {
+      public:
+        explicit Batch(NotificationScheduler& scheduler) : scheduler_(scheduler) { scheduler_.BeginBatch(); }
+        ~Batch() { scheduler_.EndBatch(); }
+        Batch(const Batch&) = delete;
+        Batch& operator=(const Batch&) = delete;
+
+      private:
+        NotificationScheduler& scheduler_;
+    };
+
+  protected:
+    virtual void BeginBatch() {}
+    virtual void EndBatch() {}
 };
 
 // A scheduler kept in <data folder>/notifications.db (SQLite). A notification is scheduled until
@@ -52,6 +71,7 @@ class NotificationScheduler {
 class LocalNotificationScheduler : public NotificationScheduler {
   public:
     static constexpr const char* FILE_NAME = "notifications.db";
+    static constexpr int BUSY_WAIT_MS = 1000;
 
     LocalNotificationScheduler(const std::string& folder, const LocalClock& clock);
     ~LocalNotificationScheduler() override;
@@ -74,11 +94,20 @@ class LocalNotificationScheduler : public NotificationScheduler {
     std::vector<Stored> TakeDelivered();
     bool IsOpen() const { return db_ != nullptr; }
 
+  protected:
+    // One transaction for the batch; when another connection holds the file the batch does not
+    // wait for it, and each statement then goes on its own as outside a batch.
+    void BeginBatch() override;
+    void EndBatch() override;
+
   private:
     std::vector<Stored> Select(const char* sql, const std::string& bound);
     sqlite3* db_ = nullptr;
     // The status query runs for every reminder slot at every level start: prepared once.
     sqlite3_stmt* statusQuery_ = nullptr;
+    sqlite3_stmt* channelQuery_ = nullptr;  // and the channel's, at every level start
+    int batchDepth_ = 0;
+    bool inTransaction_ = false;
     const LocalClock& clock_;
 };
 

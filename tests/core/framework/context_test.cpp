@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "data/IngredientSettings.h"
+#include "platform/engine/Components.h"
 #include "support/EngineFixture.h"
 
 using Data::GameEvent;
@@ -27,8 +28,10 @@ struct Service {
     void Dispose() { ++disposed; }
 };
 
-class TestView : public Core::View {
+class TestView : public Engine::Cloneable<TestView, Core::View> {
   public:
+    TestView() = default;
+    TestView(const TestView&) : Cloneable() {}  // a copy's signal has no handlers of its own
     Engine::Signal<> OnTap;
 };
 
@@ -191,6 +194,26 @@ TEST_F(ContextTest, DestroyedViewLosesItsMediatorAndNewViewsGetOne) {
     EXPECT_EQ(ctx->MediatorCount(), 1u);
     ctx->Dispatcher().Dispatch<GameEvent::Click>();
     EXPECT_EQ(TestMediator::heard, 3);
+}
+
+TEST_F(ContextTest, ACopyOfAViewAndAViewMovedUnderTheLevelGetMediatorsOfTheirOwn) {
+    auto* ctx = CurrentContext(*fx.runtime);
+    auto* scene = fx.runtime->ActiveScene();
+    auto* panel = scene->Find("Root/Panel");
+    ASSERT_NE(panel, nullptr);
+    auto& copy = scene->Instantiate(*panel, scene->Root());
+    auto* copied = copy.GetComponent<Core::View>();
+    ASSERT_NE(copied, nullptr);
+    EXPECT_NE(ctx->MediatorOfView(*copied), nullptr);
+    EXPECT_NE(ctx->MediatorOfView(*copied), ctx->MediatorOfView(*panel->GetComponent<TestView>()));
+    // Views among other components of one object, found by their tag.
+    auto& mixed = scene->Root().CreateChild("Mixed");
+    mixed.AddComponent<Engine::Image>();
+    auto& view = mixed.AddComponent<TestView>();
+    EXPECT_EQ(mixed.GetComponent<Core::View>(), &view);
+    EXPECT_EQ(ctx->MediatorCount(), 3u);
+    scene->DestroyImmediate(copy);
+    EXPECT_EQ(ctx->MediatorCount(), 2u);
 }
 
 TEST_F(ContextTest, RemovedMediatorIsNeverCalledAgain) {

@@ -89,10 +89,39 @@ TEST(LocalNotificationScheduler, KeepsNotificationsAndChannelsAcrossRuns) {
         << "ids are not reused";
 }
 
+TEST(LocalNotificationScheduler, ABatchKeepsWhatItSchedulesInOneGoAtItsEnd) {
+    TestSupport::TempDir dir;
+    Sdk::FixedLocalClock clock({2026, 12, 23, 10, 0, 0});
+    Sdk::LocalNotificationScheduler scheduler(dir.Path(), clock);
+    Sdk::LocalNotificationScheduler other(dir.Path(), clock);  // another connection to the same file
+    const int before = scheduler.SendNotification({"A", "T", {2026, 12, 24, 21, 0, 0}}, "blendora_channel");
+    int first = 0, second = 0;
+    {
+        const Sdk::NotificationScheduler::Batch batch(scheduler);
+        EXPECT_EQ(scheduler.CheckScheduledNotificationStatus(before), NotificationStatus::Scheduled);
+        {
+            const Sdk::NotificationScheduler::Batch inner(scheduler);
+            first = scheduler.SendNotification({"B", "T", {2026, 12, 25, 21, 0, 0}}, "blendora_channel");
+        }
+        second = scheduler.SendNotification({"C", "T", {2026, 12, 26, 21, 0, 0}}, "blendora_channel");
+        EXPECT_EQ(scheduler.CheckScheduledNotificationStatus(first), NotificationStatus::Scheduled);
+        EXPECT_EQ(scheduler.All().size(), 3u);
+        // Until the outer batch ends, the file holds what it held before.
+        EXPECT_EQ(other.All().size(), 1u);
+        EXPECT_EQ(other.CheckScheduledNotificationStatus(first), NotificationStatus::Unknown);
+    }
+    const auto all = other.All();
+    ASSERT_EQ(all.size(), 3u);
+    EXPECT_EQ(all[1].id, first);
+    EXPECT_EQ(all[2].id, second);
+    EXPECT_EQ(other.CheckScheduledNotificationStatus(second), NotificationStatus::Scheduled);
+}
+
 TEST(LocalNotificationScheduler, AnUnwritableFolderSchedulesNothing) {
     TestSupport::LogCapture log;
     Sdk::FixedLocalClock clock({2026, 12, 23, 10, 0, 0});
     Sdk::LocalNotificationScheduler scheduler("/nonexistent/folder", clock);
+    const Sdk::NotificationScheduler::Batch batch(scheduler);
     EXPECT_FALSE(scheduler.IsOpen());
     EXPECT_EQ(scheduler.SendNotification({"A", "B", {2026, 12, 24, 21, 0, 0}}, "c"), 0);
     EXPECT_EQ(scheduler.CheckScheduledNotificationStatus(1), NotificationStatus::Unavailable);
