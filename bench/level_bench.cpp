@@ -9,6 +9,7 @@
 #include <memory>
 #include <random>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "bench_support.h"
@@ -244,6 +245,55 @@ void BM_FirstPickFrame(benchmark::State& state) {
     Bench::Goal(state, worst * 1e3, "<", 8.0, "worst_ms");
 }
 BENCHMARK(BM_FirstPickFrame)->Iterations(3)->Unit(benchmark::kMillisecond);
+
+// The worst frame of levels 2 and 3 played by the scripted player, each from its first frame
+// through four seconds after LevelComplete (the level-end windows open), the level drawn every frame
+// (draw list and uploads, no rasteriser) and the frames paced at 60 Hz, so that the picture worker
+// has the time it has in play. Level 1 is played before, so the end windows' pictures have been
+// shown once and their uploads let go during the next level, as in a run of the game.
+void BM_WorstFrameOfALevel(benchmark::State& state) {
+    double worst = 0;
+    for (auto _ : state) {
+        Bench::GameRun run(1, 11, true);
+        Bench::ScriptedPlayer player(run);
+        run.OpenGame();
+        SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, 1080, 1920, 32, SDL_PIXELFORMAT_RGBA32);
+        SDL_Renderer* sdl = SDL_CreateSoftwareRenderer(surface);
+        {
+            Engine::Renderer renderer(sdl);
+            renderer.SetRasterise(false);
+            bool timing = false;
+            auto last = Clock::now();
+            const auto period = std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(Bench::FRAME));
+            auto onFrame = [&] {
+                renderer.Draw(run.Runtime(), 1080, 1920);
+                const auto now = Clock::now();
+                if (timing) worst = std::max(worst, Bench::Seconds(now - last));
+                std::this_thread::sleep_until(last + period);
+                last = Clock::now();
+            };
+            auto playWithEnd = [&] {
+                if (player.PlayLevel(onFrame) == 0) state.SkipWithError("the level did not end");
+                for (int i = 0; i < 240; ++i) {
+                    run.Tick();
+                    onFrame();
+                }
+            };
+            playWithEnd();
+            for (int level = 2; level <= 3; ++level) {
+                run.Game().Runtime().LoadSceneNow(App::Game::GAME_SCENE);
+                timing = true;
+                last = Clock::now();
+                playWithEnd();
+                timing = false;
+            }
+        }
+        SDL_DestroyRenderer(sdl);
+        SDL_FreeSurface(surface);
+    }
+    Bench::Goal(state, worst * 1e3, "<", 8.0, "worst_ms");
+}
+BENCHMARK(BM_WorstFrameOfALevel)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 // A level played headless by the scripted player from the scene load to LevelComplete, in a game
 // that has played before (as the levels of an autoplay run follow each other): game seconds per

@@ -82,11 +82,12 @@ void GameContext::Launch() {
     GetInjector().Get<IDailyRewardService>()->Apply();
     Dispatcher().Dispatch<GameEvent::LevelStart>();
     // The level start has filled the carousel and the tabs and queued the goal's mash frames: what
-    // the level shows soon is decoded ahead of those, what it shows at its end after them.
+    // the level shows soon is decoded ahead of those, what it shows at its end after them, and
+    // kept ready through the level (its uploads from the last level's end are let go meanwhile).
     if (const auto* root = ContextView().GetComponent<GameRoot>()) {
         auto& pictures = GetScene().GetRuntime().Pictures();
         for (const Engine::GameObject* object : root->ShownSoon()) pictures.PrefetchPictures(*object, true);
-        for (const Engine::GameObject* object : root->ShownLater()) pictures.PrefetchPictures(*object, false);
+        pictures.KeepReady(root->ShownLater());
     }
 }
 

@@ -18,10 +18,10 @@ class GameRoot : public Engine::Component {
     void OnDestroy() override;
     GameContext* Context() const { return context_.get(); }
 
-    // Objects that are hidden when the level starts: their pictures are decoded ahead, off the main
-    // thread. Those shown soon (the bottom panel at the game's start, the juice mask at the first
-    // pour) go before the goal's mash frames, those shown later (the windows that end the level)
-    // after them.
+    // Objects whose pictures are decoded ahead, off the main thread. Those shown soon (the bottom
+    // panel at the game's start, the juice mask at the first pour) go before the goal's mash
+    // frames; those shown later (the windows that end the level, the start screen and the drop of
+    // the next level) after them, and they stay ready, decoded or uploaded, through the level.
     const std::vector<Engine::GameObject*>& ShownSoon() const { return soon_; }
     const std::vector<Engine::GameObject*>& ShownLater() const { return later_; }
     // Scene fields: "_prefetchSoon", "_prefetchLater" (object paths), optional.

@@ -194,7 +194,25 @@ void Renderer::Draw(Runtime& runtime, int outputWidth, int outputHeight) {
     }
 
     SDL_RenderSetClipRect(target_, nullptr);
+    KeepUploadsReady(runtime.Pictures());
     EndFrame();
+}
+
+void Renderer::KeepUploadsReady(const Prefetcher& pictures) {
+    // A kept picture's upload stays while it is out of sight, and a kept picture decoded ahead is
+    // uploaded now, one a frame, rather than with everything else in the frame that first shows it.
+    bool uploaded = false;
+    for (const auto& kept : pictures.Kept()) {
+        const TexturePtr texture = kept.lock();
+        if (!texture) continue;
+        if (auto it = textures_.find(texture.get());
+            it != textures_.end() && it->second.owner.lock() == texture) {
+            it->second.lastUsed = frame_;
+        } else if (!uploaded && texture->Decoded()) {
+            Upload(texture);
+            uploaded = true;
+        }
+    }
 }
 
 void Renderer::DrawScene(Scene& scene, const CanvasViewport& viewport) {
@@ -618,6 +636,7 @@ SDL_Texture* Renderer::Upload(const TexturePtr& texture, bool* opaque) {
             return nullptr;
         }
         SDL_SetTextureBlendMode(e.sdl.get(), SDL_BLENDMODE_BLEND);
+        if (!e.copy.Held()) e.copy = UploadedCopy(texture);
         e.owner = texture;
         e.width = w;
         e.height = h;

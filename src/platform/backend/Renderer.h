@@ -25,6 +25,7 @@ class Runtime;
 class GameObject;
 class Scene;
 class LogConsole;
+class Prefetcher;
 
 // Where the 1080 x 1920 reference canvas (y up) sits in an output of some pixel size (y down):
 // scaled uniformly to fit and centred, with bars on the two remaining sides.
@@ -93,8 +94,34 @@ class Renderer {
     };
     using SdlTexturePtr = std::unique_ptr<SDL_Texture, SdlTextureDeleter>;
 
+    // Marks a texture as having an uploaded copy for as long as its cache entry lives.
+    class UploadedCopy {
+      public:
+        UploadedCopy() = default;
+        explicit UploadedCopy(const TexturePtr& texture) : texture_(texture) { texture->AddUploadedCopy(); }
+        UploadedCopy(UploadedCopy&& o) noexcept : texture_(std::move(o.texture_)) {}
+        UploadedCopy& operator=(UploadedCopy&& o) noexcept {
+            if (this != &o) {
+                Reset();
+                texture_ = std::move(o.texture_);
+            }
+            return *this;
+        }
+        UploadedCopy(const UploadedCopy&) = delete;
+        UploadedCopy& operator=(const UploadedCopy&) = delete;
+        ~UploadedCopy() { Reset(); }
+        bool Held() const { return !texture_.expired(); }
+
+      private:
+        void Reset() {
+            if (auto t = texture_.lock()) t->RemoveUploadedCopy();
+            texture_.reset();
+        }
+        std::weak_ptr<Texture> texture_;
+    };
     struct TextureEntry {
         std::weak_ptr<Texture> owner;
+        UploadedCopy copy;
         SdlTexturePtr sdl;
         std::uint64_t version = 0;
         int width = 0;
@@ -146,6 +173,7 @@ class Renderer {
     // The texture's pixels in the target, uploaded when they changed; `opaque` (when given) is
     // set to whether every pixel has alpha 255.
     SDL_Texture* Upload(const TexturePtr& texture, bool* opaque = nullptr);
+    void KeepUploadsReady(const Prefetcher& pictures);
     _TTF_Font* Font(int pixelSize, bool bold);
     const TextEntry* RenderText(const std::string& text, bool bold, Text::Align align, int pixelSize,
                                 int wrapWidth);

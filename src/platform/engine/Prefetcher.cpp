@@ -21,8 +21,9 @@ Prefetcher::~Prefetcher() {
     if (worker_.joinable()) worker_.join();
 }
 
-void Prefetcher::Prefetch(const TexturePtr& texture, bool first) {
-    if (!texture || texture->Decoded() || texture->SourceFile().empty()) return;
+bool Prefetcher::Prefetch(const TexturePtr& texture, bool first) {
+    if (!texture || texture->Decoded() || texture->HasUploadedCopy() || texture->SourceFile().empty())
+        return false;
     {
         std::lock_guard lock(mutex_);
         // Jobs of pictures that have gone are dropped (the worker skips them too), and a picture waits in
@@ -33,7 +34,7 @@ void Prefetcher::Prefetch(const TexturePtr& texture, bool first) {
         std::erase_if(jobs_, expired);
         if (std::any_of(jobs_.begin(), jobs_.end(),
                         [&](const Job& j) { return j.texture.lock() == texture; }))
-            return;
+            return false;
         if (!worker_.joinable()) {
             // The PNG reader sets itself up on first use; that happens here, on the main thread.
             IMG_Init(IMG_INIT_PNG);
@@ -46,27 +47,44 @@ void Prefetcher::Prefetch(const TexturePtr& texture, bool first) {
         job->pixels.reserve(static_cast<size_t>(texture->Width()) * static_cast<size_t>(texture->Height()));
     }
     wake_.notify_one();
+    return true;
 }
 
+namespace {
+
+// Calls `use` with the picture of every image in the tree of `root`.
+template <class F>
+void ForEachPicture(const GameObject& root, F&& use) {
+    for (const auto& c : root.Components()) {
+        const auto* image = GameObject::As<Image>(c.get());
+        if (!image) continue;
+        const TexturePtr& texture = image->texture  ? image->texture
+                                    : image->sprite ? image->sprite->texture
+                                                    : image->texture;
+        if (texture) use(texture);
+    }
+    for (const auto& child : root.Children()) ForEachPicture(*child, use);
+}
+
+}  // namespace
+
 size_t Prefetcher::PrefetchPictures(const GameObject& root, bool first) {
-    std::erase_if(treePictures_, [](const auto& entry) { return entry.second.expired(); });
     size_t queued = 0;
-    auto visit = [&](auto& self, const GameObject& o) -> void {
-        for (const auto& c : o.Components()) {
-            const auto* image = GameObject::As<Image>(c.get());
-            if (!image) continue;
-            const TexturePtr& texture = image->texture  ? image->texture
-                                        : image->sprite ? image->sprite->texture
-                                                        : image->texture;
-            if (!texture || texture->SourceFile().empty() ||
-                !treePictures_.emplace(texture.get(), texture).second || texture->Decoded())
-                continue;
-            Prefetch(texture, first);
-            ++queued;
-        }
-        for (const auto& child : o.Children()) self(self, *child);
-    };
-    visit(visit, root);
+    ForEachPicture(root, [&](const TexturePtr& texture) {
+        if (Prefetch(texture, first)) ++queued;
+    });
+    return queued;
+}
+
+size_t Prefetcher::KeepReady(const std::vector<GameObject*>& roots) {
+    kept_.clear();
+    size_t queued = 0;
+    for (const GameObject* root : roots)
+        ForEachPicture(*root, [&](const TexturePtr& texture) {
+            if (texture->SourceFile().empty()) return;
+            kept_.push_back(texture);
+            if (Prefetch(texture, false)) ++queued;
+        });
     return queued;
 }
 
@@ -102,15 +120,18 @@ void Prefetcher::Run() {
 }
 
 size_t Prefetcher::Deliver() {
+    size_t taken = 0;
     std::vector<Result> done;
     {
         std::lock_guard lock(mutex_);
-        if (results_.empty()) return 0;
         done.swap(results_);
     }
-    size_t taken = 0;
     for (auto& r : done)
         if (auto texture = r.texture.lock(); texture && r.ok && texture->Adopt(std::move(r.pixels))) ++taken;
+    std::erase_if(kept_, [](const std::weak_ptr<Texture>& k) { return k.expired(); });
+    for (const auto& k : kept_)
+        if (auto texture = k.lock(); !texture->Decoded() && !texture->HasUploadedCopy())
+            Prefetch(texture, false);
     return taken;
 }
 

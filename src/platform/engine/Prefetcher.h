@@ -5,7 +5,6 @@
 #include <mutex>
 #include <string>
 #include <thread>
-#include <unordered_map>
 #include <vector>
 
 #include "platform/engine/Texture.h"
@@ -25,15 +24,23 @@ class Prefetcher {
     Prefetcher(const Prefetcher&) = delete;
     Prefetcher& operator=(const Prefetcher&) = delete;
 
-    // Queues a texture that still waits for its file's pixels; others are left alone. `first`
-    // puts it ahead of everything queued without `first`, after what was queued with it.
-    void Prefetch(const TexturePtr& texture, bool first = false);
-    // Queues the pictures of every image in the tree of `root` that still wait for their pixels,
-    // each once; `first` as for Prefetch. A picture it queued before is not queued again by it
-    // (once shown, its pixels may have been let go after the upload; a draw decodes them again if
-    // it must). Returns how many were queued.
+    // Queues a texture that still waits for its file's pixels and has no uploaded copy a
+    // renderer could draw instead; others are left alone. `first` puts it ahead of everything
+    // queued without `first`, after what was queued with it. True when queued.
+    bool Prefetch(const TexturePtr& texture, bool first = false);
+    // Queues the pictures of every image in the tree of `root` as Prefetch would (a picture shown
+    // before whose upload the renderer has let go since is queued again). Returns how many were
+    // queued.
     size_t PrefetchPictures(const GameObject& root, bool first);
-    // Hands decoded pixels to their textures (main thread); returns how many were taken.
+    // Keeps the pictures of every image under `roots` ready until the next call: queued now as
+    // PrefetchPictures would, and queued again whenever one has lost both its pixels and its
+    // uploaded copy (a window shown at every level's end, out of sight in between). Returns how
+    // many were queued now.
+    size_t KeepReady(const std::vector<GameObject*>& roots);
+    // The pictures kept ready (main thread); a renderer keeps their uploads too.
+    const std::vector<std::weak_ptr<Texture>>& Kept() const { return kept_; }
+    // Hands decoded pixels to their textures and queues the kept pictures that need it again (main
+    // thread, between frames); returns how many pictures were taken.
     size_t Deliver();
     // Pictures queued or decoded and not yet delivered.
     size_t Pending() const;
@@ -59,8 +66,7 @@ class Prefetcher {
     mutable std::mutex mutex_;
     std::condition_variable wake_;
     std::condition_variable idle_;
-    // Pictures PrefetchPictures has queued (main thread only).
-    std::unordered_map<const Texture*, std::weak_ptr<Texture>> treePictures_;
+    std::vector<std::weak_ptr<Texture>> kept_;  // main thread only
     std::deque<Job> jobs_;
     size_t first_ = 0;  // jobs at the front of jobs_ queued with `first`
     std::vector<Result> results_;

@@ -116,8 +116,10 @@ bool Runtime::LoadSceneNow(const std::string& name) {
         hasPending_ = true;
         return true;
     }
-    // The old scene ends completely before the new one is built.
+    // The old scene ends completely before the new one is built; the pictures it kept ready go
+    // with it.
     active_.reset();
+    prefetcher_.KeepReady({});
     const int index = static_cast<int>(it - buildScenes_.begin());
     // The scene's files are looked at once each, and its level start reads and saves the player's
     // state in one transaction of the store, committed before the next frame.

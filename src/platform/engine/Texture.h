@@ -52,6 +52,13 @@ class Texture {
 
     // False while the pixels of a file are still unread.
     bool Decoded() const { return !pending_; }
+    // Renderers holding an uploaded copy of the pixels: such a picture can be drawn as it is, so
+    // there is nothing to decode ahead for it.
+    void AddUploadedCopy() { ++uploadedCopies_; }
+    void RemoveUploadedCopy() {
+        if (uploadedCopies_ > 0) --uploadedCopies_;
+    }
+    bool HasUploadedCopy() const { return uploadedCopies_ > 0; }
     // The PNG file the pixels come from; empty for textures made in memory.
     const std::string& SourceFile() const { return file_; }
     // Takes pixels decoded from SourceFile() elsewhere, when they are still unread here and have
@@ -84,6 +91,7 @@ class Texture {
     std::string file_;
     std::uint64_t version_ = 1;
     bool released_ = false;
+    int uploadedCopies_ = 0;
 };
 
 using TexturePtr = std::shared_ptr<Texture>;

@@ -10,7 +10,9 @@
 #include <vector>
 
 #include "platform/engine/Log.h"
+#include "platform/engine/Prefetcher.h"
 #include "support/BackendTestSupport.h"
+#include "support/PatternTexture.h"
 
 using namespace BackendTest;
 using Engine::Color;
@@ -473,6 +475,77 @@ TEST_F(RendererTest, AFilePictureLetGoAfterItsUploadIsDrawnTheSameWhenUploadedAg
     EXPECT_EQ(picture->Pixels(), pattern->Pixels());
     EXPECT_EQ(Shot().pixels, made.pixels);
     EXPECT_TRUE(picture->Decoded());
+}
+
+// A file picture drawn from its upload has nothing to decode ahead; once the cache lets the upload
+// go (out of sight for longer than the cache waits) it is queued again — a window shown at every
+// level's end is decoded ahead each time — and the prefetched pixels draw the same.
+TEST_F(RendererTest, AFilePictureIsPrefetchedOnlyWhileNoUploadOfItIsKept) {
+    auto pattern = std::make_shared<Engine::Texture>(TestSupport::PatternTexture(40, 30));
+    const std::string file = env.dir.File("prefetched.png");
+    ASSERT_TRUE(Engine::SavePng(*pattern, file));
+    auto picture = Engine::OpenPng(file);
+    ASSERT_TRUE(picture);
+    auto& image = AddRect(Root(), "Picture", {100, 100, 500, 400}, {1, 1, 1, 1});
+    image.texture = picture;
+    Engine::Prefetcher prefetcher;
+    const Png first = Shot();
+    EXPECT_FALSE(picture->Decoded());
+    EXPECT_TRUE(picture->HasUploadedCopy());
+    EXPECT_FALSE(prefetcher.Prefetch(picture)) << "drawn from its upload";
+    EXPECT_EQ(prefetcher.PrefetchPictures(Root(), false), 0u);
+
+    Engine::Renderer& renderer = *backend->GetRenderer();
+    image.Object().SetActive(false);
+    for (std::uint64_t i = 0; i <= Engine::Renderer::UNUSED_FRAMES; ++i)
+        renderer.Draw(*env.runtime, 108, 192);
+    EXPECT_EQ(renderer.CachedTextureCount(), 0u);
+    EXPECT_FALSE(picture->HasUploadedCopy());
+    EXPECT_EQ(prefetcher.PrefetchPictures(Root(), false), 1u) << "queued again once its upload is gone";
+    EXPECT_FALSE(prefetcher.Prefetch(picture)) << "and only once";
+    prefetcher.WaitIdle();
+    EXPECT_EQ(prefetcher.Deliver(), 1u);
+    EXPECT_TRUE(picture->Decoded());
+    image.Object().SetActive(true);
+    EXPECT_EQ(Shot().pixels, first.pixels);
+}
+
+// A picture kept ready (a window shown at every level's end) is decoded ahead, uploaded before it
+// is first shown and keeps its upload while out of sight; let go, it is an ordinary picture again.
+TEST_F(RendererTest, KeptPicturesAreUploadedAheadAndStayWhileOutOfSight) {
+    auto pattern = std::make_shared<Engine::Texture>(TestSupport::PatternTexture(64, 48));
+    const std::string file = env.dir.File("kept.png");
+    ASSERT_TRUE(Engine::SavePng(*pattern, file));
+    auto& image = AddRect(Root(), "Window", {100, 100, 500, 400}, {1, 1, 1, 1});
+    image.texture = pattern;
+    const Png expected = Shot();
+    auto picture = Engine::OpenPng(file);
+    ASSERT_TRUE(picture);
+    image.texture = picture;
+    image.Object().SetActive(false);
+
+    Engine::Prefetcher& pictures = env.runtime->Pictures();
+    EXPECT_EQ(pictures.KeepReady({&image.Object()}), 1u);
+    pictures.WaitIdle();
+    EXPECT_EQ(pictures.Deliver(), 1u);
+    Engine::Renderer& renderer = *backend->GetRenderer();
+    const auto uploads = renderer.Uploads();
+    renderer.Draw(*env.runtime, 108, 192);
+    EXPECT_EQ(renderer.Uploads(), uploads + 1) << "uploaded while out of sight";
+    for (std::uint64_t i = 0; i <= Engine::Renderer::UNUSED_FRAMES; ++i)
+        renderer.Draw(*env.runtime, 108, 192);
+    EXPECT_TRUE(picture->HasUploadedCopy()) << "kept past the cache's wait";
+    image.Object().SetActive(true);
+    EXPECT_EQ(Shot().pixels, expected.pixels);
+    EXPECT_EQ(renderer.Uploads(), uploads + 1) << "shown from the upload made ahead";
+
+    pictures.KeepReady({});
+    image.Object().SetActive(false);
+    for (std::uint64_t i = 0; i <= Engine::Renderer::UNUSED_FRAMES; ++i)
+        renderer.Draw(*env.runtime, 108, 192);
+    EXPECT_FALSE(picture->HasUploadedCopy());
+    EXPECT_EQ(pictures.Deliver(), 0u);
+    EXPECT_EQ(pictures.Pending(), 0u) << "no longer kept: not decoded again";
 }
 
 TEST_F(RendererTest, PersistentObjectsDrawAboveTheScene) {
