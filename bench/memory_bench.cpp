@@ -53,7 +53,8 @@ void BM_MemoryFiftyLevels(benchmark::State& state) {
 BENCHMARK(BM_MemoryFiftyLevels)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 // The game scene reloaded 1,000 times (drawn every tenth time): resident memory after 1,000
-// against after 10.
+// against after 10. Levels are seconds apart in play, so the picture worker has decoded what a
+// level start queued before the next one: each reload waits for it.
 void BM_MemoryThousandReloads(benchmark::State& state) {
     for (auto _ : state) {
         Bench::GameRun run(3);
@@ -65,6 +66,7 @@ void BM_MemoryThousandReloads(benchmark::State& state) {
         double after10 = 0;
         for (int i = 1; i <= 1000; ++i) {
             run.Game().Runtime().LoadSceneNow(App::Game::GAME_SCENE);
+            run.Runtime().Pictures().WaitIdle();
             run.Tick();
             if (i % 10 == 0) renderer->Draw(run.Runtime(), 1080, 1920);
             if (i == 10) after10 = Bench::ProcStatusMiB("VmRSS");

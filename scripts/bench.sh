@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds the release tree and runs every speed and memory benchmark, then prints each figure beside
 # its goal ("BM_SceneReload/... 1.2 ms < 1.5 ok"). Timed benchmarks run three times and report the
-# median; the two memory runs each get a process of their own so that nothing else is counted.
+# median; the level simulation and the two memory runs each get a process of their own so that
+# nothing else is counted.
 # Extra arguments go to every run (e.g. --benchmark_filter=Physics).
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -13,8 +14,11 @@ BENCH="$BUILD/blendora_bench"
 
 OUT="$(mktemp)"
 trap 'rm -f "$OUT"' EXIT
-"$BENCH" --benchmark_filter='-Memory' --benchmark_repetitions=3 --benchmark_report_aggregates_only=true \
-  --benchmark_counters_tabular=false "$@" 2>&1 | grep -v '_mean\|_stddev\|_cv' | tee -a "$OUT"
+TIMED=(--benchmark_repetitions=3 --benchmark_report_aggregates_only=true --benchmark_counters_tabular=false)
+"$BENCH" --benchmark_filter='-Memory|LevelSimulation' "${TIMED[@]}" "$@" 2>&1 | grep -v '_mean\|_stddev\|_cv' | tee -a "$OUT"
+# A simulated run of levels (autoplay, the tests) is a process of its own: the software renderers
+# and 800-drop worlds of the benchmarks above would leave its allocator in a state it never has.
+"$BENCH" --benchmark_filter='BM_LevelSimulation' "${TIMED[@]}" "$@" 2>&1 | grep -v '_mean\|_stddev\|_cv' | tee -a "$OUT"
 for run in BM_MemoryFiftyLevels BM_MemoryThousandReloads; do
   "$BENCH" --benchmark_filter="$run" "$@" 2>&1 | grep "$run" | tee -a "$OUT" || true
 done
