@@ -310,11 +310,15 @@ TEST(IngredientSettingsTest, MissingIconIsLoggedByItsLowerCaseName) {
     EXPECT_EQ(settings.AllIngredients()[1]->IngredientImage().Icon(), nullptr);
 }
 
+// Where the frame set `name` of an ingredient lives under the asset root `root`.
+std::string FrameFolder(const std::string& root, const std::string& name) {
+    return root + "/streaming/" +
+           PlatformExtension::FolderName(PlatformExtension::GetRuntimeOrEditorPlatform()) + "/" + name;
+}
+
 TEST(IngredientSettingsTest, FramesLoadInNameOrderAndReloadAfterARelease) {
     TestSupport::TempDir dir;
-    const std::string folder =
-        dir.Path() + "/streaming/" +
-        PlatformExtension::FolderName(PlatformExtension::GetRuntimeOrEditorPlatform()) + "/apple_ingredient/";
+    const std::string folder = FrameFolder(dir.Path(), "apple_ingredient") + "/";
     SettingsTest::WritePng(folder + "01.png", {0, 255, 0, 255});
     SettingsTest::WritePng(folder + "00.png", {255, 0, 0, 255});
     SettingsTest::WritePng(folder + "02.png", {0, 0, 255, 255});
@@ -347,9 +351,7 @@ TEST(IngredientSettingsTest, FramesLoadInNameOrderAndReloadAfterARelease) {
 TEST(IngredientSettingsTest, AFrameSetChangedBetweenLevelStartsIsListedAgain) {
     namespace fs = std::filesystem;
     TestSupport::TempDir dir;
-    const std::string folder =
-        dir.Path() + "/streaming/" +
-        PlatformExtension::FolderName(PlatformExtension::GetRuntimeOrEditorPlatform()) + "/pear_ingredient";
+    const std::string folder = FrameFolder(dir.Path(), "pear_ingredient");
     SettingsTest::WritePng(folder + "/00.png", {255, 0, 0, 255});
     SettingsTest::WritePng(folder + "/01.png", {0, 255, 0, 255});
     // Files written long ago (times close to now are not trusted to show the next change).
@@ -403,9 +405,7 @@ TEST(IngredientSettingsTest, AFrameSetChangedBetweenLevelStartsIsListedAgain) {
 
 TEST(IngredientSettingsTest, ABrokenFrameIsLoggedAndSkipped) {
     TestSupport::TempDir dir;
-    const std::string folder =
-        dir.Path() + "/streaming/" +
-        PlatformExtension::FolderName(PlatformExtension::GetRuntimeOrEditorPlatform()) + "/lime_ingredient/";
+    const std::string folder = FrameFolder(dir.Path(), "lime_ingredient") + "/";
     SettingsTest::WritePng(folder + "00.png", {255, 0, 0, 255});
     SettingsTest::WriteText(folder + "01.png", "\x89PNG but cut short");
     SettingsTest::WritePng(folder + "02.png", {0, 0, 255, 255});

@@ -55,6 +55,12 @@ class VideoWindow : public TestSupport::PlayedLevel {
             {"_stallSeconds", 1}}.dump();
         assetsDir = assets.Path();
     }
+    void WaitForCachedVideos() {
+        ASSERT_TRUE(TestSupport::RunFramesUntil(game->Runtime(), [&] {
+            return fs::exists(data.File("veggiedash.mp4")) && fs::exists(data.File("berrypop.mp4")) &&
+                   fs::exists(data.File("fruitstack.mp4"));
+        })) << "the videos are cached in the data folder";
+    }
     VideoWindowView* Window() {
         return game->Runtime().ActiveScene()->Root().GetComponentInChildren<VideoWindowView>();
     }
@@ -76,10 +82,7 @@ class VideoWindow : public TestSupport::PlayedLevel {
 
 TEST_F(VideoWindow, AWonLevelPlaysTheNextAppsCachedVideoAndATapOpensItsStorePage) {
     ASSERT_NO_FATAL_FAILURE(Start(1));
-    ASSERT_TRUE(TestSupport::RunFramesUntil(game->Runtime(), [&] {
-        return fs::exists(data.File("veggiedash.mp4")) && fs::exists(data.File("berrypop.mp4")) &&
-               fs::exists(data.File("fruitstack.mp4"));
-    })) << "the videos are cached in the data folder";
+    ASSERT_NO_FATAL_FAILURE(WaitForCachedVideos());
     VideoWindowView* window = Window();
     ASSERT_TRUE(window);
     EXPECT_FALSE(window->Visible());
@@ -145,10 +148,7 @@ TEST_F(VideoWindow, AWonLevelPlaysTheNextAppsCachedVideoAndATapOpensItsStorePage
 
 TEST_F(VideoWindow, WithoutTheDecoderModuleTheLevelEndsAsWithoutAVideo) {
     ASSERT_NO_FATAL_FAILURE(Start(1));
-    ASSERT_TRUE(TestSupport::RunFramesUntil(game->Runtime(), [&] {
-        return fs::exists(data.File("veggiedash.mp4")) && fs::exists(data.File("berrypop.mp4")) &&
-               fs::exists(data.File("fruitstack.mp4"));
-    })) << "the videos are cached in the data folder";
+    ASSERT_NO_FATAL_FAILURE(WaitForCachedVideos());
     TestSupport::TempDir empty;
     Window()->Player()->UseDecoderFolder(empty.Path());
     TestSupport::LogCapture log;
