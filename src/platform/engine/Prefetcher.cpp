@@ -32,8 +32,11 @@ bool Prefetcher::Prefetch(const TexturePtr& texture, bool first) {
         first_ -= static_cast<size_t>(
             std::count_if(jobs_.begin(), jobs_.begin() + static_cast<std::ptrdiff_t>(first_), expired));
         std::erase_if(jobs_, expired);
-        if (std::any_of(jobs_.begin(), jobs_.end(),
-                        [&](const Job& j) { return j.texture.lock() == texture; }))
+        // Nor is a picture queued again while the worker decodes it or its pixels wait to be handed over.
+        const auto same = [&](const auto& j) { return j.texture.lock() == texture; };
+        const bool decoding = !decoding_.owner_before(texture) && !texture.owner_before(decoding_);
+        if ((busy_ && decoding) || std::any_of(jobs_.begin(), jobs_.end(), same) ||
+            std::any_of(results_.begin(), results_.end(), same))
             return false;
         if (!worker_.joinable()) {
             // The PNG reader sets itself up on first use; that happens here, on the main thread.
@@ -106,6 +109,7 @@ void Prefetcher::Run() {
             continue;
         }
         busy_ = true;
+        decoding_ = job.texture;
         lock.unlock();
         Result result;
         result.pixels = std::move(job.pixels);
@@ -114,6 +118,7 @@ void Prefetcher::Run() {
         result.texture = std::move(job.texture);
         lock.lock();
         busy_ = false;
+        decoding_.reset();
         results_.push_back(std::move(result));
         if (jobs_.empty()) idle_.notify_all();
     }

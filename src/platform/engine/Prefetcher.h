@@ -71,6 +71,7 @@ class Prefetcher {
     size_t first_ = 0;  // jobs at the front of jobs_ queued with `first`
     std::vector<Result> results_;
     bool busy_ = false;
+    std::weak_ptr<Texture> decoding_;  // the picture the worker decodes while busy_
     bool stop_ = false;
     std::thread worker_;
 };

@@ -38,6 +38,7 @@ TEST(PrefetchTree, QueuesEachWaitingPictureOnceWithTheSamePixelsAsADecode) {
     EXPECT_EQ(prefetcher.PrefetchPictures(root, true), 2u);
     prefetcher.WaitIdle();
     EXPECT_FALSE(own->Decoded()) << "handed over only between frames";
+    EXPECT_EQ(prefetcher.PrefetchPictures(root, true), 0u) << "decoded and waiting: not queued again";
     EXPECT_EQ(prefetcher.Deliver(), 2u);
     EXPECT_EQ(shared->texture->Pixels(), LoadPng(dir.File("shared.png"))->Pixels());
     EXPECT_EQ(own->Pixels(), source.Pixels());
