@@ -14,30 +14,40 @@ Prefetcher::~Prefetcher() {
     {
         std::lock_guard lock(mutex_);
         stop_ = true;
-        jobs_.clear();
-        first_ = 0;
     }
     wake_.notify_all();
     if (worker_.joinable()) worker_.join();
+    // Pictures that outlive the queue may be queued by another prefetcher (a job the worker had
+    // taken is among the results by now).
+    for (const auto& j : jobs_)
+        if (auto texture = j.texture.lock()) texture->prefetchQueued = false;
+    for (const auto& r : results_)
+        if (auto texture = r.texture.lock()) texture->prefetchQueued = false;
+}
+
+void Prefetcher::DropGoneJobs() {
+    // Jobs of pictures that have gone are dropped (the worker skips them too).
+    const auto expired = [](const Job& j) { return j.texture.expired(); };
+    std::lock_guard lock(mutex_);
+    first_ -= static_cast<size_t>(
+        std::count_if(jobs_.begin(), jobs_.begin() + static_cast<std::ptrdiff_t>(first_), expired));
+    std::erase_if(jobs_, expired);
 }
 
 bool Prefetcher::Prefetch(const TexturePtr& texture, bool first) {
-    if (!texture || texture->Decoded() || texture->HasUploadedCopy() || texture->SourceFile().empty())
+    DropGoneJobs();
+    return Queue(texture, first);
+}
+
+bool Prefetcher::Queue(const TexturePtr& texture, bool first) {
+    // A picture waits in the queue once (a scene opened again asks for the same frames again), and
+    // is not queued again while it is decoded or its pixels wait to be handed over.
+    if (!texture || texture->prefetchQueued || texture->Decoded() || texture->HasUploadedCopy() ||
+        texture->SourceFile().empty())
         return false;
+    texture->prefetchQueued = true;
     {
         std::lock_guard lock(mutex_);
-        // Jobs of pictures that have gone are dropped (the worker skips them too), and a picture waits in
-        // the queue once (a scene opened again asks for the same frames again).
-        const auto expired = [](const Job& j) { return j.texture.expired(); };
-        first_ -= static_cast<size_t>(
-            std::count_if(jobs_.begin(), jobs_.begin() + static_cast<std::ptrdiff_t>(first_), expired));
-        std::erase_if(jobs_, expired);
-        // Nor is a picture queued again while the worker decodes it or its pixels wait to be handed over.
-        const auto same = [&](const auto& j) { return j.texture.lock() == texture; };
-        const bool decoding = !decoding_.owner_before(texture) && !texture.owner_before(decoding_);
-        if ((busy_ && decoding) || std::any_of(jobs_.begin(), jobs_.end(), same) ||
-            std::any_of(results_.begin(), results_.end(), same))
-            return false;
         if (!worker_.joinable()) {
             // The PNG reader sets itself up on first use; that happens here, on the main thread.
             IMG_Init(IMG_INIT_PNG);
@@ -72,21 +82,23 @@ void ForEachPicture(const GameObject& root, F&& use) {
 }  // namespace
 
 size_t Prefetcher::PrefetchPictures(const GameObject& root, bool first) {
+    DropGoneJobs();
     size_t queued = 0;
     ForEachPicture(root, [&](const TexturePtr& texture) {
-        if (Prefetch(texture, first)) ++queued;
+        if (Queue(texture, first)) ++queued;
     });
     return queued;
 }
 
 size_t Prefetcher::KeepReady(const std::vector<GameObject*>& roots) {
     kept_.clear();
+    DropGoneJobs();
     size_t queued = 0;
     for (const GameObject* root : roots)
         ForEachPicture(*root, [&](const TexturePtr& texture) {
             if (texture->SourceFile().empty()) return;
             kept_.push_back(texture);
-            if (Prefetch(texture, false)) ++queued;
+            if (Queue(texture, false)) ++queued;
         });
     return queued;
 }
@@ -109,7 +121,6 @@ void Prefetcher::Run() {
             continue;
         }
         busy_ = true;
-        decoding_ = job.texture;
         lock.unlock();
         Result result;
         result.pixels = std::move(job.pixels);
@@ -118,7 +129,6 @@ void Prefetcher::Run() {
         result.texture = std::move(job.texture);
         lock.lock();
         busy_ = false;
-        decoding_.reset();
         results_.push_back(std::move(result));
         if (jobs_.empty()) idle_.notify_all();
     }
@@ -131,12 +141,15 @@ size_t Prefetcher::Deliver() {
         std::lock_guard lock(mutex_);
         done.swap(results_);
     }
-    for (auto& r : done)
-        if (auto texture = r.texture.lock(); texture && r.ok && texture->Adopt(std::move(r.pixels))) ++taken;
+    for (auto& r : done) {
+        auto texture = r.texture.lock();
+        if (!texture) continue;
+        texture->prefetchQueued = false;
+        if (r.ok && texture->Adopt(std::move(r.pixels))) ++taken;
+    }
     std::erase_if(kept_, [](const std::weak_ptr<Texture>& k) { return k.expired(); });
-    for (const auto& k : kept_)
-        if (auto texture = k.lock(); !texture->Decoded() && !texture->HasUploadedCopy())
-            Prefetch(texture, false);
+    if (!kept_.empty()) DropGoneJobs();
+    for (const auto& k : kept_) Queue(k.lock(), false);
     return taken;
 }
 

@@ -62,6 +62,8 @@ class Prefetcher {
         bool ok = false;
     };
     void Run();
+    bool Queue(const TexturePtr& texture, bool first);
+    void DropGoneJobs();
 
     mutable std::mutex mutex_;
     std::condition_variable wake_;
@@ -71,7 +73,6 @@ class Prefetcher {
     size_t first_ = 0;  // jobs at the front of jobs_ queued with `first`
     std::vector<Result> results_;
     bool busy_ = false;
-    std::weak_ptr<Texture> decoding_;  // the picture the worker decodes while busy_
     bool stop_ = false;
     std::thread worker_;
 };

@@ -59,6 +59,9 @@ class Texture {
         if (uploadedCopies_ > 0) --uploadedCopies_;
     }
     bool HasUploadedCopy() const { return uploadedCopies_ > 0; }
+    // Set by a prefetcher (main thread) while the picture waits in its queue, is decoded or waits
+    // to be handed over, so that it is not queued twice.
+    bool prefetchQueued = false;
     // The PNG file the pixels come from; empty for textures made in memory.
     const std::string& SourceFile() const { return file_; }
     // Takes pixels decoded from SourceFile() elsewhere, when they are still unread here and have

@@ -2,15 +2,18 @@
 
 #include <fcntl.h>
 #include <sqlite3.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <algorithm>
 #include <cstring>
 #include <ctime>
 #include <filesystem>
+#include <vector>
 
 #include "platform/engine/Log.h"
 
@@ -131,6 +134,8 @@ std::unique_ptr<PreferenceStore> PreferenceStore::Open(const std::string& folder
         // Every commit reaches the disk before it returns, in either journal mode (the build's
         // default for the write-ahead log could be weaker).
         sqlite3_exec(db, "PRAGMA synchronous=FULL", nullptr, nullptr, nullptr);
+        sqlite3_exec(db, ("PRAGMA wal_autocheckpoint=" + std::to_string(LOG_PAGES)).c_str(), nullptr, nullptr,
+                     nullptr);
         std::string why;
         int check = QuickCheck(db, why);
         bool tableReady = false;
@@ -281,7 +286,40 @@ bool PreferenceStore::BeginIfNeeded() {
     }
     inTransaction_ = true;
     wrote_ = false;
+    MakeLogRoom();
     return true;
+}
+
+void PreferenceStore::MakeLogRoom() {
+    // Called holding the write lock: nobody else appends to the log meanwhile.
+    if (!wal_ || logRoomMade_) return;
+    logRoomMade_ = true;
+    int pageSize = 0;
+    sqlite3_stmt* st = nullptr;
+    if (sqlite3_prepare_v2(db_, "PRAGMA page_size", -1, &st, nullptr) == SQLITE_OK && sqlite3_step(st) == SQLITE_ROW)
+        pageSize = sqlite3_column_int(st, 0);
+    sqlite3_finalize(st);
+    if (pageSize <= 0) return;
+    // The log's header, then the frames (a header and a page each) written until a checkpoint
+    // lets the next commit start again at the top.
+    const off_t room = 32 + static_cast<off_t>(LOG_PAGES) * (24 + pageSize);
+    const int fd = ::open((path_ + "-wal").c_str(), O_WRONLY | O_CLOEXEC);
+    if (fd < 0) return;
+    struct stat info {};
+    if (fstat(fd, &info) == 0 && info.st_size < room) {
+        // Zeros past the end: no frame's checksum matches them, so a recovery stops there.
+        const std::vector<char> zeros(64 * 1024);
+        bool written = true;
+        for (off_t at = info.st_size; written && at < room;) {
+            const size_t part = static_cast<size_t>(std::min<off_t>(room - at, static_cast<off_t>(zeros.size())));
+            const ssize_t n = ::pwrite(fd, zeros.data(), part, at);
+            if (n <= 0 && errno != EINTR) written = false;
+            if (n > 0) at += n;
+        }
+        // Without the flush the blocks would be the file system's to place at the first commit.
+        if (written) ::fdatasync(fd);
+    }
+    ::close(fd);
 }
 
 void PreferenceStore::BeginBatch() {
@@ -296,6 +334,7 @@ void PreferenceStore::BeginBatch() {
     if (Exec("BEGIN IMMEDIATE")) {
         inTransaction_ = true;
         wrote_ = false;
+        MakeLogRoom();
     }
     sqlite3_busy_timeout(db_, busyWaitMs_);
 }

@@ -84,6 +84,11 @@ class PreferenceStore {
     void Withhold() { withheld_ = true; }
     bool Withheld() const { return withheld_; }
 
+    // Pages the write-ahead log takes before they are copied into prefs.db (about 125 saves) and
+    // the next commit writes the log from its top again. The log file is given that room with its
+    // first write, so a commit's flush overwrites blocks the file has rather than growing it.
+    static constexpr int LOG_PAGES = 250;
+
     // Only Open can make the token.
     class Token {
         Token() = default;
@@ -96,6 +101,7 @@ class PreferenceStore {
     enum Sql { SELECT_VALUE, SELECT_ONE, UPSERT, DELETE_KEY, SELECT_PREFIX, SQL_COUNT };
     sqlite3_stmt* Prepared(Sql sql) const;
     bool BeginIfNeeded();
+    void MakeLogRoom();  // once per open store, holding the write lock
     bool EnsureTable() const;
     bool Exec(const char* sql);
     void BeginBatch();
@@ -115,6 +121,7 @@ class PreferenceStore {
     int lostSaves_ = 0;
     bool withheld_ = false;
     bool wal_ = false;  // commits go to the write-ahead log prefs.db-wal
+    bool logRoomMade_ = false;  // the log has been given its LOG_PAGES of room
 };
 
 // The current UTC time as "YYYYMMDDTHHMMSS.mmmZ" (sorts by time), for names of kept copies.

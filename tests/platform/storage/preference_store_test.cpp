@@ -405,6 +405,13 @@ TEST(PreferenceStore, TheLogIsKeptWhileOpenAndGoesWithTheStore) {
         EXPECT_EQ(FilesIn(dir.Path()), (std::set<std::string>{"prefs.db"})) << "reading changes nothing";
         for (int i = 0; i < 3; ++i) ASSERT_TRUE(store->SetInt("n", i) && store->Flush());
         EXPECT_EQ(FilesIn(dir.Path()), (std::set<std::string>{"prefs.db", "prefs.db-wal", "prefs.db-shm"}));
+        // The log has its room from the first save, and many saves later it is no larger: it is
+        // written again from its top after each copy into prefs.db.
+        const auto room = std::filesystem::file_size(dir.File("prefs.db-wal"));
+        EXPECT_GE(room, static_cast<std::uintmax_t>(PreferenceStore::LOG_PAGES) * 4096u);
+        for (int i = 0; i < PreferenceStore::LOG_PAGES * 3; ++i)
+            ASSERT_TRUE(store->SetString("s", std::string(static_cast<size_t>(i % 7) * 100, 'x')) && store->Flush());
+        EXPECT_LE(std::filesystem::file_size(dir.File("prefs.db-wal")), room + 4 * (4096u + 24u));
         TestSupport::RawDb other(dir.File("prefs.db"));
         EXPECT_TRUE(other.PutInt("m", 7)) << "another program writes as before";
     }
@@ -426,6 +433,13 @@ TEST(PreferenceStore, ASaveReportedDoneSurvivesAProcessThatDiesWithoutClosing) {
     const Way ways[] = {
         {"flush",
          [](PreferenceStore& s) {
+             const bool ok = s.SetString("PREFS", "saved") && s.Flush();
+             return ok && s.SetString("late", "never flushed");
+         }},
+        {"many saves, the log written again from its top",
+         [](PreferenceStore& s) {
+             for (int i = 0; i < PreferenceStore::LOG_PAGES * 2; ++i)
+                 if (!s.SetString("PREFS", "save " + std::to_string(i)) || !s.Flush()) return false;
              const bool ok = s.SetString("PREFS", "saved") && s.Flush();
              return ok && s.SetString("late", "never flushed");
          }},
