@@ -222,6 +222,11 @@ class GameObject {
     GameObject* Child(size_t i) const { return children_[i].get(); }
     const std::vector<std::unique_ptr<GameObject>>& Children() const { return children_; }
     GameObject& CreateChild(std::string childName);
+    // Room for the children and components about to be added (a scene reader knows the counts).
+    void Reserve(size_t children, size_t components) {
+        children_.reserve(children);
+        components_.reserve(components);
+    }
     // Moves this object under `parent` as its last child. With worldPositionStays the object keeps
     // its world position; otherwise its anchored values are kept.
     void SetParent(GameObject& parent, bool worldPositionStays = false);

@@ -208,6 +208,7 @@ std::unique_ptr<GameObject> Scene::CloneTree(const GameObject& source, CloneMap&
     copy->rect = source.rect;
     copy->active_ = source.active_;
     map.Add(&source, copy.get());
+    copy->Reserve(source.children_.size(), source.components_.size());
     for (const auto& c : source.components_) {
         auto cc = c->Clone();
         if (!cc) {

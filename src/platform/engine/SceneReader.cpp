@@ -78,7 +78,8 @@ void SceneReader::BuildObject(const nlohmann::ordered_json& j, GameObject& paren
     // One walk over the entry's fields; each is then read in its fixed order.
     const nlohmann::ordered_json *nameValue = nullptr, *active = nullptr, *rect = nullptr,
                                  *components = nullptr, *children = nullptr;
-    for (const auto& [key, value] : j.get_ref<const nlohmann::ordered_json::object_t&>()) {
+    for (const auto& [field, value] : j.get_ref<const nlohmann::ordered_json::object_t&>()) {
+        const std::string_view key = field;  // compared by length first
         const nlohmann::ordered_json** slot = key == "name"         ? &nameValue
                                               : key == "active"     ? &active
                                               : key == "rect"       ? &rect
@@ -96,6 +97,8 @@ void SceneReader::BuildObject(const nlohmann::ordered_json& j, GameObject& paren
         Fail("name", "'" + name + "' is not a valid object name");
     GameObject& o = parent.CreateChild(std::move(name));
     current_ = &o;
+    o.Reserve(children && children->is_array() ? children->size() : 0,
+              components && components->is_array() ? components->size() : 0);
     if (active) {
         if (!active->is_boolean()) Fail("active", "must be true or false");
         o.SetActive(active->get<bool>());
@@ -125,7 +128,7 @@ void SceneReader::ReadRect(const nlohmann::ordered_json& j, RectTransform& r, Sc
     if (!j.is_object()) reader.Fail("rect", "must be an object");
     // One pass over the fields (each lookup by name would walk them all again).
     for (auto it = j.begin(); it != j.end(); ++it) {
-        const std::string& key = it.key();
+        const std::string_view key = it.key();  // compared by length first
         const auto& v = it.value();
         if (key == "anchorMin")
             r.anchorMin = reader.Vec2Value(v, "rect.anchorMin");
