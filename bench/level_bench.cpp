@@ -326,6 +326,6 @@ BENCHMARK(BM_LevelSimulation)
     ->ArgNames({"level", "data_in_memory"})
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond)
-    ->Iterations(5);
+    ->Iterations(30);
 
 }  // namespace
