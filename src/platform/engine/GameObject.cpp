@@ -194,27 +194,21 @@ namespace {
 // Stamps are unique across objects, so a new parent never looks like the old one.
 std::uint64_t nextGeometryStamp = 0;
 std::uint64_t nextGeometryPass = 0;
-std::uint64_t currentGeometryPass = 0;  // 0: no pass open
 }  // namespace
 
-GeometryPass::GeometryPass() : outer_(currentGeometryPass) {
+GeometryPass::GeometryPass() : outer_(current_) {
     // A pass inside a pass keeps the outer one: nothing may change until the outer one ends.
-    if (!outer_) currentGeometryPass = ++nextGeometryPass;
+    if (!outer_) current_ = ++nextGeometryPass;
 }
 
 GeometryPass::~GeometryPass() {
-    currentGeometryPass = outer_;
-}
-
-const GameObject::GeometryCache& GameObject::Geometry() const {
-    if (currentGeometryPass && geometry_.pass == currentGeometryPass) return geometry_;
-    return GeometryUnder(parent_ ? &parent_->Geometry() : nullptr);
+    current_ = outer_;
 }
 
 const GameObject::GeometryCache& GameObject::GeometryUnder(const GeometryCache* parent) const {
     const std::uint64_t parentStamp = parent ? parent->stamp : 0;
     GeometryCache& g = geometry_;
-    g.pass = currentGeometryPass;
+    g.pass = GeometryPass::Current();
     if (g.stamp != 0 && g.parentStamp == parentStamp && std::memcmp(&g.rect, &rect, sizeof rect) == 0)
         return g;
     g.rect = rect;

@@ -194,7 +194,11 @@ class GeometryPass {
     GeometryPass(const GeometryPass&) = delete;
     GeometryPass& operator=(const GeometryPass&) = delete;
 
+    // The pass open now (0: none).
+    static std::uint64_t Current() { return current_; }
+
   private:
+    static inline std::uint64_t current_ = 0;
     std::uint64_t outer_;
 };
 
@@ -329,7 +333,10 @@ class GameObject {
         Affine inverseWorld;
         bool inverseValid = false;
     };
-    const GeometryCache& Geometry() const;
+    const GeometryCache& Geometry() const {
+        if (GeometryPass::Current() && geometry_.pass == GeometryPass::Current()) return geometry_;
+        return GeometryUnder(parent_ ? &parent_->Geometry() : nullptr);
+    }
     // The same with the parent's values already at hand (nullptr for a root).
     const GeometryCache& GeometryUnder(const GeometryCache* parent) const;
     Vec2 AnchorReferenceIn(Vec2 parentSize) const;
