@@ -313,8 +313,10 @@ void PreferenceStore::MakeLogRoom() {
         for (off_t at = info.st_size; written && at < room;) {
             const size_t part = static_cast<size_t>(std::min<off_t>(room - at, static_cast<off_t>(zeros.size())));
             const ssize_t n = ::pwrite(fd, zeros.data(), part, at);
-            if (n <= 0 && errno != EINTR) written = false;
-            if (n > 0) at += n;
+            if (n > 0)
+                at += n;
+            else if (n == 0 || errno != EINTR)
+                written = false;
         }
         // Without the flush the blocks would be the file system's to place at the first commit.
         if (written) ::fdatasync(fd);
