@@ -319,6 +319,48 @@ TEST(SavedStateBusy, AStoreHeldForAMomentIsWaitedFor) {
     EXPECT_EQ(Parsed(ReadStore(dir.Path()).prefs)["Coins"], 99999);
 }
 
+// Another program holds the store while the game starts: the game waits for it once in all (not
+// once per read and write), plays that level from a fresh state that saves nothing, and at the
+// next level start, the store let go, goes on from the save and saves again.
+TEST(SavedStateBusy, AHeldStoreIsWaitedForOnceAndTheNextLevelGoesOnFromTheSave) {
+    TestSupport::TempDir dir;
+    TestSupport::RawDb db(dir.File("prefs.db"));
+    db.Put(UserData::DATA, LEVEL40);
+    ASSERT_TRUE(db.Hold());
+    TestSupport::LogCapture log;
+    App::GameOptions o;
+    o.assetsDir = BLENDORA_TEST_ASSETS;
+    o.dataDir = dir.Path();
+    o.seed = 3;
+    o.seeded = true;
+    o.storeBusyWaitMs = 500;
+    std::string error;
+    const auto start = std::chrono::steady_clock::now();
+    auto game = App::Game::Create(o, error);
+    ASSERT_TRUE(game) << error;
+    ASSERT_TRUE(game->Open(App::Game::GAME_SCENE));
+    game->Runtime().Tick(1.0 / 60.0);
+    const std::chrono::duration<double> waited = std::chrono::steady_clock::now() - start;
+    EXPECT_LT(waited.count(), 1.5) << "one wait of 0.5 s in all";
+    auto inMemory = [&game] { return game->Context()->GetInjector().Get<UserData>(); };
+    ASSERT_TRUE(game->Context());
+    EXPECT_TRUE(inMemory()->MemoryOnly());
+    EXPECT_EQ(inMemory()->Level, 1);
+
+    ASSERT_TRUE(db.Release());
+    ASSERT_TRUE(game->Runtime().LoadSceneNow(App::Game::GAME_SCENE));
+    game->Runtime().Tick(1.0 / 60.0);
+    const auto data = inMemory();
+    EXPECT_FALSE(data->MemoryOnly());
+    EXPECT_EQ(data->Level, 40);
+    data->AddCoins(1);
+    EXPECT_TRUE(data->Save());
+    const std::uint32_t coins = data->Coins;
+    game.reset();
+    EXPECT_EQ(Parsed(ReadStore(dir.Path()).prefs)["Coins"], coins);
+    EXPECT_EQ(Parsed(ReadStore(dir.Path()).prefs)["Level"], 40);
+}
+
 // A prefs.db that is not a database is moved aside and the game starts with a new store.
 TEST(DamagedStoreFile, IsMovedAsideAndANewStoreStarts) {
     struct FileCase {

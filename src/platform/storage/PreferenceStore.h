@@ -1,4 +1,5 @@
 #pragma once
+#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -10,6 +11,17 @@ struct sqlite3_stmt;
 
 namespace Storage {
 
+// One wait for another program that holds a database: it starts at the first refusal and ends
+// `budget` later; then nothing waits until it is started anew.
+struct HeldWait {
+    std::chrono::milliseconds budget;
+    bool started = false;
+    bool spent = false;
+    std::chrono::steady_clock::time_point ends{};
+};
+// Sleeps a moment and says whether to try again (the wait has time left).
+bool WaitOnce(HeldWait& wait);
+
 // The key-value preference store: strings and integers by key in SQLite
 // (table prefs(key TEXT PRIMARY KEY, value)). Writes collect in an open transaction; Flush commits
 // it, so a flushed change is on disk and an unflushed one is lost with the process. From its first
@@ -17,7 +29,9 @@ namespace Storage {
 // commit); a closed store leaves prefs.db alone again, in the plain rollback mode.
 class PreferenceStore {
   public:
-    // How long a statement waits for another connection that holds the database.
+    // How long the store waits for another connection that holds the database. It waits once:
+    // while the other goes on holding it, further reads and writes are refused at once (reads
+    // report Busy), until one gets through again.
     static constexpr int DEFAULT_BUSY_WAIT_MS = 2000;
 
     // Opens (creating when needed) <folder>/prefs.db. A file that is not a database (garbage, a
@@ -79,14 +93,11 @@ class PreferenceStore {
     void ReportLostSave() { ++lostSaves_; }
     int LostSaves() const { return lostSaves_; }
 
-    // The stored state could not be read: nothing is written for the rest of the run, and the
-    // writes that are refused are not logged again (one line already said why).
-    void Withhold() { withheld_ = true; }
-    bool Withheld() const { return withheld_; }
-
     // Pages the write-ahead log takes before they are copied into prefs.db (about 125 saves) and
-    // the next commit writes the log from its top again. The log file is given that room with its
-    // first write, so a commit's flush overwrites blocks the file has rather than growing it.
+    // the next commit writes the log from its top again. The log grows with its frames only, and
+    // is trimmed back to that size after a copy (SQLite's journal_size_limit). A commit the disk
+    // has no room for is tried once more after the log has been copied into prefs.db and
+    // emptied, so a save that fits the disk's free space succeeds.
     static constexpr int LOG_PAGES = 250;
 
     // Only Open can make the token.
@@ -101,7 +112,18 @@ class PreferenceStore {
     enum Sql { SELECT_VALUE, SELECT_ONE, UPSERT, DELETE_KEY, SELECT_PREFIX, SQL_COUNT };
     sqlite3_stmt* Prepared(Sql sql) const;
     bool BeginIfNeeded();
-    void MakeLogRoom();  // once per open store, holding the write lock
+    // The writes of the open transaction, in order: what a commit retried after a full disk
+    // writes again.
+    struct Write {
+        enum Kind { TEXT, INTEGER, DELETE, DELETE_ALL } kind;
+        std::string key;
+        std::string text;
+        std::int64_t integer = 0;
+    };
+    bool Apply(const Write& write);
+    bool Record(Write write);
+    void EndTransaction();
+    bool RetryAfterEmptyingTheLog();
     bool EnsureTable() const;
     bool Exec(const char* sql);
     void BeginBatch();
@@ -119,9 +141,16 @@ class PreferenceStore {
     bool flushWanted_ = false;
     mutable bool tableReady_ = false;
     int lostSaves_ = 0;
-    bool withheld_ = false;
+    // The one wait for another program that holds the store (see DEFAULT_BUSY_WAIT_MS).
+    static int OnBusy(void* self, int count);
+    void Reached(bool write) const;
+    bool writing_ = false;  // the statement running takes the write lock
+    bool noWait_ = false;
+    mutable HeldWait wait_{std::chrono::milliseconds(busyWaitMs_)};
+    mutable bool readWaitSpent_ = false;
+    mutable bool writeWaitSpent_ = false;
     bool wal_ = false;  // commits go to the write-ahead log prefs.db-wal
-    bool logRoomMade_ = false;  // the log has been given its LOG_PAGES of room
+    std::vector<Write> writes_;
 };
 
 // The current UTC time as "YYYYMMDDTHHMMSS.mmmZ" (sorts by time), for names of kept copies.
