@@ -283,15 +283,81 @@ void PreferenceStore::Reached(bool write) const {
 }
 
 PreferenceStore::~PreferenceStore() {
+    Close();
+}
+
+void PreferenceStore::Close() {
+    if (!db_) return;
     // Writes that were never flushed are dropped, as when the process ends.
     if (inTransaction_ && !sqlite3_get_autocommit(db_)) Exec("ROLLBACK");
-    for (sqlite3_stmt* st : statements_) sqlite3_finalize(st);
+    for (sqlite3_stmt*& st : statements_) {
+        sqlite3_finalize(st);
+        st = nullptr;
+    }
     // A closed store leaves prefs.db alone in its folder, in the plain rollback mode: the log is
     // copied into it and removed, or the kept journal goes (unless another program holds the
     // file now; that is not waited for, and the last one to close it removes the log).
     noWait_ = true;
     Exec("PRAGMA journal_mode=DELETE");
     sqlite3_close(db_);
+    db_ = nullptr;
+    noWait_ = false;
+}
+
+bool PreferenceStore::FileGone() const {
+    struct stat info {};
+    return ::stat(path_.c_str(), &info) != 0 && errno == ENOENT;
+}
+
+bool PreferenceStore::WriteNewFile() {
+    // What the deleted file held (its last commit) goes into a new file beside it, which takes
+    // the deleted one's place; the open transaction's writes go again into the new store.
+    Engine::Log::Error("Preference store " + path_ +
+                       " was deleted while the game ran; writing what it held to a new store");
+    std::vector<Write> writes = std::move(writes_);
+    if (inTransaction_ && !sqlite3_get_autocommit(db_)) Exec("ROLLBACK");
+    EndTransaction();
+    const std::string fresh = path_ + ".new";
+    std::error_code ec;
+    std::filesystem::remove(fresh, ec);
+    sqlite3_stmt* st = nullptr;
+    bool copied = sqlite3_prepare_v2(db_, "VACUUM INTO ?1", -1, &st, nullptr) == SQLITE_OK;
+    if (copied) {
+        sqlite3_bind_text(st, 1, fresh.c_str(), -1, SQLITE_TRANSIENT);
+        copied = sqlite3_step(st) == SQLITE_DONE;
+    }
+    sqlite3_finalize(st);
+    if (!copied) {
+        Engine::Log::Error("Preference store " + path_ +
+                           ": no new store could be written: " + sqlite3_errmsg(db_));
+        std::filesystem::remove(fresh, ec);
+        return false;
+    }
+    // Out of the write-ahead mode, the deleted file's log and index leave the folder (they must not
+    // be read as the new file's); the connection stays until the new store is open.
+    noWait_ = true;
+    Exec("PRAGMA journal_mode=DELETE");
+    noWait_ = false;
+    wal_ = false;
+    for (const char* suffix : {"-wal", "-shm"}) std::filesystem::remove(path_ + suffix, ec);
+    std::filesystem::rename(fresh, path_, ec);
+    const std::string folder = std::filesystem::path(path_).parent_path().string();
+    auto reopened = ec ? nullptr : Open(folder, busyWaitMs_);
+    if (!reopened) {
+        Engine::Log::Error("Preference store " + path_ + ": the new store cannot be opened");
+        return false;
+    }
+    Close();
+    std::swap(db_, reopened->db_);
+    wal_ = reopened->wal_;
+    tableReady_ = reopened->tableReady_;
+    sqlite3_busy_handler(db_, &PreferenceStore::OnBusy, this);
+    if (!BeginIfNeeded()) return false;
+    for (const Write& w : writes)
+        if (!Apply(w)) return false;
+    writes_ = std::move(writes);
+    wrote_ = !writes_.empty();
+    return true;
 }
 
 void PreferenceStore::UseWriteAheadLog() {
@@ -475,6 +541,11 @@ bool PreferenceStore::Flush() {
 }
 
 bool PreferenceStore::Commit() {
+    if (FileGone() && !WriteNewFile()) {
+        if (inTransaction_ && db_ && !sqlite3_get_autocommit(db_)) Exec("ROLLBACK");
+        EndTransaction();
+        return false;
+    }
     writing_ = true;
     const bool committed = Exec("COMMIT");
     writing_ = false;

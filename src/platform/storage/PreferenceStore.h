@@ -67,8 +67,9 @@ class PreferenceStore {
     bool DeleteKey(const std::string& key);
     bool DeleteAll();
     // Commits pending writes. False when the commit failed (read-only folder, full disk); the
-    // pending writes are then rolled back and logged. Inside a Batch the commit waits for the
-    // batch's end.
+    // pending writes are then rolled back and logged. A prefs.db deleted while open is noticed
+    // here: one error line says so and what the store held goes into a new prefs.db with them. Inside a Batch
+    // the commit waits for the batch's end.
     bool Flush();
 
     // While a batch lives (a scene load), the store's reads and writes share one transaction: the
@@ -124,6 +125,10 @@ class PreferenceStore {
     bool Record(Write write);
     void EndTransaction();
     bool RetryAfterEmptyingTheLog();
+    void Close();
+    // prefs.db was deleted while open (its writes would go into a file no one can find).
+    bool FileGone() const;
+    bool WriteNewFile();
     bool EnsureTable() const;
     bool Exec(const char* sql);
     void BeginBatch();

@@ -649,3 +649,36 @@ TEST(PreferenceStoreFullDisk, SavesThatFitSucceedAndNoRoomIsTakenAhead) {
         EXPECT_EQ(PreferenceStore::Open(dir.Path())->GetString("PREFS").rfind(R"({"Level":400,)", 0), 0u);
     }
 }
+
+// prefs.db deleted while the game runs (alone, or with its log and index): the next save notices
+// that the open file is no longer in the folder, says so in one line, and writes what the store
+// held, with the save, to a new prefs.db that later saves go on into.
+TEST(PreferenceStore, AStoreDeletedWhileOpenIsWrittenAnewAtTheNextSave) {
+    struct Way {
+        const char* label;
+        std::vector<std::string> deleted;
+    };
+    const Way ways[] = {{"prefs.db alone", {"prefs.db"}},
+                        {"with its log and index", {"prefs.db", "prefs.db-wal", "prefs.db-shm"}}};
+    for (const Way& way : ways) {
+        SCOPED_TRACE(way.label);
+        TestSupport::TempDir dir;
+        EngineTest::LogCapture log;
+        auto store = PreferenceStore::Open(dir.Path());
+        ASSERT_TRUE(store);
+        ASSERT_TRUE(store->SetString("kept", "from before") && store->Flush());
+        ASSERT_TRUE(store->SetInt("n", 1) && store->Flush());
+        for (const auto& name : way.deleted) std::filesystem::remove(dir.File(name));
+        ASSERT_TRUE(store->SetInt("n", 2) && store->Flush());
+        ASSERT_EQ(log.errors.size(), 1u);
+        EXPECT_NE(log.errors[0].find("was deleted"), std::string::npos) << log.errors[0];
+        ASSERT_TRUE(std::filesystem::exists(dir.File("prefs.db")));
+        ASSERT_TRUE(store->SetString("later", "x") && store->Flush());
+        EXPECT_EQ(log.errors.size(), 1u);
+        store.reset();
+        auto reopened = PreferenceStore::Open(dir.Path());
+        EXPECT_EQ(reopened->GetString("kept"), "from before");
+        EXPECT_EQ(reopened->GetInt("n"), 2);
+        EXPECT_EQ(reopened->GetString("later"), "x");
+    }
+}
