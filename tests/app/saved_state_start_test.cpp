@@ -6,6 +6,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <mutex>
@@ -406,3 +407,42 @@ TEST(DamagedStoreFile, IsMovedAsideAndANewStoreStarts) {
 }
 
 }  // namespace
+
+// A damaged notifications.db (a stored field of the wrong type, a record that is no JSON object,
+// a file that is no database) is set aside like a damaged prefs.db, with one line, and the game
+// starts with a new scheduler file.
+TEST(DamagedSchedulerFile, IsMovedAsideAndTheGameStarts) {
+    struct FileCase {
+        const char* label;
+        const char* record;  // the stored channel record; nullptr: the file is garbage
+    };
+    const FileCase cases[] = {
+        {"field of the wrong type", R"({"name":"Blendora Channel","importance":"high"})"},
+        {"record that is no object", R"([1,2,3])"},
+        {"not a database", nullptr},
+    };
+    for (const FileCase& c : cases) {
+        SCOPED_TRACE(c.label);
+        TestSupport::TempDir dir;
+        const std::string file = dir.File("notifications.db");
+        if (c.record) {
+            TestSupport::RawDb db(file);
+            ASSERT_TRUE(db.Exec("CREATE TABLE channels(id TEXT PRIMARY KEY, record TEXT NOT NULL)"));
+            ASSERT_TRUE(
+                db.Exec(std::string("INSERT INTO channels VALUES('blendora_channel', '") + c.record + "')"));
+        } else {
+            std::ofstream(file) << std::string(4096, 'g');
+        }
+        const StartResult r = Start(dir.Path());
+        EXPECT_TRUE(r.started);
+        EXPECT_FALSE(r.quit);
+        ASSERT_EQ(r.errors.size(), 1u);
+        EXPECT_NE(r.errors[0].find("notifications.db is damaged"), std::string::npos) << r.errors[0];
+        int aside = 0;
+        for (const auto& e : std::filesystem::directory_iterator(dir.Path()))
+            aside += e.path().filename().string().rfind("notifications.db.damaged-", 0) == 0;
+        EXPECT_EQ(aside, 1);
+        // The new file holds the channel again, and the next start says nothing.
+        EXPECT_TRUE(Start(dir.Path()).errors.empty());
+    }
+}

@@ -110,8 +110,8 @@ std::string JournalMode(sqlite3* db, const char* set = nullptr) {
     return mode;
 }
 
-// Moves a damaged database file (and its journal or write-ahead log) aside; the new name, or ""
-// on failure.
+}  // namespace
+
 std::string MoveAside(const std::string& path) {
     const std::string target = path + ".damaged-" + UtcStamp();
     std::error_code ec;
@@ -124,8 +124,6 @@ std::string MoveAside(const std::string& path) {
     }
     return target;
 }
-
-}  // namespace
 
 std::string UtcStamp() {
     using namespace std::chrono;

@@ -160,6 +160,9 @@ class PreferenceStore {
 
 // The current UTC time as "YYYYMMDDTHHMMSS.mmmZ" (sorts by time), for names of kept copies.
 std::string UtcStamp();
+// Moves a damaged database file (and its journal or write-ahead log) to
+// <path>.damaged-<UTC time>; the new name, or "" on failure.
+std::string MoveAside(const std::string& path);
 
 // The persistent data folder: where the store and other saved files live.
 class DataFolder {
