@@ -32,15 +32,15 @@ std::string Text(const nlohmann::json& entry, const char* key) {
     return it != entry.end() && it->is_string() ? it->get<std::string>() : std::string();
 }
 
-bool VideoLinkAllowed(const std::string& url) {
-    const std::string lower = Lower(url.substr(0, 8));
-    if (lower.rfind("https://", 0) == 0) return true;
-    if (lower.rfind("http://", 0) != 0) return false;
-    const std::string rest = url.substr(7);
-    return Net::IsLoopbackHost(rest.substr(0, rest.find('/')));
-}
-
 }  // namespace
+
+bool ConfigController::IsVideoLinkAllowed(const std::string& url) {
+    // Read by the parser the download uses, so the host checked is the host asked.
+    const auto parts = Net::ParseUrl(url);
+    if (!parts || parts->userInfo) return false;
+    if (parts->scheme == "https") return true;
+    return parts->scheme == "http" && Net::IsLoopbackHost(parts->host);
+}
 
 const std::string& VideoData::url() const {
     return IsAndroid() ? m : s;
@@ -100,8 +100,10 @@ std::optional<VideoAds> ConfigController::ParseVideoAds(const std::string& body,
             Engine::Log::Error("Video ad skipped: its id is not a plain file name");
             continue;
         }
-        if (!VideoLinkAllowed(d.v)) {
-            Engine::Log::Error("Video ad " + d.id + " skipped: its video link is not https");
+        if (!IsVideoLinkAllowed(d.v)) {
+            Engine::Log::Error(
+                "Video ad " + d.id +
+                " skipped: its video link is not https (or http on this machine) without user info");
             continue;
         }
         if (static_cast<int>(result.ads.size()) >= config.maxAds) {

@@ -72,6 +72,8 @@ class ConfigController : public Engine::Component {
     static std::optional<VideoAds> ParseVideoAds(const std::string& body,
                                                  const Data::CrossPromotionConfig& config,
                                                  std::string& error);
+    // https, or http to this machine; never with user info (user:password@) before the host.
+    static bool IsVideoLinkAllowed(const std::string& url);
     // Letters, digits, '_', '-' and '.', not starting with '.', at most MAX_ID_LENGTH.
     static bool IsPlainFileName(const std::string& id);
     // Whether `id` names this app: the end of the app's identifier, letter case ignored.

@@ -291,6 +291,43 @@ TEST_F(CrossPromotion, HostileIdsAndVideoLinksAreSkippedAndNothingLandsOutsideTh
     EXPECT_TRUE(opener.Opened().empty());
 }
 
+// "Plain http only for this machine" read from the link as libcurl reads it: user info before the
+// host would send the download elsewhere, so a link with any is refused.
+TEST_F(CrossPromotion, VideoLinksWithUserInfoOrAnotherHostAreRefused) {
+    const std::string path = "/videos/sample.mp4";
+    const std::string refused[] = {
+        "http://localhost:1@" + server.Host() + path,
+        "http://localhost@" + server.Host() + path,
+        "https://user:secret@" + server.Host() + path,
+        "http://;login@" + server.Host() + path,
+        "http://localhost.example" + path,
+        "http://127.0.0.1.example" + path,
+        "ftp://" + server.Host() + path,
+        "http:///" + path,
+    };
+    std::vector<nlohmann::json> ads;
+    int n = 0;
+    for (const auto& link : refused) {
+        auto e = Entry("refused" + std::to_string(n++));
+        e["v"] = link;
+        ads.push_back(e);
+    }
+    auto upper = Entry("upper");
+    upper["v"] = "HTTP://" + server.Host() + path;
+    ads.push_back(upper);
+    ads.push_back(Entry("ok"));
+    ServeList(ads);
+    Init();
+    ASSERT_TRUE(WaitForList());
+    ASSERT_TRUE(Settle());
+    std::vector<std::string> kept;
+    for (const auto& d : Controller().Ads()->ads) kept.push_back(d.id);
+    EXPECT_EQ(kept, (std::vector<std::string>{"upper", "ok"}));
+    EXPECT_EQ(server.Hits(path), 2);
+    for (const char* ok : {"https://cdn.example/v.mp4", "http://[::1]:8080/v.mp4", "http://localhost/v.mp4"})
+        EXPECT_TRUE(ConfigController::IsVideoLinkAllowed(ok)) << ok;
+}
+
 TEST_F(CrossPromotion, VideosOverTheCapOrStalledAreNotKept) {
     HttpTestServer::Route big;
     big.kind = HttpTestServer::Kind::Oversize;
