@@ -100,6 +100,12 @@ std::optional<VideoAds> ConfigController::ParseVideoAds(const std::string& body,
             Engine::Log::Error("Video ad skipped: its id is not a plain file name");
             continue;
         }
+        if (d.v.size() > MAX_LINK_BYTES || d.s.size() > MAX_LINK_BYTES || d.m.size() > MAX_LINK_BYTES) {
+            Engine::Log::Error("Video ad " + d.id + " skipped: a link is longer than " +
+                               std::to_string(MAX_LINK_BYTES) + " bytes");
+            continue;
+        }
+        d.name = Engine::TextPrefix(d.name, MAX_NAME_BYTES);
         if (!IsVideoLinkAllowed(d.v)) {
             Engine::Log::Error(
                 "Video ad " + d.id +

@@ -46,6 +46,10 @@ class ConfigController : public Engine::Component {
     static constexpr const char* OBJECT_NAME = "ConfigController";
     static constexpr const char* VIDEO_EXTENSION = ".mp4";
     static constexpr std::size_t MAX_ID_LENGTH = 64;
+    // Texts of the list are capped: a name is cut to MAX_NAME_BYTES (and fitted to its label), an
+    // entry with a link longer than MAX_LINK_BYTES is skipped.
+    static constexpr std::size_t MAX_NAME_BYTES = 48;
+    static constexpr std::size_t MAX_LINK_BYTES = 2048;
 
     // The run's instance, made on first access on an object that survives scene loads.
     static ConfigController& Instance(Engine::Runtime& runtime);

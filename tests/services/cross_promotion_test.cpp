@@ -328,6 +328,23 @@ TEST_F(CrossPromotion, VideoLinksWithUserInfoOrAnotherHostAreRefused) {
         EXPECT_TRUE(ConfigController::IsVideoLinkAllowed(ok)) << ok;
 }
 
+// Texts of the list are capped: a name of thousands of characters is cut (the label fits what is
+// left), an entry with a link of thousands of bytes is skipped.
+TEST_F(CrossPromotion, LongNamesAreCutAndLongLinksSkipped) {
+    auto longName = Entry("longname");
+    longName["name"] = std::string(3000, 'N');
+    auto longLink = Entry("longlink");
+    longLink["s"] = "https://play.example/" + std::string(2100, 'l');
+    ServeList({longName, longLink});
+    Init();
+    ASSERT_TRUE(WaitForList());
+    ASSERT_EQ(Controller().Ads()->ads.size(), 1u);
+    const auto& kept = Controller().Ads()->ads[0];
+    EXPECT_EQ(kept.id, "longname");
+    EXPECT_LE(kept.name.size(), ConfigController::MAX_NAME_BYTES + 3);
+    EXPECT_EQ(kept.name.rfind("NNNN", 0), 0u);
+}
+
 TEST_F(CrossPromotion, VideosOverTheCapOrStalledAreNotKept) {
     HttpTestServer::Route big;
     big.kind = HttpTestServer::Kind::Oversize;
