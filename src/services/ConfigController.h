@@ -45,6 +45,8 @@ class ConfigController : public Engine::Component {
     static constexpr const char* LastShowedAdKey = "lastShowedAdId";
     static constexpr const char* OBJECT_NAME = "ConfigController";
     static constexpr const char* VIDEO_EXTENSION = ".mp4";
+    // A video being downloaded: <id>.mp4.download until it has been checked to open as a video.
+    static constexpr const char* DOWNLOAD_SUFFIX = ".download";
     static constexpr std::size_t MAX_ID_LENGTH = 64;
     // Texts of the list are capped: a name is cut to MAX_NAME_BYTES (and fitted to its label), an
     // entry with a link longer than MAX_LINK_BYTES is skipped.
@@ -88,12 +90,15 @@ class ConfigController : public Engine::Component {
   private:
     Engine::Routine DownloadList();
     void HandleList(const Net::HttpResponse& response);
+    // Removes the cached videos (and half-done downloads) the list read last does not name.
+    void PruneCache();
     void ProcessData(VideoData& data);
     bool Reachable() const;
     void DetachRetry();
 
     bool _init = false;
     std::optional<VideoAds> _videoAds;
+    std::size_t cacheLeft_ = 0;  // room left in the video cache while the list is processed
     Data::CrossPromotionConfig config_;
     Engine::Signal<bool>* retrySignal_ = nullptr;
     // The retry trigger while a failed attempt waits for it.

@@ -50,6 +50,7 @@ class VideoWindow : public TestSupport::PlayedLevel {
             {"_maxListDepth", 8},
             {"_maxAds", 16},
             {"_maxVideoBytes", 4194304},
+            {"_maxCacheBytes", 16777216},
             {"_listTimeoutSeconds", 10},
             {"_videoTimeoutSeconds", 10},
             {"_stallSeconds", 1}}.dump();
