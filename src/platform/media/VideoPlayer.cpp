@@ -160,6 +160,12 @@ void VideoPlayer::Update() {
     // Catch up with the clock, a few frames at most per update.
     for (int i = 0; i < 4 && shownTime_ + 1e-6 < clock_; ++i) {
         if (DecodeNext()) continue;
+        // A frame that cannot be decoded (not the end of the video) stops it for good.
+        if (const std::string why = decoder_->api->lastError(decoder_->video); !why.empty()) {
+            Engine::Log::Error("Video " + url + ": " + why);
+            playing_ = false;
+            return;
+        }
         if (!isLooping) {
             playing_ = false;
             return;
