@@ -54,18 +54,26 @@ def main():
             keep = os.path.join(work, "keep")
             shutil.copytree(data, keep)
             if mount_small_disk(data):
+                # The saved state moves there; another program's file leaves 200 KB free.
                 for name in os.listdir(keep):
-                    shutil.copy2(os.path.join(keep, name), data)
+                    if name.startswith(("prefs.db", "notifications.db")):
+                        shutil.copy2(os.path.join(keep, name), data)
+                st = os.statvfs(data)
                 with open(os.path.join(data, "other-program.bin"), "wb") as f:
-                    f.write(b"o" * (300 * 1024))
+                    f.write(b"o" * max(0, st.f_bavail * st.f_frsize - 200 * 1024))
                 small = True
             shutil.rmtree(keep)
         elif kill % 50 == 49 and small:
             keep = os.path.join(work, "keep")
             shutil.copytree(data, keep)
             subprocess.run(["umount", data])
+            # What lay under the small disk is older than what comes back: none of it may pair up
+            # with the files that come back (a log of the old prefs.db beside the new one).
+            for name in os.listdir(data):
+                if name.startswith(("prefs.db", "notifications.db")):
+                    os.remove(os.path.join(data, name))
             for name in os.listdir(keep):
-                if name != "other-program.bin":
+                if name.startswith(("prefs.db", "notifications.db")):
                     shutil.copy2(os.path.join(keep, name), data)
             shutil.rmtree(keep)
             small = False
