@@ -10,62 +10,48 @@ namespace App {
 
 namespace {
 
-PlayerModel Exact() {
-    PlayerModel m;
-    m.name = "exact";
-    return m;
-}
-
-PlayerModel Attentive() {
-    PlayerModel m;
-    m.name = "attentive";
-    m.reactionMean = 0.200;
-    m.reactionSpread = 0.080;
-    m.reactionMin = 0.100;
-    return m;
-}
-
-PlayerModel Careless() {
-    PlayerModel m = Attentive();
-    m.name = "careless";
-    m.reactionMean = 0.350;
-    m.reactionSpread = 0.150;
-    m.earlyChance = 0.12;
-    m.earlyMin = 0.02;
-    m.earlyMax = 0.06;
-    return m;
-}
-
-PlayerModel ByEye() {
-    PlayerModel m = Attentive();
-    m.name = "by-eye";
-    m.readsMarks = false;
-    m.aimSpread = 0.03;
-    return m;
-}
-
-PlayerModel ShortPresses() {
-    PlayerModel m;
-    m.name = "short-presses";
-    m.shortPresses = true;
-    m.pressMean = 0.12;
-    m.pressSpread = 0.03;
-    m.pressMin = 0.05;
-    m.pauseMin = 0.20;
-    m.pauseMax = 0.35;
-    return m;
+// The models, their numbers in one place (the README's designer section says where they come from).
+const std::vector<PlayerModel>& Models() {
+    static const std::vector<PlayerModel> models = {
+        {.name = "exact"},
+        {.name = "attentive", .reactionMean = 0.200, .reactionSpread = 0.080, .reactionMin = 0.100},
+        {.name = "careless",
+         .reactionMean = 0.350,
+         .reactionSpread = 0.150,
+         .reactionMin = 0.100,
+         .earlyChance = 0.12,
+         .earlyMin = 0.02,
+         .earlyMax = 0.06},
+        {.name = "by-eye",
+         .reactionMean = 0.200,
+         .reactionSpread = 0.080,
+         .reactionMin = 0.100,
+         .readsMarks = false,
+         .aimSpread = 0.03},
+        {.name = "short-presses",
+         .shortPresses = true,
+         .pressMean = 0.12,
+         .pressSpread = 0.03,
+         .pressMin = 0.05,
+         .pauseMin = 0.20,
+         .pauseMax = 0.35},
+    };
+    return models;
 }
 
 }  // namespace
 
 const std::vector<std::string>& PlayerModel::Names() {
-    static const std::vector<std::string> names = {"exact", "attentive", "careless", "by-eye",
-                                                   "short-presses"};
+    static const std::vector<std::string> names = [] {
+        std::vector<std::string> n;
+        for (const auto& m : Models()) n.push_back(m.name);
+        return n;
+    }();
     return names;
 }
 
 std::optional<PlayerModel> PlayerModel::Named(std::string_view name) {
-    for (PlayerModel m : {Exact(), Attentive(), Careless(), ByEye(), ShortPresses()})
+    for (const auto& m : Models())
         if (m.name == name) return m;
     return std::nullopt;
 }
