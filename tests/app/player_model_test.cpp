@@ -8,9 +8,9 @@
 #include <vector>
 
 #include "app/AutoPlayer.h"
-#include "app/Game.h"
 #include "app/PlayerModel.h"
 #include "platform/engine/Random.h"
+#include "support/GameFixture.h"
 #include "support/ProgramRun.h"
 #include "support/TempDir.h"
 
@@ -136,26 +136,19 @@ TEST(PlayerModel, TheExactPlayerTakesNothingFromTheRandomSource) {
 
 // ---- The models in the real game ----
 
-// Plays `levels` levels in process with a model and returns the player's pours.
+// Plays `levels` levels in process with a model, from the first level of a run, and returns the
+// player's pours.
 std::vector<App::AutoPlayer::PouredLayer> Play(const std::string& model, int levels, std::uint64_t seed) {
-    TestSupport::TempDir data;
-    App::GameOptions options;
-    options.assetsDir = BLENDORA_TEST_ASSETS;
-    options.dataDir = data.Path();
-    options.seed = seed;
-    options.seeded = true;
-    std::string error;
-    auto game = App::Game::Create(options, error);
-    EXPECT_TRUE(game) << error;
-    if (!game) return {};
-    EXPECT_TRUE(game->Open(App::Game::SPLASH_SCENE));
+    TestSupport::GameFixture play;
+    EXPECT_TRUE(play.Open(TestSupport::GameSetup().Seed(seed).FirstLevel(true))) << play.error;
+    if (!play.game) return {};
     App::AutoPlayer::Options o;
     o.levels = levels;
     o.player = Model(model);
-    App::AutoPlayer player(*game, o, {});
+    App::AutoPlayer player(*play.game, o, {});
     for (long frames = 0; frames < 60L * 60 * 60 && !player.Done() && !player.Failed(); ++frames) {
         player.BeforeFrame();
-        game->Runtime().Tick(1.0 / 60.0);
+        play.Frames(1);
     }
     EXPECT_TRUE(player.Done()) << player.Failure();
     return player.Pours();
