@@ -507,11 +507,7 @@ Engine::Routine AutoPlayer::PourLayer(int layer) {
     Level& l = *level_;
     const PlayerModel& model = options_.player;
     const float top = l.goal[static_cast<size_t>(layer)].top;
-    if (model.name == "exact") {
-        // The built-in player of old: lifts in the very step the juice reaches the layer's top.
-        co_await Pour(top);
-        co_return;
-    }
+    // The exact player draws nothing here and lifts in the very step the juice reaches the top.
     PouredLayer pour;
     pour.level = l.number;
     pour.top = top;
