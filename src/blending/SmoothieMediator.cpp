@@ -161,6 +161,7 @@ void SmoothieMediator::OnSmoothieUp() {
 
 void SmoothieMediator::OnLevelComplete() {
     levelComplete_ = true;
+    view->ShowFillCue(false);
     view->EnableOverflow();
     view->OnClick.Disconnect(this, &SmoothieMediator::OnSmoothieClick);
     OnSmoothieUp();
@@ -193,6 +194,11 @@ void SmoothieMediator::OnDropDestroyed(Engine::Color color) {
             goalTextureStorage_->ProgressTexture = juice;
             // The glass may show the layers finer than the shared picture's hundred rows.
             view->UpdateJuice(layers, juice);
+            // Juice above the goal's top scores nothing, and the level goes on until the glass is
+            // full: the rim says so.
+            const auto& goals = smoothieGoalController_->GoalConfigs();
+            if (!levelComplete_ && !goals.empty() && currentProgress_ > goals.back().Persent())
+                view->ShowFillCue(true);
         }
     }
     CountGone();

@@ -30,6 +30,7 @@ void SmoothieView::Load(const nlohmann::ordered_json& fields, Engine::SceneReade
     top_ = &reader.RequiredObject(fields, "_top");
     colliderDestroyer_ = &reader.Ref<ColliderDestroyer>(fields, "_colliderDestroyer");
     juiceMask_ = fields.contains("_juiceMask") ? &reader.Ref<Engine::Image>(fields, "_juiceMask") : nullptr;
+    fillCue_ = reader.OptionalObject(fields, "_fillCue");
     if (fields.contains("_xShake")) xShake_ = reader.RangeValue(fields.at("_xShake"), "_xShake");
     if (fields.contains("_yShake")) yShake_ = reader.RangeValue(fields.at("_yShake"), "_yShake");
     if (fields.contains("_size")) size_ = reader.RangeValue(fields.at("_size"), "_size");
@@ -387,6 +388,10 @@ Engine::TexturePtr SmoothieView::MaskLayers(const std::vector<Data::GoalConfig>&
 
 void SmoothieView::UpdateDestroyerPosition(float progress) {
     colliderDestroyer_->UpdatePosition(progress);
+}
+
+void SmoothieView::ShowFillCue(bool shown) {
+    if (fillCue_ && fillCue_->ActiveSelf() != shown) fillCue_->SetActive(shown);
 }
 
 void SmoothieView::EnableOverflow() {

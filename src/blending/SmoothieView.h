@@ -77,6 +77,10 @@ class SmoothieView : public Window::BaseWindowView {
     std::pair<int, int> JuiceResolution(std::pair<int, int> fallback) const;
     void UpdateDestroyerPosition(float progress);
     void EnableOverflow();
+    // The cue at the rim that asks for more juice: the juice has passed the goal's top and the
+    // level goes on until the glass is full.
+    void ShowFillCue(bool shown);
+    Engine::GameObject* FillCue() const { return fillCue_; }
 
     // Scene references, for the mediator and for tools.
     Engine::Image* IngredientImage() const { return ingredientImage_; }
@@ -132,6 +136,7 @@ class SmoothieView : public Window::BaseWindowView {
     Engine::FloatRange size_{1.f, 2.f};
     std::vector<DecorationPosition> decorationPositions_;
     Engine::Image* juiceMask_ = nullptr;
+    Engine::GameObject* fillCue_ = nullptr;
     // Texels of the masked juice picture per canvas unit.
     static constexpr float JUICE_TEXELS_PER_UNIT = 0.5f;
     Engine::TexturePtr maskedJuice_;
