@@ -16,6 +16,7 @@ void SmoothieMediator::Inject(Core::Injector& in) {
     goalTextureStorage_ = in.Get<Data::GoalTextureStorage>();
     tutorialController_ = in.Get<ITutorialController>();
     storeConfig_ = in.Get<Data::StoreConfig>();
+    colourAid_ = in.Get<Data::ColourAid>();
 }
 
 void SmoothieMediator::OnRegister() {
@@ -36,6 +37,15 @@ void SmoothieMediator::OnRegister() {
     Listen<GameEvent::GlassUpdate>(this, &SmoothieMediator::OnGlassUpdate);
     Listen<GameEvent::GameStart>(this, &SmoothieMediator::OnGameStart);
     Listen<GameEvent::RightIngredientUpdate>(this, &SmoothieMediator::OnRightIngredientUpdate);
+    view->SetJuicePattern(colourAid_->On());
+    Connect(colourAid_->OnChange, this, &SmoothieMediator::OnColourAid);
+}
+
+void SmoothieMediator::OnColourAid(bool on) {
+    view->SetJuicePattern(on);
+    const auto& layers = smoothieGoalController_->ProgressConfigs();
+    if (goalTextureStorage_->ProgressTexture && !layers.empty())
+        view->UpdateJuice(layers, goalTextureStorage_->ProgressTexture);
 }
 
 void SmoothieMediator::OnRemove() {

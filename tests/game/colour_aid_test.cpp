@@ -15,6 +15,7 @@
 #include "blending/ProgressView.h"
 #include "data/ColourAid.h"
 #include "data/IngredientSettings.h"
+#include "data/JuicePattern.h"
 #include "data/LayerLegend.h"
 #include "data/LevelSettings.h"
 #include "meta/SettingsViews.h"
@@ -234,6 +235,51 @@ TEST_F(FillCue, TheRimAsksForMoreOnceTheJuicePassesTheGoalsTopUntilTheLevelEnds)
     EXPECT_TRUE(cueAfterTop) << "the cue shows once the juice has passed the goal's top";
     Frames(2);
     EXPECT_FALSE(glass->FillCue()->ActiveInHierarchy()) << "the cue goes when the level ends";
+}
+
+// The juice in the glass carries its ingredient's pattern while the aid is on, and only then.
+class GlassPattern : public TestSupport::PlayedGame {
+  protected:
+    // Texels of the glass's juice picture with exactly this colour.
+    int Texels(Engine::Color32 colour) const {
+        const auto& texture = glass->Juice()->texture;
+        int n = 0;
+        if (!texture) return n;
+        for (const Engine::Color32& p : texture->Pixels())
+            n += p.a > 0 && p.r == colour.r && p.g == colour.g && p.b == colour.b;
+        return n;
+    }
+};
+
+TEST_F(GlassPattern, ThePouredJuiceShowsItsIngredientsPatternWhileTheAidIsOn) {
+    ASSERT_NO_FATAL_FAILURE(Start(4));
+    auto aid = context->GetInjector().Get<Data::ColourAid>();
+    aid->Set(true);
+    auto settings = context->GetInjector().Get<Data::IngredientSettings>();
+    const Engine::Color32 lime =
+        settings->GetIngredient(IngredientType::Lime)->IngredientImage().JuiceColor().ToColor32();
+    const Engine::Color32 marked = Data::JuicePattern::Marked(lime);
+    Wait(1.0);
+    Select(IngredientType::Lime);
+    Wait(0.3);
+    ASSERT_NO_FATAL_FAILURE(Press());
+    Wait(1.5);
+    Release();
+    Wait(1.5);
+    ASSERT_GT(tracker->CurrentPercent(), 0.1f) << "juice was poured";
+    const int plain = Texels(lime), patterned = Texels(marked);
+    EXPECT_GT(patterned, 0) << "the pattern shows";
+    EXPECT_GT(plain, patterned) << "and stays faint: most of the juice keeps its colour";
+    {
+        Engine::HeadlessBackend backend(1.0 / 60.0, 1080, 1920);
+        namespace fs = std::filesystem;
+        const fs::path folder = fs::path(BLENDORA_BINARY).parent_path() / "screenshots";
+        fs::create_directories(folder);
+        EXPECT_TRUE(backend.Screenshot(game->Runtime(), (folder / "colour_aid_glass.png").string()));
+    }
+    aid->Set(false);
+    EXPECT_EQ(Texels(marked), 0) << "the aid turned off takes the pattern away at once";
+    EXPECT_EQ(Texels(lime), plain + patterned);
 }
 
 }  // namespace
