@@ -31,6 +31,8 @@ void CompleteWindowView::Load(const nlohmann::ordered_json& fields, Engine::Scen
     progressGlass_ = &reader.Ref<Engine::Image>(fields, "_progressGlass");
     goalGlass_ = &reader.Ref<Engine::Image>(fields, "_goalGlass");
     next_ = &reader.Ref<Engine::Button>(fields, "_next");
+    winFontSize_ = counter_->fontSize;
+    failFontSize_ = reader.Get<float>(fields, "_failFontSize", winFontSize_);
 }
 
 void CompleteWindowView::Awake() {
@@ -39,10 +41,12 @@ void CompleteWindowView::Awake() {
 
 void CompleteWindowView::UpdateWinText(std::uint8_t result) {
     counter_->text = FormatCount(COUNTER_MATCH_PATTERN, result);
+    counter_->fontSize = winFontSize_;
 }
 
 void CompleteWindowView::UpdateFailText(std::uint8_t reached, std::uint8_t needed) {
     counter_->text = FormatCount(FormatCount(COUNTER_FAIL_PATTERN, reached, "{0}"), needed, "{1}");
+    counter_->fontSize = failFontSize_;
 }
 
 void CompleteWindowView::UpdateLegends(const std::vector<Data::GoalConfig>& goal,

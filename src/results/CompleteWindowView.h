@@ -60,7 +60,8 @@ class CompleteWindowView : public BaseWindowView {
     void Awake() override;
     void OnAnimationEvent(const std::string& method) override;
     // Scene fields (paths): "_counter" (Text), "_fireWorks" (object with the particle effects),
-    // "_progressGlass" and "_goalGlass" (Images showing the pictures), "_next" (Button).
+    // "_progressGlass" and "_goalGlass" (Images showing the pictures), "_next" (Button); optional
+    // "_failFontSize" (the counter's font size for the longer text of a failed level).
     void Load(const nlohmann::ordered_json& fields, Engine::SceneReader& reader) override;
 
   private:
@@ -69,6 +70,8 @@ class CompleteWindowView : public BaseWindowView {
     Engine::Image* progressGlass_ = nullptr;
     Engine::Image* goalGlass_ = nullptr;
     Engine::Button* next_ = nullptr;
+    float winFontSize_ = 0.f;
+    float failFontSize_ = 0.f;
     bool win_ = false;
     Core::Subscriptions buttons_;
 };

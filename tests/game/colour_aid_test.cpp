@@ -18,6 +18,7 @@
 #include "data/JuicePattern.h"
 #include "data/LayerLegend.h"
 #include "data/LevelSettings.h"
+#include "meta/HudViews.h"
 #include "meta/SettingsViews.h"
 #include "platform/backend/HeadlessBackend.h"
 #include "platform/backend/Renderer.h"
@@ -280,6 +281,37 @@ TEST_F(GlassPattern, ThePouredJuiceShowsItsIngredientsPatternWhileTheAidIsOn) {
     aid->Set(false);
     EXPECT_EQ(Texels(marked), 0) << "the aid turned off takes the pattern away at once";
     EXPECT_EQ(Texels(lime), plain + patterned);
+}
+
+}  // namespace
+
+namespace {
+
+// Small things a player reads: the side tab's arrow turns while the panel is open, and the coin
+// count has room of its own beside the coin.
+TEST_F(ColourAid, TheSideTabsArrowTurnsWhileThePanelIsOpen) {
+    ASSERT_NO_FATAL_FAILURE(Open());
+    auto& arrow = scene.Object("GameRoot/SidePanel/SideTab/Arrow");
+    EXPECT_FLOAT_EQ(arrow.rect.rotation, 0.f) << "closed: it points into the screen";
+    scene.Tap("GameRoot/SidePanel/SideTab");
+    scene.Seconds(0.5);
+    EXPECT_FLOAT_EQ(arrow.rect.rotation, 180.f) << "open: it points back";
+    // The panel closes by itself after a while.
+    EXPECT_TRUE(scene.TickUntil([&] { return arrow.rect.rotation == 0.f; }, 30.0));
+    EXPECT_FALSE(scene.Find<DefaultNamespace::SidePanel::SidePanelView>().Expanded());
+}
+
+TEST_F(ColourAid, AFourDigitCoinCountKeepsClearOfTheCoin) {
+    ASSERT_NO_FATAL_FAILURE(Open());
+    const Box coin = BoxOf(scene.Object("GameRoot/Coins/Coin"));
+    const Box count = BoxOf(scene.Object("GameRoot/Coins/Count"));
+    const Box plus = BoxOf(scene.Object("GameRoot/Coins/Plus"));
+    EXPECT_GE(count.x0, coin.x1 + 8);
+    EXPECT_LE(count.x1, plus.x0);
+    // "8888" in the counter's bold font at its size: about 0.7 em a digit.
+    const float digits =
+        4 * 0.7f * scene.Object("GameRoot/Coins/Count").GetComponent<Engine::Text>()->fontSize;
+    EXPECT_GE(static_cast<float>(count.x1 - count.x0), digits);
 }
 
 }  // namespace
