@@ -23,8 +23,8 @@
 #include "platform/backend/HeadlessBackend.h"
 #include "platform/backend/Renderer.h"
 #include "support/BackendTestSupport.h"
-#include "support/MetaScene.h"
-#include "support/PlayedGame.h"
+#include "support/GameFixture.h"
+#include "support/GlassPlayer.h"
 
 namespace {
 
@@ -70,12 +70,16 @@ float MeanDifference(const std::vector<float>& a, const std::vector<float>& b) {
 class ColourAid : public ::testing::Test {
   protected:
     void Open(std::uint16_t level = 6) {
-        ASSERT_TRUE(scene.Open([&](Data::UserData& saved) { saved.Level = level; }));
+        ASSERT_TRUE(scene.Open(TestSupport::GameSetup().Seed(7).Saved([&](Data::UserData& saved) {
+            saved.Level = level;
+            saved.Ads = false;  // no interstitial over the screens
+        }))) << scene.error;
+        scene.Seconds(1.5);  // the level starts by itself and the panels come up
     }
     void OpenSettings() {
         scene.Tap("GameRoot/SettingButton");
         scene.Seconds(1.0);
-        ASSERT_TRUE(scene.Find<DefaultNamespace::SettingsWindowView>().IsVisible());
+        ASSERT_TRUE(scene.Find<DefaultNamespace::SettingsWindowView>()->IsVisible());
     }
     DefaultNamespace::Toggle& Switch(const std::string& row) {
         return *scene.Object(std::string(SETTINGS) + "/" + row + "/Toggle")
@@ -98,14 +102,14 @@ class ColourAid : public ::testing::Test {
             goal.emplace_back(settings->GetIngredient(types[i]),
                               top * static_cast<float>(i + 1) / static_cast<float>(types.size()));
         scene.Dispatcher().Dispatch<GameEvent::GoalsGenerated>(goal);
-        scene.Tick();
+        scene.Frames(1);
         return goal;
     }
     Engine::GameObject* Legend() {
-        return Data::LayerLegend::Of(scene.Find<DefaultNamespace::GoalView>().Goal()->Object());
+        return Data::LayerLegend::Of(scene.Find<DefaultNamespace::GoalView>()->Goal()->Object());
     }
 
-    TestSupport::MetaScene scene;
+    TestSupport::GameFixture scene;
 };
 
 TEST_F(ColourAid, TheSwitchIsSavedAtOnceUnderItsOwnKeyAndLeavesTheSavedStateAsItWas) {
@@ -163,7 +167,7 @@ TEST_F(ColourAid, AGreyscaleShotOfAGoalShowsADistinctIconBesideEachLayer) {
     ASSERT_TRUE(shot.Valid());
     Engine::GameObject* legend = Legend();
     ASSERT_TRUE(legend);
-    const Box picture = BoxOf(scene.Find<DefaultNamespace::GoalView>().Goal()->Object());
+    const Box picture = BoxOf(scene.Find<DefaultNamespace::GoalView>()->Goal()->Object());
     std::vector<std::vector<float>> icons;
     float below = 0.f;
     for (size_t i = 0; i < goal.size(); ++i) {
@@ -187,7 +191,7 @@ TEST_F(ColourAid, AGreyscaleShotOfAGoalShowsADistinctIconBesideEachLayer) {
             EXPECT_GT(MeanDifference(icons[a], icons[b]), 12.f)
                 << "the icons of layers " << a << " and " << b << " look alike in grey";
     // The empty top says that anything goes there.
-    auto* open = scene.Find<DefaultNamespace::GoalView>().OpenTop();
+    auto* open = scene.Find<DefaultNamespace::GoalView>()->OpenTop();
     ASSERT_TRUE(open);
     EXPECT_TRUE(open->ActiveInHierarchy());
     EXPECT_FLOAT_EQ(open->rect.anchorMin.y, 0.8f);
@@ -197,7 +201,7 @@ TEST_F(ColourAid, AGreyscaleShotOfAGoalShowsADistinctIconBesideEachLayer) {
 
 TEST_F(ColourAid, TheHeaderIsAMatchMeterWithTheWinningMark) {
     ASSERT_NO_FATAL_FAILURE(Open(6));
-    auto& progress = scene.Find<DefaultNamespace::ProgressView>();
+    auto& progress = *scene.Find<DefaultNamespace::ProgressView>();
     const auto match = (*scene.Get<Data::MatchSettings>())[6];
     ASSERT_TRUE(match);
     ASSERT_TRUE(progress.Threshold());
@@ -211,7 +215,7 @@ TEST_F(ColourAid, TheHeaderIsAMatchMeterWithTheWinningMark) {
 
 // A goal that ends at half the glass, poured with another ingredient: nothing matches, so the level
 // goes on past the goal's top, and the rim asks for the glass to be filled.
-class FillCue : public TestSupport::PlayedGame {};
+class FillCue : public TestSupport::GlassPlayer {};
 
 TEST_F(FillCue, TheRimAsksForMoreOnceTheJuicePassesTheGoalsTopUntilTheLevelEnds) {
     ASSERT_NO_FATAL_FAILURE(Start(4));
@@ -239,7 +243,7 @@ TEST_F(FillCue, TheRimAsksForMoreOnceTheJuicePassesTheGoalsTopUntilTheLevelEnds)
 }
 
 // The juice in the glass carries its ingredient's pattern while the aid is on, and only then.
-class GlassPattern : public TestSupport::PlayedGame {
+class GlassPattern : public TestSupport::GlassPlayer {
   protected:
     // Texels of the glass's juice picture with exactly this colour.
     int Texels(Engine::Color32 colour) const {
@@ -297,8 +301,8 @@ TEST_F(ColourAid, TheSideTabsArrowTurnsWhileThePanelIsOpen) {
     scene.Seconds(0.5);
     EXPECT_FLOAT_EQ(arrow.rect.rotation, 180.f) << "open: it points back";
     // The panel closes by itself after a while.
-    EXPECT_TRUE(scene.TickUntil([&] { return arrow.rect.rotation == 0.f; }, 30.0));
-    EXPECT_FALSE(scene.Find<DefaultNamespace::SidePanel::SidePanelView>().Expanded());
+    EXPECT_TRUE(scene.Until([&] { return arrow.rect.rotation == 0.f; }, 30.0));
+    EXPECT_FALSE(scene.Find<DefaultNamespace::SidePanel::SidePanelView>()->Expanded());
 }
 
 TEST_F(ColourAid, AFourDigitCoinCountKeepsClearOfTheCoin) {
