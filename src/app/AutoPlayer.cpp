@@ -236,7 +236,9 @@ void AutoPlayer::RecordLevel() {
     LevelRecord r;
     r.level = l.number;
     r.win = l.won;
-    r.percent = l.shownPercent < 0 ? 0 : l.shownPercent;
+    // A failed level's window shows the match it reached beside the threshold; the record keeps the
+    // level's result, which carries 0 for a fail.
+    r.percent = !l.won || l.shownPercent < 0 ? 0 : l.shownPercent;
     r.coins = saved->Coins;
     r.hints = saved->Hints;
     r.layers = l.layers;
