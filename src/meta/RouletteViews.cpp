@@ -333,6 +333,8 @@ void RouletteWindowMediator::OnTouch() {
 
 void RouletteWindowMediator::OnClose() {
     if (!view->IsVisible()) return;
+    // A video asked for from the wheel answers the wheel only while it is open.
+    dispatcher->RemoveListener<GameEvent::RVShown>(this, &RouletteWindowMediator::OnRvShown);
     view->Hide();
     dispatcher->Dispatch<GameEvent::InterstitialRequest>();
 }

@@ -8,6 +8,7 @@
 #include "data/ShopSettings.h"
 #include "data/VisualSettings.h"
 #include "meta/HudViews.h"
+#include "meta/RouletteViews.h"
 #include "meta/ShopViews.h"
 #include "support/MetaScene.h"
 
@@ -79,8 +80,49 @@ TEST_F(ShopTest, AFailedVideoPaysNothingAndLeavesTheShopOpen) {
     ASSERT_TRUE(scene.TickUntil([&] { return scene.events->Count(GameEvent::RVShown) == 1; }, 5.0));
     scene.Seconds(0.3);
     EXPECT_TRUE(window->IsVisible());
+    EXPECT_TRUE(BackdropOn()) << "the shop still open keeps its dim layer";
     EXPECT_EQ(scene.Saved()->Coins, 40u);
     EXPECT_EQ(scene.events->Count(GameEvent::ShopClosed), 0);
+    scene.TapAt({540.f, 140.f});
+    EXPECT_FALSE(window->IsVisible());
+    EXPECT_FALSE(BackdropOn());
+}
+
+TEST_F(ShopTest, ASkippedVideoEndsItsWaitAndAVideoWatchedElsewherePaysOnlyThere) {
+    ASSERT_TRUE(scene.Open(
+        [](Data::UserData& u) {
+            u.Coins = 40;
+            u.SetDailyRewardClaimDateTime(Data::UtcNow());
+            u.SetRouletteRotateDateTime(Data::UtcNow());  // today's free spin is used: the wheel offers a video
+        },
+        TestSupport::MetaScene::Quick()));
+    window = &scene.Find<ShopWindowView>();
+    ASSERT_NO_FATAL_FAILURE(OpenShop());
+    scene.Tap(Lot().ClaimButton()->Object());
+    ASSERT_TRUE(scene.network->RewardedShowing());
+    scene.Seconds(1.0);
+    scene.Tap(scene.network->RewardedSkipObject());
+    scene.Seconds(0.5);
+    ASSERT_TRUE(window->IsVisible());
+    EXPECT_TRUE(BackdropOn()) << "the open shop keeps its dim layer after the skipped video";
+    scene.Tap(window->CloseButton()->Object());
+    EXPECT_FALSE(window->IsVisible());
+    EXPECT_FALSE(BackdropOn());
+
+    // A video watched for the wheel unlocks the wheel and pays nothing in the closed shop.
+    auto& wheel = scene.Find<DefaultNamespace::RouletteWindowView>();
+    scene.Tap("GameRoot/RouletteButton");
+    scene.Seconds(0.5);
+    ASSERT_TRUE(wheel.IsVisible());
+    ASSERT_TRUE(scene.TickUntil([&] { return wheel.Roulette().RvButton()->ActiveSelf(); }, 6.0));
+    scene.Seconds(2.5);  // the next video loads
+    scene.Tap(*wheel.Roulette().RvButton());
+    ASSERT_TRUE(scene.network->RewardedShowing());
+    ASSERT_TRUE(scene.TickUntil([&] { return !scene.network->RewardedShowing(); }, 5.0));
+    scene.Seconds(0.5);
+    EXPECT_TRUE(wheel.Roulette().SpinButton()->ActiveSelf()) << "the wheel's own video unlocked a spin";
+    EXPECT_EQ(scene.Saved()->Coins, 40u) << "the closed shop paid for the wheel's video";
+    EXPECT_EQ(scene.events->Count(GameEvent::UpdateCoins), 0);
 }
 
 TEST_F(ShopTest, TheWatchButtonWakesUpWhenAVideoBecomesReady) {

@@ -69,6 +69,15 @@ TEST_F(Carousel, ATapOnACellIsOneClickAndADragFromItIsNone) {
     const auto p = peach->Object().WorldPosition();
     g->Drag(p, {p.x + 25.f, p.y - 10.f}, 3);
     EXPECT_EQ(g->events->Count(GameEvent::IngredientClick), 2);
+
+    // A finger that slides up or down by a few millimetres on the cell still taps it.
+    for (float dy : {42.f, -45.f, 60.f}) {
+        SCOPED_TRACE(dy);
+        const int before = g->events->Count(GameEvent::IngredientClick);
+        g->Drag(p, {p.x + 6.f, p.y + dy}, 3);
+        EXPECT_EQ(g->events->Count(GameEvent::IngredientClick), before + 1);
+        EXPECT_EQ(carousel->CurrentPageIndex(), 1);
+    }
 }
 
 TEST_F(Carousel, HintsPointAtTheCellOrAtItsPage) {

@@ -27,9 +27,10 @@ class Subscriptions {
              [&dispatcher, obj, method] { dispatcher.RemoveListener<E>(obj, method); });
         return *this;
     }
-    // A parameterless listener of an event chosen at run time (tables of events).
-    template <class T>
-    Subscriptions& Listen(EventDispatcher& dispatcher, GameEvent e, T* obj, void (T::*method)()) {
+    // A listener of an event chosen at run time (tables of events): `method` takes nothing or the
+    // event's record.
+    template <class T, class... A>
+    Subscriptions& Listen(EventDispatcher& dispatcher, GameEvent e, T* obj, void (T::*method)(A...)) {
         dispatcher.AddListener(e, obj, method);
         Keep(dispatcher.Lifetime(),
              [&dispatcher, e, obj, method] { dispatcher.RemoveListener(e, obj, method); });
