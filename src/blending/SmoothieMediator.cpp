@@ -66,6 +66,8 @@ void SmoothieMediator::OnIngredientClick(const Data::IngredientClick& click) {
         return;
     }
     dispatcher->Dispatch<GameEvent::Click>();
+    // Too dear: the cell shakes (and the phone buzzes) so the player sees why nothing happened.
+    dispatcher->Dispatch<GameEvent::WrongIngredientUpdate>(type);
 }
 
 void SmoothieMediator::OnRightIngredientUpdate(Data::IngredientType type) {

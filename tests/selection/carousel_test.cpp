@@ -180,6 +180,24 @@ TEST_F(Carousel, ALockedCellIsBoughtWithCoinsAndShowsItsIcon) {
 
 namespace {
 
+TEST_F(Carousel, ALockedCellThePlayerCannotAffordShakesAtEveryTap) {
+    ASSERT_NO_FATAL_FAILURE(Open(1, 20));
+    IngredientItem* peach = Item(IngredientType::Peach);  // 50 coins
+    ASSERT_FALSE(peach->IsAvailable());
+    auto* animator = peach->Object().GetComponent<Engine::Animator>();
+    ASSERT_TRUE(animator);
+    NextPage();
+    g->Tap(peach->Object());
+    EXPECT_EQ(g->events->Count(GameEvent::IngredientBought), 0);
+    EXPECT_EQ(g->events->Count(GameEvent::WrongIngredientUpdate), 1);
+    EXPECT_EQ(animator->CurrentState(), "Wrong") << "the cell shakes";
+    g->Tick(30);
+    g->Tap(peach->Object());
+    EXPECT_EQ(animator->CurrentState(), "WrongAgain") << "and shakes again at the next tap";
+    EXPECT_FALSE(peach->IsAvailable());
+    EXPECT_EQ(Data::UserData::Load(g->game->Prefs())->Coins, 20u);
+}
+
 TEST_F(Carousel, OnATutorialLevelThePointerShowsTheNextGoalIngredientAfterTheDelay) {
     ASSERT_NO_FATAL_FAILURE(Open(1));
     const auto goal = g->Get<DefaultNamespace::ISmoothieGoalController>()->GoalConfigs().front();
