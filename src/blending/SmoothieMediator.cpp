@@ -133,10 +133,8 @@ void SmoothieMediator::OnGameStart(bool startsBySelf) {
 // ---- Pressing ----
 
 void SmoothieMediator::OnSmoothieClick() {
-    if (!currentIngredient_) {
-        Engine::Log::Error("CurrentIngredient is null");
-        return;
-    }
+    // A press before any ingredient is chosen is a player's try, not a fault: nothing pours.
+    if (!currentIngredient_) return;
     view->StopAnimateIngredient();
     view->StartShacking(visualSettings_->IngredientShakeDelay());
     std::weak_ptr<SmoothieMediator*> self = self_;

@@ -14,6 +14,7 @@
 #include "platform/engine/Random.h"
 #include "selection/IngredientCarouselView.h"
 #include "support/GameScene.h"
+#include "support/LogCapture.h"
 
 namespace {
 
@@ -58,6 +59,21 @@ class PointerLevel : public ::testing::Test {
 };
 
 }  // namespace
+
+TEST_F(PointerLevel, HoldingTheGlassBeforeChoosingAnIngredientPoursNothingAndIsNoError) {
+    g.Tick(2);
+    g.Tap({540.f, 1100.f});
+    for (int i = 0; i < 120 && Count(GameEvent::BottomPanelShown) == 0; ++i) g.Tick();
+    TestSupport::LogCapture log;
+    const Vec2 at = glass->Object().WorldPosition();
+    g.Down(Jitter(at));
+    g.Tick(60);
+    g.Up(Jitter(at));
+    g.Tick(30);
+    EXPECT_EQ(Count(GameEvent::SmoothieClick), 0);
+    EXPECT_EQ(glass->Spawner()->DropParent().ChildCount(), 0u) << "nothing poured";
+    EXPECT_TRUE(log.errors.empty()) << log.errors.front();
+}
 
 TEST_F(PointerLevel, LevelOneIsPlayedWithTheMouseFromTheStartScreenToTheEnd) {
     g.Tick(2);
