@@ -9,12 +9,10 @@
 #include "app/Game.h"
 #include "data/UserData.h"
 #include "game/GameContext.h"
-#include "game/NextLevelCommand.h"
 #include "platform/backend/HeadlessBackend.h"
 #include "platform/backend/Loop.h"
 #include "platform/engine/Runtime.h"
-#include "platform/storage/PreferenceStore.h"
-#include "support/TempDir.h"
+#include "support/GameFixture.h"
 
 namespace {
 
@@ -47,29 +45,15 @@ class NextLevelAt : public Engine::Component {
 TEST(SceneFrames, NoDrawnFrameShowsALevelBeforeItStarted) {
     for (double hz : {60.0, 144.0}) {
         SCOPED_TRACE(std::to_string(static_cast<int>(hz)) + " Hz");
-        TestSupport::TempDir dir;
-        {
-            auto store = Storage::PreferenceStore::Open(dir.Path());
-            ASSERT_TRUE(store);
-            auto saved = std::make_shared<Data::UserData>(Data::UserData::CreateFresh());
-            saved->Level = 3;
-            saved->Ads = false;
-            saved->SetDailyRewardClaimDateTime(Data::UtcNow());
-            saved->SetStore(store.get());
-            ASSERT_TRUE(saved->Save());
-        }
         // A later level of the run: it starts by itself and the start screen leaves at its start.
-        DefaultNamespace::Commands::NextLevelCommand::IsFirstLevel = false;
-        App::GameOptions options;
-        options.assetsDir = BLENDORA_TEST_ASSETS;
-        options.dataDir = dir.Path();
-        options.seed = 3;
-        options.seeded = true;
-        std::string error;
-        auto game = App::Game::Create(options, error);
-        ASSERT_TRUE(game) << error;
+        TestSupport::GameFixture play;
+        ASSERT_TRUE(play.Open(TestSupport::GameSetup().Seed(3).Frame(1.0 / hz).Saved([](Data::UserData& u) {
+            u.Level = 3;
+            u.Ads = false;
+        })))
+            << play.error;
+        auto* game = play.game.get();
         auto& next = game->Runtime().PersistentScene().Root().CreateChild("Next").AddComponent<NextLevelAt>(*game);
-        ASSERT_TRUE(game->Open(App::Game::GAME_SCENE));
         WatchingDisplay display(1.0 / hz);
         EXPECT_EQ(Engine::RunFrames(display, game->Runtime(), static_cast<int>(hz)), 0);
         const int loads = game->Runtime().SceneLoads();
@@ -81,8 +65,6 @@ TEST(SceneFrames, NoDrawnFrameShowsALevelBeforeItStarted) {
         ASSERT_FALSE(display.startScreenShown.empty());
         for (size_t i = 0; i < display.startScreenShown.size(); ++i)
             EXPECT_FALSE(display.startScreenShown[i]) << "frame " << i << " showed the start screen";
-        game.reset();
-        DefaultNamespace::Commands::NextLevelCommand::IsFirstLevel = true;
     }
 }
 

@@ -14,7 +14,7 @@
 #include "meta/ShopViews.h"
 #include "meta/StoreViews.h"
 #include "selection/HintWindowView.h"
-#include "support/MetaScene.h"
+#include "support/GameFixture.h"
 
 namespace {
 
@@ -22,7 +22,7 @@ class WindowTaps : public ::testing::Test {
   protected:
     void Open(std::uint64_t seed) {
         std::mt19937_64 setup(seed);
-        auto ads = TestSupport::MetaScene::Quick();
+        auto ads = TestSupport::QuickAds();
         // Some videos fail, some are not there when asked, some arrive late.
         ads.rewardedShowFailRate = 0.15;
         ads.rewardedFillRate = 0.8;
@@ -31,22 +31,25 @@ class WindowTaps : public ::testing::Test {
         ads.callbackSeconds = 0.05;
         const bool spinUsed = setup() % 2 == 0;
         const std::uint16_t hints = static_cast<std::uint16_t>(setup() % 2);
-        scene = std::make_unique<TestSupport::MetaScene>();
-        ASSERT_TRUE(scene->Open(
-            [&](Data::UserData& u) {
-                u.Coins = 500;
-                u.Level = 5;
-                u.Hints = hints;
-                u.SetDailyRewardClaimDateTime(Data::UtcNow());
-                if (spinUsed) u.SetRouletteRotateDateTime(Data::UtcNow());
-            },
-            ads));
-        windows = {&scene->Find<DefaultNamespace::Window::Shop::ShopWindowView>(),
-                   &scene->Find<DefaultNamespace::SettingsWindowView>(),
-                   &scene->Find<DefaultNamespace::Window::Store::StoreWindowView>(),
-                   &scene->Find<DefaultNamespace::Window::Hint::HintWindowView>()};
-        wheel = &scene->Find<DefaultNamespace::RouletteWindowView>();
-        glass = &scene->Find<DefaultNamespace::SmoothieView>();
+        scene = std::make_unique<TestSupport::GameFixture>();
+        // A later level of the run, ads bought off (no interstitial), today's reward claimed.
+        ASSERT_TRUE(scene->Open(TestSupport::GameSetup().Seed(seed).Ads(ads).Saved([&](Data::UserData& u) {
+            u.Ads = false;
+            u.Coins = 500;
+            u.Level = 5;
+            u.Hints = hints;
+            if (spinUsed) u.SetRouletteRotateDateTime(Data::UtcNow());
+        })))
+            << scene->error;
+        scene->Seconds(1.5);  // the level starts by itself and the panels come up
+        windows = {scene->Find<DefaultNamespace::Window::Shop::ShopWindowView>(),
+                   scene->Find<DefaultNamespace::SettingsWindowView>(),
+                   scene->Find<DefaultNamespace::Window::Store::StoreWindowView>(),
+                   scene->Find<DefaultNamespace::Window::Hint::HintWindowView>()};
+        for (auto* w : windows) ASSERT_TRUE(w);
+        wheel = scene->Find<DefaultNamespace::RouletteWindowView>();
+        glass = scene->Find<DefaultNamespace::SmoothieView>();
+        ASSERT_TRUE(wheel && glass);
         presses = 0;
         glass->OnClick.Connect(this, &WindowTaps::OnGlassPressed);
         targets.clear();
@@ -78,7 +81,7 @@ class WindowTaps : public ::testing::Test {
                 if (b->interactable && b->Object().ActiveInHierarchy()) live.push_back(b);
             if (!live.empty()) scene->Tap(live[rng() % live.size()]->Object());
         } else if (kind < 7) {
-            scene->TapAt({static_cast<float>(60 + rng() % 960), static_cast<float>(700 + rng() % 1150)});
+            scene->Tap(Engine::Vec2{static_cast<float>(60 + rng() % 960), static_cast<float>(700 + rng() % 1150)});
         } else if (kind < 8) {
             scene->Tap("GameRoot/SettingButton");
         } else {
@@ -110,11 +113,11 @@ class WindowTaps : public ::testing::Test {
                 continue;
             }
             if (!AnyWindowOpen() && !BackdropOn()) return;
-            scene->TapAt({540.f, 140.f});  // the dim layer under an open window
+            scene->Tap(Engine::Vec2{540.f, 140.f});  // the dim layer under an open window
         }
     }
 
-    std::unique_ptr<TestSupport::MetaScene> scene;
+    std::unique_ptr<TestSupport::GameFixture> scene;
     std::vector<DefaultNamespace::Window::BaseReopanableWindowView*> windows;
     DefaultNamespace::RouletteWindowView* wheel = nullptr;
     DefaultNamespace::SmoothieView* glass = nullptr;
