@@ -682,7 +682,7 @@ int RunAutoplay(Engine::Backend& backend, Game& game, int levels, const PlayerMo
         player.BeforeFrame();
         if (player.Failed()) break;
         runtime.Frame(backend.FrameSeconds());
-        backend.Present(runtime);
+        if (runtime.SceneStarted()) backend.Present(runtime);
     }
     if (runtime.QuitRequested()) return runtime.ExitCode();
     if (player.Failed()) {

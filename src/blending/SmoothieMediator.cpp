@@ -76,6 +76,8 @@ void SmoothieMediator::OnIngredientClick(const Data::IngredientClick& click) {
         return;
     }
     dispatcher->Dispatch<GameEvent::Click>();
+    // Too dear: the cell shakes (and the phone buzzes) so the player sees why nothing happened.
+    dispatcher->Dispatch<GameEvent::WrongIngredientUpdate>(type);
 }
 
 void SmoothieMediator::OnRightIngredientUpdate(Data::IngredientType type) {
@@ -141,10 +143,8 @@ void SmoothieMediator::OnGameStart(bool startsBySelf) {
 // ---- Pressing ----
 
 void SmoothieMediator::OnSmoothieClick() {
-    if (!currentIngredient_) {
-        Engine::Log::Error("CurrentIngredient is null");
-        return;
-    }
+    // A press before any ingredient is chosen is a player's try, not a fault: nothing pours.
+    if (!currentIngredient_) return;
     view->StopAnimateIngredient();
     view->StartShacking(visualSettings_->IngredientShakeDelay());
     std::weak_ptr<SmoothieMediator*> self = self_;

@@ -286,6 +286,7 @@ bool PreferenceStore::BeginIfNeeded() {
     }
     inTransaction_ = true;
     wrote_ = false;
+    unsavedWritten_.clear();  // a transaction SQLite rolled back by itself took them along
     MakeLogRoom();
     return true;
 }
@@ -395,7 +396,10 @@ bool PreferenceStore::SetString(const std::string& key, const std::string& value
     if (st) {
         sqlite3_bind_text(st.get(), 1, key.c_str(), static_cast<int>(key.size()), SQLITE_TRANSIENT);
         sqlite3_bind_text(st.get(), 2, value.c_str(), static_cast<int>(value.size()), SQLITE_TRANSIENT);
-        if (sqlite3_step(st.get()) == SQLITE_DONE) return wrote_ = true;
+        if (sqlite3_step(st.get()) == SQLITE_DONE) {
+            if (const std::string* kept = Unsaved(key); kept && *kept == value) unsavedWritten_.insert(key);
+            return wrote_ = true;
+        }
     }
     Engine::Log::Error("Preference store " + path_ + ": cannot write '" + key + "': " + sqlite3_errmsg(db_));
     return false;
@@ -450,13 +454,24 @@ bool PreferenceStore::Flush() {
 bool PreferenceStore::Commit() {
     if (Exec("COMMIT")) {
         inTransaction_ = false;
+        for (const std::string& key : unsavedWritten_) unsaved_.erase(key);
+        unsavedWritten_.clear();
         return true;
     }
     const std::string why = sqlite3_errmsg(db_);
     if (!sqlite3_get_autocommit(db_)) Exec("ROLLBACK");
     inTransaction_ = false;
+    unsavedWritten_.clear();
     Engine::Log::Error("Preference store " + path_ + ": cannot save changes: " + why);
     return false;
+}
+
+bool PreferenceStore::SaveUnsaved() {
+    if (unsaved_.empty()) return true;
+    const auto kept = unsaved_;
+    for (const auto& [key, text] : kept)
+        if (!SetString(key, text)) return false;
+    return Flush() && unsaved_.empty();
 }
 
 // ---- DataFolder ----

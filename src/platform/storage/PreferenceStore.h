@@ -1,7 +1,9 @@
 #pragma once
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -79,6 +81,18 @@ class PreferenceStore {
     void ReportLostSave() { ++lostSaves_; }
     int LostSaves() const { return lostSaves_; }
 
+    // A text the run must not lose while the disk refuses it: kept in memory under `key` until a
+    // commit that wrote exactly this text succeeds. A newer text for the key replaces it.
+    void KeepUntilSaved(const std::string& key, std::string text) { unsaved_[key] = std::move(text); }
+    // The kept text of `key` that has not reached the disk yet, or nullptr.
+    const std::string* Unsaved(const std::string& key) const {
+        auto it = unsaved_.find(key);
+        return it == unsaved_.end() ? nullptr : &it->second;
+    }
+    bool HasUnsaved() const { return !unsaved_.empty(); }
+    // Writes every kept text again and flushes; true when none is left unsaved.
+    bool SaveUnsaved();
+
     // The stored state could not be read: nothing is written for the rest of the run, and the
     // writes that are refused are not logged again (one line already said why).
     void Withhold() { withheld_ = true; }
@@ -122,6 +136,8 @@ class PreferenceStore {
     bool withheld_ = false;
     bool wal_ = false;  // commits go to the write-ahead log prefs.db-wal
     bool logRoomMade_ = false;  // the log has been given its LOG_PAGES of room
+    std::map<std::string, std::string> unsaved_;  // kept texts not yet on disk
+    std::set<std::string> unsavedWritten_;        // ... written by the open transaction
 };
 
 // The current UTC time as "YYYYMMDDTHHMMSS.mmmZ" (sorts by time), for names of kept copies.
