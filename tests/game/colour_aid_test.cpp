@@ -22,6 +22,7 @@
 #include "meta/SettingsViews.h"
 #include "platform/backend/HeadlessBackend.h"
 #include "platform/backend/Renderer.h"
+#include "results/CompleteWindowView.h"
 #include "support/BackendTestSupport.h"
 #include "support/GameFixture.h"
 #include "support/GlassPlayer.h"
@@ -285,6 +286,35 @@ TEST_F(GlassPattern, ThePouredJuiceShowsItsIngredientsPatternWhileTheAidIsOn) {
     aid->Set(false);
     EXPECT_EQ(Texels(marked), 0) << "the aid turned off takes the pattern away at once";
     EXPECT_EQ(Texels(lime), plain + patterned);
+}
+
+// Both glasses of the complete window name their layers when the aid is on.
+TEST_F(GlassPattern, TheCompleteWindowShowsTheIconsBesideBothGlasses) {
+    setup.Saved([](Data::UserData& u) { u.Ads = false; });
+    ASSERT_NO_FATAL_FAILURE(Start(4));
+    context->GetInjector().Get<Data::ColourAid>()->Set(true);
+    Wait(1.0);
+    ASSERT_NO_FATAL_FAILURE(PourGoal(0.4));
+    auto* complete = play->Find<DefaultNamespace::Window::Complete::CompleteWindowView>();
+    ASSERT_TRUE(complete);
+    ASSERT_TRUE(play->Until([&] { return play->Events().Count(GameEvent::FillGlass) == 11; }, 10.0));
+    Wait(0.5);
+    auto plates = [](const Engine::GameObject& picture) {
+        const Engine::GameObject* legend = Data::LayerLegend::Of(picture);
+        int n = 0;
+        if (legend)
+            for (const auto& plate : legend->Children()) n += plate->ActiveInHierarchy();
+        return n;
+    };
+    EXPECT_EQ(plates(complete->GoalGlass()->Object()), static_cast<int>(tracker->GoalConfigs().size()));
+    int poured = 0;
+    float below = 0.f;
+    for (const auto& layer : tracker->ProgressConfigs()) {
+        poured += layer.Persent() > below;
+        below = std::max(below, layer.Persent());
+    }
+    EXPECT_EQ(plates(complete->ProgressGlass()->Object()), poured) << "the poured glass, once it has filled";
+    play->Shot("colour_aid_complete");
 }
 
 }  // namespace
