@@ -53,14 +53,28 @@ std::optional<T> ParseCount(const std::string& text) {
     return value;
 }
 
-std::unique_ptr<Storage::PreferenceStore> OpenStore(const std::string& dataDir) {
-    if (!Storage::DataFolder::Ensure(dataDir)) return nullptr;
-    return Storage::PreferenceStore::Open(dataDir);
+// Counts of the command line: whole numbers from 1 up.
+const CLI::Validator AT_LEAST_ONE(
+    [](std::string& text) {
+        const auto n = ParseCount<long long>(text);
+        return n && *n >= 1 ? std::string() : "N >= 1 (got \"" + Engine::TextPrefix(text) + "\")";
+    },
+    "N >= 1");
+
+// Whether `dataDir` holds a store; asking creates neither the folder nor an empty store.
+bool HasStore(const std::string& dataDir) {
+    std::error_code ec;
+    return std::filesystem::is_regular_file(
+        std::filesystem::path(dataDir) / Storage::PreferenceStore::FILE_NAME, ec);
 }
 
 // --list-saves: one line per kept copy of the saved state.
 int ListSaves(const std::string& dataDir) {
-    auto store = OpenStore(dataDir);
+    if (!HasStore(dataDir)) {
+        std::cout << "no saved state in " << Engine::TextPrefix(dataDir, 160) << "\n";
+        return 0;
+    }
+    auto store = Storage::PreferenceStore::Open(dataDir);
     if (!store) {
         std::cerr << "blendora: cannot open the preference store in " << dataDir << "\n";
         return 1;
@@ -82,7 +96,10 @@ int ListSaves(const std::string& dataDir) {
 }
 
 int RestoreSave(const std::string& dataDir, const std::string& key) {
-    auto store = OpenStore(dataDir);
+    if (!HasStore(dataDir))
+        return Refuse("--restore-save: no kept copy named " + Engine::TextPrefix(key, 60) +
+                      ": no saved state in " + Engine::TextPrefix(dataDir, 160));
+    auto store = Storage::PreferenceStore::Open(dataDir);
     if (!store) {
         std::cerr << "blendora: cannot open the preference store in " << dataDir << "\n";
         return 1;
@@ -122,16 +139,15 @@ int main(int argc, char** argv) {
     auto* balanceCmd = cli.add_subcommand(
         "balance",
         "Balancing report: the autoplay player plays levels 1..N with K seeds in parallel headless runs");
-    balanceCmd->add_option("--levels", balance.levels, "Levels 1..N (default 30)")
-        ->check(CLI::PositiveNumber);
+    balanceCmd->add_option("--levels", balance.levels, "Levels 1..N (default 30)")->check(AT_LEAST_ONE);
     balanceCmd->add_option("--seeds", balance.seeds, "Seeds 1..K, one run each (default 5)")
-        ->check(CLI::PositiveNumber);
+        ->check(AT_LEAST_ONE);
     balanceCmd->add_option("--jobs", balance.jobs, "Runs at a time (default: the cores, at most 8)")
-        ->check(CLI::PositiveNumber);
+        ->check(AT_LEAST_ONE);
     balanceCmd
         ->add_option("--max-attempts", balance.maxAttempts,
                      "A seed stops at a level it fails this often in a row")
-        ->check(CLI::PositiveNumber);
+        ->check(AT_LEAST_ONE);
     balanceCmd->add_option("--out", balance.out,
                            "Folder of balance.csv, balance.png and runs/ (default ./balance)");
     try {
