@@ -13,6 +13,7 @@
 #include <string>
 
 #include "app/AutoPlayer.h"
+#include "app/CountOption.h"
 #include "app/Game.h"
 #include "app/PlayerModel.h"
 #include "data/AdNetworkSettings.h"
@@ -40,29 +41,20 @@ int Refuse(const std::string& why) {
     return EXIT_REFUSED;
 }
 
-bool AllDigits(const std::string& text) {
-    return !text.empty() &&
-           std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
-}
-
-// A decimal number of type T from `text`: digits only, within T's range.
-template <class T>
-std::optional<T> ParseCount(const std::string& text) {
-    if (!AllDigits(text)) return std::nullopt;
-    T value{};
-    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (ec != std::errc() || end != text.data() + text.size()) return std::nullopt;
-    return value;
-}
-
-std::unique_ptr<Storage::PreferenceStore> OpenStore(const std::string& dataDir) {
-    if (!Storage::DataFolder::Ensure(dataDir)) return nullptr;
-    return Storage::PreferenceStore::Open(dataDir);
+// Whether `dataDir` holds a store; asking creates neither the folder nor an empty store.
+bool HasStore(const std::string& dataDir) {
+    std::error_code ec;
+    return std::filesystem::is_regular_file(
+        std::filesystem::path(dataDir) / Storage::PreferenceStore::FILE_NAME, ec);
 }
 
 // --list-saves: one line per kept copy of the saved state.
 int ListSaves(const std::string& dataDir) {
-    auto store = OpenStore(dataDir);
+    if (!HasStore(dataDir)) {
+        std::cout << "no saved state in " << Engine::TextPrefix(dataDir, 160) << "\n";
+        return 0;
+    }
+    auto store = Storage::PreferenceStore::Open(dataDir);
     if (!store) {
         std::cerr << "blendora: cannot open the preference store in " << dataDir << "\n";
         return 1;
@@ -84,7 +76,10 @@ int ListSaves(const std::string& dataDir) {
 }
 
 int RestoreSave(const std::string& dataDir, const std::string& key) {
-    auto store = OpenStore(dataDir);
+    if (!HasStore(dataDir))
+        return Refuse("--restore-save: no kept copy named " + Engine::TextPrefix(key, 60) +
+                      ": no saved state in " + Engine::TextPrefix(dataDir, 160));
+    auto store = Storage::PreferenceStore::Open(dataDir);
     if (!store) {
         std::cerr << "blendora: cannot open the preference store in " << dataDir << "\n";
         return 1;
@@ -154,7 +149,7 @@ int main(int argc, char** argv) {
 
     int autoplay = 0;
     if (autoplayOpt->count() > 0) {
-        const auto parsed = ParseCount<int>(autoplayText);
+        const auto parsed = App::ParseCount<int>(autoplayText);
         if (!parsed || *parsed < 1)
             return Refuse("--autoplay: \"" + Engine::TextPrefix(autoplayText) +
                           "\" is not a number of levels from 1 to " +
@@ -163,7 +158,7 @@ int main(int argc, char** argv) {
     }
     std::uint64_t seed = 0;
     if (seedOpt->count() > 0) {
-        const auto parsed = ParseCount<std::uint64_t>(seedText);
+        const auto parsed = App::ParseCount<std::uint64_t>(seedText);
         if (!parsed)
             return Refuse("--seed: \"" + Engine::TextPrefix(seedText) +
                           "\" is not a whole number from 0 to 18446744073709551615");
@@ -171,7 +166,7 @@ int main(int argc, char** argv) {
     }
     int frames = 0;
     if (framesOpt->count() > 0) {
-        const auto parsed = ParseCount<int>(framesText);
+        const auto parsed = App::ParseCount<int>(framesText);
         if (!parsed || *parsed < 1)
             return Refuse("--frames: \"" + Engine::TextPrefix(framesText) +
                           "\" is not a count of frames from 1 to " +

@@ -4,6 +4,7 @@
 #include <iostream>
 
 #include "Balance.h"
+#include "app/CountOption.h"
 #include "app/PlayerModel.h"
 
 int main(int argc, char** argv) {
@@ -14,13 +15,13 @@ int main(int argc, char** argv) {
     std::error_code ec;
     const fs::path self = fs::read_symlink("/proc/self/exe", ec);
     o.game = ((ec ? fs::path(argv[0]) : self).parent_path() / "blendora").string();
-    cli.add_option("--levels", o.levels, "Levels 1..N (default 30)")->check(CLI::PositiveNumber);
+    cli.add_option("--levels", o.levels, "Levels 1..N (default 30)")->check(App::AtLeastOne());
     cli.add_option("--seeds", o.seeds, "Seeds 1..K, one run each per model (default 5)")
-        ->check(CLI::PositiveNumber);
+        ->check(App::AtLeastOne());
     cli.add_option("--jobs", o.jobs, "Runs at a time (default: the cores, at most 8)")
-        ->check(CLI::PositiveNumber);
+        ->check(App::AtLeastOne());
     cli.add_option("--max-attempts", o.maxAttempts, "A run stops at a level it fails this often in a row")
-        ->check(CLI::PositiveNumber);
+        ->check(App::AtLeastOne());
     cli.add_option("--players", o.players,
                    "Player models, comma-separated (default attentive,careless,by-eye,short-presses)")
         ->delimiter(',')

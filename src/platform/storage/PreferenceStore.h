@@ -27,6 +27,7 @@ class PreferenceStore {
     // new store is made. A database held by another connection past the busy wait still opens:
     // its reads then report Busy. Returns nullptr and logs an error line when the database
     // cannot be opened at all (missing folder).
+    static constexpr const char* FILE_NAME = "prefs.db";
     static std::unique_ptr<PreferenceStore> Open(const std::string& folder,
                                                  int busyWaitMs = DEFAULT_BUSY_WAIT_MS);
     ~PreferenceStore();
@@ -134,8 +135,8 @@ class PreferenceStore {
     mutable bool tableReady_ = false;
     int lostSaves_ = 0;
     bool withheld_ = false;
-    bool wal_ = false;  // commits go to the write-ahead log prefs.db-wal
-    bool logRoomMade_ = false;  // the log has been given its LOG_PAGES of room
+    bool wal_ = false;                            // commits go to the write-ahead log prefs.db-wal
+    bool logRoomMade_ = false;                    // the log has been given its LOG_PAGES of room
     std::map<std::string, std::string> unsaved_;  // kept texts not yet on disk
     std::set<std::string> unsavedWritten_;        // ... written by the open transaction
 };
@@ -154,8 +155,9 @@ class DataFolder {
     bool WriteAllBytes(const std::string& name, const std::string& bytes) const;
     // The user's data folder ($XDG_DATA_HOME/blendora or ~/.local/share/blendora).
     static std::string DefaultPath();
-    // Creates the folder and its parents; false when it cannot be created.
-    static bool Ensure(const std::string& path);
+    // Creates the folder and its parents; false when it cannot be created, with the system's
+    // reason in `why` ("Permission denied", "File name too long", ...).
+    static bool Ensure(const std::string& path, std::string* why = nullptr);
 
   private:
     std::string path_;
