@@ -143,4 +143,11 @@ def main():
 
 
 if __name__ == "__main__":
-    sys.exit(main())
+    try:
+        sys.exit(main())
+    finally:
+        # A small disk left mounted by a failed run goes.
+        for line in open("/proc/mounts"):
+            point = line.split()[1]
+            if "/blendora-soak-" in point:
+                subprocess.run(["umount", point])

@@ -139,7 +139,7 @@ std::string UtcStamp() {
 }
 
 std::unique_ptr<PreferenceStore> PreferenceStore::Open(const std::string& folder, int busyWaitMs) {
-    const std::string path = folder + "/prefs.db";
+    const std::string path = folder + "/" + FILE_NAME;
     for (int attempt = 0; attempt < 2; ++attempt) {
         sqlite3* db = nullptr;
         const int rc =
@@ -313,6 +313,7 @@ bool PreferenceStore::WriteNewFile() {
     Engine::Log::Error("Preference store " + path_ +
                        " was deleted while the game ran; writing what it held to a new store");
     std::vector<Write> writes = std::move(writes_);
+    const std::set<std::string> unsavedWritten = unsavedWritten_;
     if (inTransaction_ && !sqlite3_get_autocommit(db_)) Exec("ROLLBACK");
     EndTransaction();
     const std::string fresh = path_ + ".new";
@@ -354,6 +355,7 @@ bool PreferenceStore::WriteNewFile() {
     for (const Write& w : writes)
         if (!Apply(w)) return false;
     writes_ = std::move(writes);
+    unsavedWritten_ = unsavedWritten;
     wrote_ = !writes_.empty();
     return true;
 }
@@ -408,6 +410,7 @@ bool PreferenceStore::BeginIfNeeded() {
     Reached(true);
     inTransaction_ = true;
     wrote_ = false;
+    unsavedWritten_.clear();  // a transaction SQLite rolled back by itself took them along
     return true;
 }
 
@@ -491,6 +494,8 @@ bool PreferenceStore::Apply(const Write& w) {
 bool PreferenceStore::Record(Write w) {
     if (!BeginIfNeeded()) return false;
     if (Apply(w)) {
+        if (w.kind == Write::TEXT)
+            if (const std::string* kept = Unsaved(w.key); kept && *kept == w.text) unsavedWritten_.insert(w.key);
         writes_.push_back(std::move(w));
         return wrote_ = true;
     }
@@ -518,7 +523,11 @@ bool PreferenceStore::DeleteAll() {
     return Record({Write::DELETE_ALL, {}, {}, 0});
 }
 
-void PreferenceStore::EndTransaction() {
+void PreferenceStore::EndTransaction(bool committed) {
+    // Texts kept until saved are saved once a commit that wrote them has succeeded.
+    if (committed)
+        for (const std::string& key : unsavedWritten_) unsaved_.erase(key);
+    unsavedWritten_.clear();
     inTransaction_ = false;
     writes_.clear();
 }
@@ -548,7 +557,7 @@ bool PreferenceStore::Commit() {
     const bool committed = Exec("COMMIT");
     writing_ = false;
     if (committed) {
-        EndTransaction();
+        EndTransaction(true);
         return true;
     }
     const int rc = sqlite3_extended_errcode(db_);
@@ -559,6 +568,7 @@ bool PreferenceStore::Commit() {
     const bool noRoom = (rc & 0xFF) == SQLITE_FULL || rc == SQLITE_IOERR_WRITE;
     if (noRoom && RetryAfterEmptyingTheLog()) return true;
     writes_.clear();
+    unsavedWritten_.clear();
     Engine::Log::Error("Preference store " + path_ + ": cannot save changes: " + why);
     return false;
 }
@@ -575,12 +585,20 @@ bool PreferenceStore::RetryAfterEmptyingTheLog() {
     bool ok = true;
     for (const Write& w : writes) ok = ok && Apply(w);
     if (ok && Exec("COMMIT")) {
-        EndTransaction();
+        EndTransaction(true);
         return true;
     }
     if (!sqlite3_get_autocommit(db_)) Exec("ROLLBACK");
     EndTransaction();
     return false;
+}
+
+bool PreferenceStore::SaveUnsaved() {
+    if (unsaved_.empty()) return true;
+    const auto kept = unsaved_;
+    for (const auto& [key, text] : kept)
+        if (!SetString(key, text)) return false;
+    return Flush() && unsaved_.empty();
 }
 
 // ---- DataFolder ----
@@ -620,10 +638,13 @@ std::string DataFolder::DefaultPath() {
     return "blendora-data";
 }
 
-bool DataFolder::Ensure(const std::string& path) {
+bool DataFolder::Ensure(const std::string& path, std::string* why) {
+    std::error_code made;
+    std::filesystem::create_directories(path, made);
     std::error_code ec;
-    std::filesystem::create_directories(path, ec);
-    return std::filesystem::is_directory(path, ec);
+    if (std::filesystem::is_directory(path, ec)) return true;
+    if (why) *why = made ? made.message() : (ec ? ec.message() : std::string("not a folder"));
+    return false;
 }
 
 }  // namespace Storage
