@@ -495,7 +495,8 @@ bool PreferenceStore::Record(Write w) {
     if (!BeginIfNeeded()) return false;
     if (Apply(w)) {
         if (w.kind == Write::TEXT)
-            if (const std::string* kept = Unsaved(w.key); kept && *kept == w.text) unsavedWritten_.insert(w.key);
+            if (const std::string* kept = Unsaved(w.key); kept && *kept == w.text)
+                unsavedWritten_.insert(w.key);
         writes_.push_back(std::move(w));
         return wrote_ = true;
     }
