@@ -10,9 +10,9 @@
 #include "data/interfaces/IRVController.h"
 #include "platform/backend/HeadlessBackend.h"
 #include "platform/backend/SdlBackend.h"
+#include "selection/IngredientItem.h"
 #include "support/AdSetup.h"
 #include "support/BackendTestSupport.h"
-#include "selection/IngredientItem.h"
 #include "support/LogCapture.h"
 
 namespace {
@@ -117,8 +117,8 @@ TEST(BannerRoom, NoControlSitsUnderTheBanner) {
         TestSupport::GameFixture play;
         auto ads = QuickAds();
         ads.bannerLoadSeconds = 0.5;
-        ASSERT_TRUE(play.Open(TestSupport::GameSetup().Seed(4).FirstLevel(firstLevel).Ads(ads).Saved(
-            [](Data::UserData& u) {
+        ASSERT_TRUE(play.Open(
+            TestSupport::GameSetup().Seed(4).FirstLevel(firstLevel).Ads(ads).Saved([](Data::UserData& u) {
                 u.Level = 16;
                 u.Coins = 3000;
                 u.Ads = true;
@@ -133,7 +133,8 @@ TEST(BannerRoom, NoControlSitsUnderTheBanner) {
         std::vector<const Engine::GameObject*> targets;
         for (auto* button : play.Scene().Root().GetComponentsInChildren<Engine::Button>(false))
             targets.push_back(&button->Object());
-        for (auto* cell : play.Scene().Root().GetComponentsInChildren<DefaultNamespace::IngredientItem>(false))
+        for (auto* cell :
+             play.Scene().Root().GetComponentsInChildren<DefaultNamespace::IngredientItem>(false))
             targets.push_back(&cell->Object());
         int controls = 0;
         for (const Engine::GameObject* target : targets) {
