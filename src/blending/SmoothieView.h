@@ -20,6 +20,7 @@
 #include "data/interfaces/ISmoothieGoalController.h"
 #include "data/interfaces/ITutorialController.h"
 #include "platform/engine/Components.h"
+#include "platform/engine/PictureMask.h"
 #include "platform/engine/Routine.h"
 #include "platform/engine/Signal.h"
 
@@ -110,9 +111,8 @@ class SmoothieView : public Window::BaseWindowView {
     Engine::Routine AnimationIngredientsRoutine(std::vector<Engine::TexturePtr> frames, float delay);
     Engine::Routine SetTextures(std::vector<Engine::TexturePtr> frames, float delay);
     Engine::Routine Shake(float delay);
-    Engine::TexturePtr MaskJuice(const Engine::Texture& source);
-    Engine::TexturePtr MaskLayers(const std::vector<Data::GoalConfig>& layers);
-    void PrepareMask();
+    // The juice's mask, prepared on first use.
+    Engine::PictureMask& JuiceMask();
     void HandleSpawned() { OnSpawned(); }
     void HandleDropLost() { OnDropLost(); }
 
@@ -134,12 +134,8 @@ class SmoothieView : public Window::BaseWindowView {
     Engine::Image* juiceMask_ = nullptr;
     // Texels of the masked juice picture per canvas unit.
     static constexpr float JUICE_TEXELS_PER_UNIT = 0.5f;
-    Engine::TexturePtr maskedJuice_;
-    std::vector<std::uint8_t> maskAlpha_;
-    // Row colours of the layers last masked, valid while maskedJuice_ has the version they left.
-    std::vector<Engine::Color32> maskedRows_;
-    std::vector<Engine::Color32> layerRows_;
-    std::uint64_t maskedVersion_ = 0;
+    Engine::PictureMask juiceMasking_;
+    std::vector<Engine::Color32> layerRows_;  // the layers' colour per row, kept from call to call
 
     Engine::RoutineHandle ingredientAnimation_;
     Engine::RoutineHandle shackingAnimation_;
