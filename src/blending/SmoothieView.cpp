@@ -4,9 +4,11 @@
 #include <cmath>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <utility>
 
 #include "data/CollectionExtensions.h"
+#include "data/JuicePattern.h"
 #include "data/ViewExtensions.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/PictureMask.h"
@@ -30,6 +32,7 @@ void SmoothieView::Load(const nlohmann::ordered_json& fields, Engine::SceneReade
     top_ = &reader.RequiredObject(fields, "_top");
     colliderDestroyer_ = &reader.Ref<ColliderDestroyer>(fields, "_colliderDestroyer");
     juiceMask_ = fields.contains("_juiceMask") ? &reader.Ref<Engine::Image>(fields, "_juiceMask") : nullptr;
+    fillCue_ = reader.OptionalObject(fields, "_fillCue");
     if (fields.contains("_xShake")) xShake_ = reader.RangeValue(fields.at("_xShake"), "_xShake");
     if (fields.contains("_yShake")) yShake_ = reader.RangeValue(fields.at("_yShake"), "_yShake");
     if (fields.contains("_size")) size_ = reader.RangeValue(fields.at("_size"), "_size");
@@ -214,7 +217,17 @@ void SmoothieView::UpdateJuice(const std::vector<Data::GoalConfig>& layers,
     // The layers' picture at the mask's resolution is one colour per row.
     Engine::PictureMask& mask = JuiceMask();
     Data::ViewExtensions::RowColors(layers, mask.Height(), layerRows_);
-    juice_->texture = mask.MaskRows(layerRows_);
+    if (!juicePattern_) {
+        juice_->texture = mask.MaskRows(layerRows_);
+        return;
+    }
+    // The colour aid's pattern: every row that is not clear carries its layer's marks.
+    juice_->texture = mask.MaskRows(
+        layerRows_,
+        [&layers](int y, Engine::Color32 c, Engine::Color32* row, int width) {
+            PatternedRow(layers, c, y, row, width);
+        },
+        PATTERNED);
 }
 
 // The juice picture fills the juice rectangle; the glass is narrower at its foot than at its rim,
@@ -235,8 +248,26 @@ Engine::PictureMask& SmoothieView::JuiceMask() {
     return juiceMasking_;
 }
 
+// A row of juice with the pattern of the ingredient whose colour it has (the juice colours of a
+// catalogue differ, so the colour names the layer).
+void SmoothieView::PatternedRow(const std::vector<Data::GoalConfig>& layers, Engine::Color32 c, int y,
+                                Engine::Color32* row, int width) {
+    std::optional<Data::IngredientType> type;
+    for (const Data::GoalConfig& layer : layers)
+        if (layer.Ingredient() && layer.Ingredient()->IngredientImage().JuiceColor().ToColor32() == c) {
+            type = layer.Ingredient()->IngredientType();
+            break;
+        }
+    const Engine::Color32 marked = Data::JuicePattern::Marked(c);
+    for (int x = 0; x < width; ++x) row[x] = type && Data::JuicePattern::Marks(*type, x, y) ? marked : c;
+}
+
 void SmoothieView::UpdateDestroyerPosition(float progress) {
     colliderDestroyer_->UpdatePosition(progress);
+}
+
+void SmoothieView::ShowFillCue(bool shown) {
+    if (fillCue_ && fillCue_->ActiveSelf() != shown) fillCue_->SetActive(shown);
 }
 
 void SmoothieView::EnableOverflow() {

@@ -122,9 +122,10 @@ TexturePtr PictureMask::Mask(const Texture& source) {
     return masked_;
 }
 
-TexturePtr PictureMask::MaskRows(const std::vector<Color32>& rowColors) {
+TexturePtr PictureMask::MaskRows(const std::vector<Color32>& rowColors, const RowPainter& painter, int look) {
     const int w = masked_->Width(), h = masked_->Height();
-    const bool known = maskedVersion_ == masked_->Version() && maskedRows_.size() == rowColors.size();
+    const bool known =
+        maskedVersion_ == masked_->Version() && maskedRows_.size() == rowColors.size() && maskedLook_ == look;
     std::vector<Color32>& to = masked_->Pixels();
     bool changed = false;
     for (int y = 0; y < h && static_cast<size_t>(y) < rowColors.size(); ++y) {
@@ -132,6 +133,12 @@ TexturePtr PictureMask::MaskRows(const std::vector<Color32>& rowColors) {
         const Color32 c = rowColors[r];
         if (known && maskedRows_[r] == c) continue;
         const size_t out = r * static_cast<size_t>(w);
+        if (painter && c.a > 0) {
+            painter(y, c, to.data() + out, w);
+            for (size_t x = 0; x < static_cast<size_t>(w); ++x) to[out + x].a = Scaled(c.a, alpha_[out + x]);
+            changed = true;
+            continue;
+        }
         // Opaque and clear rows are the common ones: their scaled alpha is the mask's, or none.
         Color32 texel = c;
         if (c.a == 255) {
@@ -151,6 +158,7 @@ TexturePtr PictureMask::MaskRows(const std::vector<Color32>& rowColors) {
         changed = true;
     }
     maskedRows_ = rowColors;
+    maskedLook_ = look;
     if (changed) masked_->Apply();
     maskedVersion_ = masked_->Version();
     return masked_;

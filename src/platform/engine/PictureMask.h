@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 #include "platform/engine/Texture.h"
@@ -25,9 +26,13 @@ class PictureMask {
     // `source` (nearest texel when its size differs from the grid's) with its alpha times the mask's,
     // into the mask's own texture.
     TexturePtr Mask(const Texture& source);
+    // Draws the texels of row `y` of colour `c` (a pattern over the colour) into `row`, `width` of them.
+    using RowPainter = std::function<void(int y, Color32 c, Color32* row, int width)>;
     // A picture of one colour per row (bottom first, one per grid row): only the rows whose colour
-    // changed since the last call are masked again (a drop moves the surface by a row or two).
-    TexturePtr MaskRows(const std::vector<Color32>& rowColors);
+    // changed since the last call are masked again (a drop moves the surface by a row or two). With
+    // `painter`, rows that are not clear are drawn by it, their alpha still the row colour's times the
+    // mask's; `look` tells such pictures apart: a call with another look masks every row again.
+    TexturePtr MaskRows(const std::vector<Color32>& rowColors, const RowPainter& painter = {}, int look = 0);
 
   private:
     TexturePtr masked_;
@@ -35,6 +40,7 @@ class PictureMask {
     // Row colours last masked, valid while masked_ has the version they left.
     std::vector<Color32> maskedRows_;
     std::uint64_t maskedVersion_ = 0;
+    int maskedLook_ = 0;
 };
 
 }  // namespace Engine
