@@ -174,6 +174,7 @@ void Runtime::CancelPresses() {
 
 void Runtime::SetApplicationPaused(bool paused) {
     if (paused == applicationPaused_) return;
+    if (stepHook_ && !stepHook_->PauseChange(paused)) return;
     applicationPaused_ = paused;
     ApplicationPause(paused);
 }
@@ -226,7 +227,7 @@ void Runtime::DeliverPointers() {
     };
     framePointers_.clear();
     while (!pointers_.empty()) {
-        const PendingPointer ev = pointers_.front();
+        const PointerInput ev = pointers_.front();
         pointers_.pop_front();
         if (!screenHolder_) framePointers_.push_back({ev.action, ev.position, ev.id});
         const PointerEvent pe{ev.id, ev.position};
@@ -292,6 +293,7 @@ void Runtime::Tick(double realDelta) {
     inFrame_ = true;
     prefetcher_.Deliver();
     time_.Advance(realDelta);
+    if (stepHook_) stepHook_->BeforeStep(time_.FrameCount(), pointers_);
     mainThread_.Drain();
     DeliverPointers();
     if (active_ && active_->HasPhysics()) {
@@ -310,6 +312,7 @@ void Runtime::Tick(double realDelta) {
     if (active_) active_->FlushDestroyed();
     inFrame_ = false;
     if (hasPending_) PerformSceneChange();
+    if (stepHook_) stepHook_->AfterStep(time_.FrameCount());
 }
 
 }  // namespace Engine

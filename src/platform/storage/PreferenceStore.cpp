@@ -450,6 +450,7 @@ bool PreferenceStore::Flush() {
 bool PreferenceStore::Commit() {
     if (Exec("COMMIT")) {
         inTransaction_ = false;
+        ++commits_;
         return true;
     }
     const std::string why = sqlite3_errmsg(db_);

@@ -78,6 +78,8 @@ class PreferenceStore {
     // on screen).
     void ReportLostSave() { ++lostSaves_; }
     int LostSaves() const { return lostSaves_; }
+    // Commits that reached the file since the store was opened.
+    std::uint64_t Commits() const { return commits_; }
 
     // The stored state could not be read: nothing is written for the rest of the run, and the
     // writes that are refused are not logged again (one line already said why).
@@ -119,8 +121,9 @@ class PreferenceStore {
     bool flushWanted_ = false;
     mutable bool tableReady_ = false;
     int lostSaves_ = 0;
+    std::uint64_t commits_ = 0;
     bool withheld_ = false;
-    bool wal_ = false;  // commits go to the write-ahead log prefs.db-wal
+    bool wal_ = false;          // commits go to the write-ahead log prefs.db-wal
     bool logRoomMade_ = false;  // the log has been given its LOG_PAGES of room
 };
 
