@@ -105,7 +105,8 @@ int RunReplay(const ReplayOptions& options, std::ostream& out, std::ostream& err
         return EXIT_REFUSED;
     }
     const std::string assets = Replay::AssetSetDigest(options.assetsDir);
-    if (file->header.version != GameVersion() || file->header.assets != assets) {
+    if (options.rerecord.empty() &&
+        (file->header.version != GameVersion() || file->header.assets != assets)) {
         err << "blendora: --replay: " << options.file << " was recorded by version " << file->header.version
             << " with asset set " << file->header.assets << "; this game is version " << GameVersion()
             << " with asset set " << assets << "\n";
@@ -147,7 +148,7 @@ int RunReplay(const ReplayOptions& options, std::ostream& out, std::ostream& err
     gameOptions.dataDir = dataDir;
     gameOptions.seed = file->header.seed;
     gameOptions.seeded = true;
-    gameOptions.window = options.window;
+    gameOptions.replayOfWindow = file->header.window;
     auto game = Game::Create(gameOptions, error);
     if (!game) {
         err << "blendora: " << error << "\n";
@@ -165,6 +166,19 @@ int RunReplay(const ReplayOptions& options, std::ostream& out, std::ostream& err
     Engine::Runtime& rt = game->Runtime();
     Replay::Player player(rt, *file);
     rt.SetService<Net::HttpClient>(&player.Http());
+    std::unique_ptr<Replay::Recorder> recorder;
+    if (!options.rerecord.empty()) {
+        Replay::Header header = file->header;
+        header.version = GameVersion();
+        header.assets = assets;
+        recorder = std::make_unique<Replay::Recorder>(rt, header);
+        if (!recorder->WriteTo(options.rerecord, error)) {
+            err << "blendora: --rerecord: " << error << "\n";
+            return EXIT_REFUSED;
+        }
+        rt.SetService<Net::HttpClient>(&recorder->Http(player.Http()));
+        player.RecordInto(recorder.get());
+    }
     player.Attach();
     if (!game->Open(Game::SPLASH_SCENE)) return 2;
     player.MarkStart();
@@ -193,7 +207,15 @@ int RunReplay(const ReplayOptions& options, std::ostream& out, std::ostream& err
     }
     const std::int64_t played = rt.Time().FrameCount();
     int code = 0;
-    if (played < file->lastStep) {
+    if (recorder) {
+        recorder->Finish();
+        out << "re-recorded " << options.file << " into " << options.rerecord << ": " << played << " steps; "
+            << (player.EndStateMatches() && player.FirstDifference() == 0
+                    ? "it plays as before"
+                    : "it now plays differently from step " + std::to_string(player.FirstDifference()) +
+                          " (" + player.Difference() + ")")
+            << "\n";
+    } else if (played < file->lastStep) {
         err << "blendora: replay " << options.file << ": stopped at step " << played << " of "
             << file->lastStep << "\n";
         code = rt.QuitRequested() && rt.ExitCode() != 0 ? rt.ExitCode() : EXIT_REPLAY_DIFFERS;

@@ -44,6 +44,9 @@ struct ReplayOptions {
     double speed = 1.0;  // window: steps at this many times real speed
     std::int64_t screenshotStep = 0;
     std::string screenshotPath;
+    // Plays the replay's input with the game and assets of today, whatever recorded it, and
+    // records that run into this file.
+    std::string rerecord;
 };
 
 // Plays a replay to its end and compares the state with the recording. 0 when it matches, 4 when

@@ -99,8 +99,9 @@ int RestoreSave(const std::string& dataDir, const std::string& key) {
 // --replay FILE [--replay-speed X] [--screenshot-at STEP F.png]
 int PlayReplay(const std::string& file, bool headless, const std::string& dataDir,
                const std::string& assetsDir, const std::string& speedText,
-               const std::vector<std::string>& screenshotAt) {
+               const std::vector<std::string>& screenshotAt, const std::string& rerecord) {
     App::ReplayOptions options;
+    options.rerecord = rerecord;
     options.file = file;
     options.window = !headless;
     options.dataDir = dataDir;
@@ -169,6 +170,9 @@ int main(int argc, char** argv) {
         cli.add_option("--screenshot-at", screenshotAt, "Replay: write the frame after STEP as F.png")
             ->expected(2);
     cli.add_option("--verify-replays", verifyDir, "Play every replay in DIR and compare their end states");
+    std::string rerecordFile;
+    cli.add_option("--rerecord", rerecordFile,
+                   "Replay: play the replay's input with today's game and assets and record it into FILE");
     App::BalanceOptions balance;
     auto* balanceCmd = cli.add_subcommand(
         "balance",
@@ -235,11 +239,13 @@ int main(int argc, char** argv) {
     if (restoreOpt->count() > 0) return RestoreSave(dataDir, restoreKey);
     if (!verifyDir.empty()) return App::VerifyReplays(verifyDir, assetsDir, std::cout, std::cerr);
     if (!replayFile.empty())
-        return PlayReplay(replayFile, headless,
-                          cli.get_option("--data-dir")->count() > 0 ? dataDir : std::string(), assetsDir,
-                          speedOpt->count() > 0 ? replaySpeedText : std::string(), screenshotAt);
-    if (speedOpt->count() > 0 || screenshotAtOpt->count() > 0)
-        return Refuse(std::string(speedOpt->count() > 0 ? "--replay-speed" : "--screenshot-at") +
+        return PlayReplay(
+            replayFile, headless, cli.get_option("--data-dir")->count() > 0 ? dataDir : std::string(),
+            assetsDir, speedOpt->count() > 0 ? replaySpeedText : std::string(), screenshotAt, rerecordFile);
+    if (speedOpt->count() > 0 || screenshotAtOpt->count() > 0 || !rerecordFile.empty())
+        return Refuse(std::string(speedOpt->count() > 0          ? "--replay-speed"
+                                  : screenshotAtOpt->count() > 0 ? "--screenshot-at"
+                                                                 : "--rerecord") +
                       " goes with --replay");
     if (!recordFile.empty()) {
         std::error_code ec;

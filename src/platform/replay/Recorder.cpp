@@ -281,6 +281,7 @@ void Player::Attach() {
 
 void Player::MarkStart() {
     started_ = true;
+    if (recorder_) recorder_->MarkStart();
 }
 
 Net::HttpClient& Player::Http() {
@@ -341,20 +342,31 @@ void Player::BeforeStep(std::int64_t step, std::deque<Engine::Runtime::PointerIn
                 break;
         }
     }
+    if (recorder_) recorder_->BeforeStep(step, pointers);
 }
 
 void Player::AfterStep(std::int64_t step) {
     inStep_ = false;
+    if (recorder_) recorder_->AfterStep(step);
     const auto it = checks_.find(step);
     if (it == checks_.end()) return;
     if (StateDigest(runtime_) != it->second) Differs(step, "the state's digest differs from the recording");
 }
 
-bool Player::PauseChange(bool /*paused*/) {
+bool Player::PauseChange(bool paused) {
+    if (applyingPause_ && recorder_) recorder_->PauseChange(paused);
     return applyingPause_;
 }
 
 std::string Player::Read(std::string_view kind, const std::function<std::string()>& read) {
+    if (recorder_) {
+        // The recorder takes down what the recording answers.
+        return recorder_->Read(kind, [&] { return Answer(kind, read); });
+    }
+    return Answer(kind, read);
+}
+
+std::string Player::Answer(std::string_view kind, const std::function<std::string()>& read) {
     if (started_ && !inStep_) return read();
     const std::int64_t step = CurrentStep();
     auto it = reads_.find(kind);

@@ -91,6 +91,9 @@ class Player : public Engine::Runtime::StepHook, public Engine::OutsideReads {
 
     void Attach();
     void MarkStart();
+    // Records the run as it plays into `recorder` (which is not attached itself): re-recording a
+    // replay from its own input with the assets of today.
+    void RecordInto(Recorder* recorder) { recorder_ = recorder; }
     // The client the game's web requests go to while the replay plays.
     Net::HttpClient& Http();
 
@@ -112,6 +115,7 @@ class Player : public Engine::Runtime::StepHook, public Engine::OutsideReads {
   private:
     class Client;
     void Differs(std::int64_t step, std::string why);
+    std::string Answer(std::string_view kind, const std::function<std::string()>& read);
     std::int64_t CurrentStep() const;
 
     Engine::Runtime& runtime_;
@@ -126,6 +130,7 @@ class Player : public Engine::Runtime::StepHook, public Engine::OutsideReads {
     std::int64_t differsAt_ = 0;
     std::string difference_;
     std::unique_ptr<Client> client_;
+    Recorder* recorder_ = nullptr;
 };
 
 }  // namespace Replay
