@@ -290,6 +290,10 @@ int VerifyReplays(const std::string& folder, const std::string& assetsDir, std::
         out << (ok ? "ok      " : "FAILED  ") << f.filename().string() << ": " << said << "\n";
     }
     out << files.size() - static_cast<std::size_t>(failed) << " of " << files.size() << " replays match\n";
+    if (failed > 0)
+        out << "(a change of the assets or rules made on purpose: bash scripts/rerecord-replays.sh records "
+               "them "
+               "anew)\n";
     return failed == 0 ? 0 : EXIT_REPLAY_DIFFERS;
 }
 

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <ctime>
 #include <utility>
+#include <vector>
 
 #include "platform/engine/Log.h"
 #include "platform/engine/Random.h"
@@ -307,6 +308,7 @@ void Player::BeforeStep(std::int64_t step, std::deque<Engine::Runtime::PointerIn
     inStep_ = true;
     // The device's own input has no part in a replay.
     pointers.clear();
+    std::vector<bool> pauses;
     for (; next_ < file_.records.size() && file_.records[next_].step <= step; ++next_) {
         const Record& r = file_.records[next_];
         if (r.step < step) continue;
@@ -319,9 +321,7 @@ void Player::BeforeStep(std::int64_t step, std::deque<Engine::Runtime::PointerIn
                 Engine::Random::Discard(r.count);
                 break;
             case Kind::Pause:
-                applyingPause_ = true;
-                runtime_.SetApplicationPaused(r.flagA);
-                applyingPause_ = false;
+                pauses.push_back(r.flagA);
                 break;
             case Kind::Http: {
                 auto done = client_->Take(r.count);
@@ -343,6 +343,12 @@ void Player::BeforeStep(std::int64_t step, std::deque<Engine::Runtime::PointerIn
         }
     }
     if (recorder_) recorder_->BeforeStep(step, pointers);
+    // Pause changes came between the steps; nothing runs between this point and the step.
+    for (const bool paused : pauses) {
+        applyingPause_ = true;
+        runtime_.SetApplicationPaused(paused);
+        applyingPause_ = false;
+    }
 }
 
 void Player::AfterStep(std::int64_t step) {

@@ -13,6 +13,7 @@ namespace Replay {
 namespace {
 
 using Json = nlohmann::ordered_json;
+constexpr std::uint64_t MAX_STEP = 1'000'000'000'000ull;
 
 bool IsCount(const Json& j) {
     return j.is_number_unsigned() || (j.is_number_integer() && j.get<std::int64_t>() >= 0);
@@ -93,6 +94,8 @@ std::optional<Header> ReadHeader(const Json& j, std::string& error) {
 // One record line; false when it is not a record.
 bool ReadRecord(const Json& j, Record& r) {
     if (!j.is_array() || j.size() < 2 || !IsCount(j[0]) || !j[1].is_string()) return false;
+    // About 500 years of steps.
+    if (j[0].get<std::uint64_t>() > MAX_STEP) return false;
     r.step = j[0].get<std::int64_t>();
     const std::string& kind = j[1].get_ref<const std::string&>();
     auto number = [](const Json& v) { return v.is_number() && std::isfinite(v.get<double>()); };
