@@ -55,6 +55,22 @@ std::string BlendoraLine(const std::string& err) {
     return found;
 }
 
+// Starts the program with `args` without waiting for it; its error output goes to `errFile`.
+pid_t Start(std::vector<std::string> args, const std::string& errFile = "/dev/null") {
+    args.insert(args.begin(), BLENDORA_BINARY);
+    std::vector<char*> argv;
+    for (auto& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 2, errFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    pid_t pid = -1;
+    if (posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ) != 0) pid = -1;
+    posix_spawn_file_actions_destroy(&actions);
+    return pid;
+}
+
 // One headless autoplay run of five levels, recorded once for the whole suite.
 class RecordedAutoplay : public ::testing::Test {
   protected:
@@ -200,18 +216,9 @@ TEST_F(RecordedAutoplay, ScreenshotAtAStepOfTheReplay) {
 TEST(Replay, ARunKilledMidLevelLeavesAReplayThatReachesWhatItHadSaved) {
     TempDir dir;
     const std::string replay = dir.File("killed.blendora-replay");
-    std::vector<std::string> args = {BLENDORA_BINARY, "--headless",  "--autoplay", "40",  "--seed", "5",
-                                     "--data-dir",    dir.File("d"), "--record",   replay};
-    std::vector<char*> argv;
-    for (auto& a : args) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-    pid_t pid = -1;
-    ASSERT_EQ(posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ), 0);
-    posix_spawn_file_actions_destroy(&actions);
+    const pid_t pid = Start(
+        {"--headless", "--autoplay", "40", "--seed", "5", "--data-dir", dir.File("d"), "--record", replay});
+    ASSERT_GT(pid, 0);
     // A few levels in (about fifty seconds of play, one checkpoint a second), then the run is
     // killed where it stands.
     auto checkpoints = [&] {
@@ -244,18 +251,9 @@ TEST(Replay, AWindowRunWithRealInputReplaysHeadlessToTheSameState) {
     if (!std::getenv("DISPLAY")) GTEST_SKIP() << "needs a display (the test command runs under Xvfb)";
     TempDir dir;
     const std::string replay = dir.File("window.blendora-replay");
-    std::vector<std::string> args = {BLENDORA_BINARY, "--data-dir", dir.File("d"), "--seed", "21",
-                                     "--record",      replay};
-    std::vector<char*> argv;
-    for (auto& a : args) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 2, dir.File("err.txt").c_str(), O_WRONLY | O_CREAT, 0644);
-    pid_t pid = -1;
-    ASSERT_EQ(posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ), 0);
-    posix_spawn_file_actions_destroy(&actions);
+    const pid_t pid =
+        Start({"--data-dir", dir.File("d"), "--seed", "21", "--record", replay}, dir.File("err.txt"));
+    ASSERT_GT(pid, 0);
     TestSupport::XInput x;
     ASSERT_TRUE(x.FindWindow("Blendora"));
     x.Pause(1.5);  // the splash
@@ -294,6 +292,10 @@ TEST(Replay, AWindowRunWithRealInputReplaysHeadlessToTheSameState) {
     EXPECT_NE(run.out.find("the saved state matches the recording"), std::string::npos) << run.out;
     EXPECT_EQ(SavedState(dir.File("replayed")), SavedState(dir.File("d")));
     EXPECT_EQ(Slurp(dir.File("replayed/analytics.jsonl")), Slurp(dir.File("d/analytics.jsonl")));
+    // And in the window, eight times as fast as it was played.
+    const auto watched = RunProgram({"--replay", replay, "--replay-speed", "8"});
+    EXPECT_EQ(watched.code, 0) << watched.err;
+    EXPECT_NE(watched.out.find("the saved state matches the recording"), std::string::npos) << watched.out;
 
     std::string saved;
     for (const auto& e : fs::directory_iterator(dir.File("d")))
