@@ -178,6 +178,7 @@ int RunReplay(const ReplayOptions& options, std::ostream& out, std::ostream& err
         }
         rt.SetService<Net::HttpClient>(&recorder->Http(player.Http()));
         player.RecordInto(recorder.get());
+        recorder->WatchSaves();
     }
     player.Attach();
     if (!game->Open(Game::SPLASH_SCENE)) return 2;
@@ -219,7 +220,10 @@ int RunReplay(const ReplayOptions& options, std::ostream& out, std::ostream& err
         err << "blendora: replay " << options.file << ": stopped at step " << played << " of "
             << file->lastStep << "\n";
         code = rt.QuitRequested() && rt.ExitCode() != 0 ? rt.ExitCode() : EXIT_REPLAY_DIFFERS;
-    } else if (!player.EndStateMatches() || player.FirstDifference() != 0) {
+    } else if (!player.EndStateMatches() ||
+               // A run cut short may have left its last step half written.
+               (player.FirstDifference() != 0 &&
+                (file->ended || player.FirstDifference() < file->lastStep))) {
         err << "blendora: replay " << options.file << ": the state first differs at step "
             << player.FirstDifference() << " (" << player.Difference() << ")\n";
         code = EXIT_REPLAY_DIFFERS;

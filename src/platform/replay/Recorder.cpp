@@ -57,10 +57,7 @@ Recorder::Recorder(Engine::Runtime& runtime, Header header) : runtime_(runtime) 
 }
 
 Recorder::~Recorder() {
-    if (attached_) {
-        runtime_.SetStepHook(nullptr);
-        Engine::OutsideReads::Attach(nullptr);
-    }
+    Detach();
     FlushFile();
     if (file_) std::fclose(file_);
 }
@@ -82,6 +79,20 @@ void Recorder::Attach() {
     Engine::OutsideReads::Attach(this);
     attached_ = true;
     commits_ = runtime_.Prefs().Commits();
+    WatchSaves();
+}
+
+void Recorder::WatchSaves() {
+    // What led to a save reaches the file before the save does, so a killed run's replay gets as
+    // far as its saved state.
+    watchingSaves_ = true;
+    runtime_.Prefs().SetCommitListener([this] {
+        Record saved;
+        saved.step = CurrentStep();
+        saved.kind = Kind::Saved;
+        Add(saved);
+        FlushFile();
+    });
 }
 
 void Recorder::MarkStart() {
@@ -98,11 +109,16 @@ void Recorder::Finish() {
     Add(end);
     FlushFile();
     finished_ = true;
-    if (attached_) {
-        runtime_.SetStepHook(nullptr);
-        Engine::OutsideReads::Attach(nullptr);
-        attached_ = false;
-    }
+    Detach();
+}
+
+void Recorder::Detach() {
+    if (watchingSaves_) runtime_.Prefs().SetCommitListener({});
+    watchingSaves_ = false;
+    if (!attached_) return;
+    runtime_.SetStepHook(nullptr);
+    Engine::OutsideReads::Attach(nullptr);
+    attached_ = false;
 }
 
 std::string Recorder::SaveBuffer(const std::string& folder, std::string& error) const {
@@ -203,7 +219,7 @@ void Recorder::AfterStep(std::int64_t step) {
     inStep_ = false;
     drawsAfterStep_ = Engine::Random::Draws();
     const std::uint64_t commits = runtime_.Prefs().Commits();
-    // A save is flushed at once, so a killed run's replay reaches what it had saved.
+    // A step that saved ends with a checkpoint too.
     if (step % STEPS_PER_CHECK != 0 && commits == commits_) return;
     commits_ = commits;
     Record check;

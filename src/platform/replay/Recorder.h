@@ -39,6 +39,8 @@ class Recorder : public Engine::Runtime::StepHook, public Engine::OutsideReads {
     void Attach();
     // The first scene is open: draws from now on between steps come from outside the game.
     void MarkStart();
+    // Flushes the file right before every save (Attach does it; a recorder fed by a Player asks).
+    void WatchSaves();
     // The run ends: writes the end record with the preferences and stops recording.
     void Finish();
 
@@ -60,6 +62,7 @@ class Recorder : public Engine::Runtime::StepHook, public Engine::OutsideReads {
   private:
     class Client;
     std::int64_t CurrentStep() const;
+    void Detach();
     void Add(const Record& record);
     void FlushFile();
 
@@ -70,6 +73,7 @@ class Recorder : public Engine::Runtime::StepHook, public Engine::OutsideReads {
     std::FILE* file_ = nullptr;
     std::string path_;
     bool attached_ = false;
+    bool watchingSaves_ = false;
     bool started_ = false;
     bool inStep_ = false;
     bool reading_ = false;

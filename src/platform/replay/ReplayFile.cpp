@@ -144,6 +144,10 @@ bool ReadRecord(const Json& j, Record& r) {
         r.value = j[2].get<std::string>();
         return true;
     }
+    if (kind == "s" && j.size() == 2) {
+        r.kind = Kind::Saved;
+        return true;
+    }
     if (kind == "e" && j.size() == 3 && ValidPrefs(j[2])) {
         r.kind = Kind::End;
         r.prefs = j[2];
@@ -267,6 +271,9 @@ std::string RecordText(const Record& r) {
             break;
         case Kind::Check:
             j.insert(j.end(), {"c", r.value});
+            break;
+        case Kind::Saved:
+            j.push_back("s");
             break;
         case Kind::End:
             j.push_back("e");

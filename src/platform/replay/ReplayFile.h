@@ -21,6 +21,7 @@ namespace Replay {
 //   [step,"h",index,net,http,status,error,body]  the answer to the index-th web request
 //   [step,"z",paused]           the app went to the background or came back before the step
 //   [step,"c",digest]           the state's digest at the end of the step (once a second)
+//   [step,"s"]                  the step saved the preferences (written and flushed at once)
 //   [step,"e",prefs]            the run ended after the step with these preferences
 // Records are written as the run goes, a second at a time, so a killed run leaves a replay up to
 // its last whole second (and its last save).
@@ -41,7 +42,7 @@ struct Header {
     nlohmann::ordered_json files = nlohmann::ordered_json::object();
 };
 
-enum class Kind { Pointer, Read, Skip, Http, Pause, Check, End };
+enum class Kind { Pointer, Read, Skip, Http, Pause, Check, Saved, End };
 
 struct Record {
     std::int64_t step = 0;

@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -80,6 +81,8 @@ class PreferenceStore {
     int LostSaves() const { return lostSaves_; }
     // Commits that reached the file since the store was opened.
     std::uint64_t Commits() const { return commits_; }
+    // Runs right before every commit (a replay's recorder flushes its file then).
+    void SetCommitListener(std::function<void()> listener) { commitListener_ = std::move(listener); }
 
     // The stored state could not be read: nothing is written for the rest of the run, and the
     // writes that are refused are not logged again (one line already said why).
@@ -122,6 +125,7 @@ class PreferenceStore {
     mutable bool tableReady_ = false;
     int lostSaves_ = 0;
     std::uint64_t commits_ = 0;
+    std::function<void()> commitListener_;
     bool withheld_ = false;
     bool wal_ = false;          // commits go to the write-ahead log prefs.db-wal
     bool logRoomMade_ = false;  // the log has been given its LOG_PAGES of room
