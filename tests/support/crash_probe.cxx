@@ -1,6 +1,7 @@
 // A test program, never shipped: runs the game headless with its crash reporter and a replay
 // buffer as the game does, then crashes inside a step (`crash_probe DATA_DIR signal`) or lets an
 // exception escape (`crash_probe DATA_DIR exception`), so a test can read the report it leaves.
+#include <cstdint>
 #include <stdexcept>
 #include <string>
 
@@ -14,7 +15,7 @@
 namespace {
 
 [[gnu::noinline]] void CrashingStepOfTheProbe(volatile int* target) {
-    Engine::Log::Info("The probe writes through a null pointer now");
+    Engine::Log::Info("The probe writes through a bad pointer now");
     *target = 42;
 }
 
@@ -28,7 +29,8 @@ class Crasher : public Engine::Component {
 
   private:
     std::int64_t step_;
-    int* volatile target_ = nullptr;
+    // Not null: the sanitizer build's null check must not stop the probe before the fault does.
+    int* volatile target_ = reinterpret_cast<int*>(std::uintptr_t{16});
 };
 
 }  // namespace
