@@ -10,6 +10,7 @@ PACKAGES=(
   libcli11-dev libstb-dev zlib1g-dev libboost-stacktrace-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   clang xvfb xauth xdotool
+  gnuplot-nox
 )
 
 missing=()
