@@ -240,7 +240,8 @@ int RunReplay(const ReplayOptions& options, std::ostream& out, std::ostream& err
         err << "blendora: could not write the screenshot " << options.screenshotPath << "\n";
         if (code == 0) code = 1;
     }
-    rt.SetStepHook(nullptr);
+    // The hooks go before the runtime they hook into.
+    player.Detach();
     game.reset();
     return code;
 }

@@ -284,10 +284,14 @@ Player::Player(Engine::Runtime& runtime, const File& file)
 }
 
 Player::~Player() {
-    if (attached_) {
-        runtime_.SetStepHook(nullptr);
-        Engine::OutsideReads::Attach(nullptr);
-    }
+    Detach();
+}
+
+void Player::Detach() {
+    if (!attached_) return;
+    runtime_.SetStepHook(nullptr);
+    Engine::OutsideReads::Attach(nullptr);
+    attached_ = false;
 }
 
 void Player::Attach() {

@@ -94,6 +94,7 @@ class Player : public Engine::Runtime::StepHook, public Engine::OutsideReads {
     Player& operator=(const Player&) = delete;
 
     void Attach();
+    void Detach();
     void MarkStart();
     // Records the run as it plays into `recorder` (which is not attached itself): re-recording a
     // replay from its own input with the assets of today.
