@@ -554,10 +554,14 @@ bool PreferenceStore::Commit() {
         EndTransaction();
         return false;
     }
+    // Before the commit: once SQLite has written its log the save is there for the next start,
+    // even if the process is killed while the disk syncs.
+    if (commitListener_) commitListener_();
     writing_ = true;
     const bool committed = Exec("COMMIT");
     writing_ = false;
     if (committed) {
+        ++commits_;
         EndTransaction(true);
         return true;
     }
@@ -586,6 +590,7 @@ bool PreferenceStore::RetryAfterEmptyingTheLog() {
     bool ok = true;
     for (const Write& w : writes) ok = ok && Apply(w);
     if (ok && Exec("COMMIT")) {
+        ++commits_;
         EndTransaction(true);
         return true;
     }
