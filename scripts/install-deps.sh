@@ -9,7 +9,7 @@ PACKAGES=(
   libavformat-dev libavcodec-dev libswscale-dev
   libcli11-dev libstb-dev zlib1g-dev
   libgtest-dev libgmock-dev libbenchmark-dev
-  clang xvfb xauth
+  clang xvfb xauth libx11-dev libxtst-dev
 )
 
 missing=()
