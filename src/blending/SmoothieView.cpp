@@ -30,6 +30,10 @@ void SmoothieView::Load(const nlohmann::ordered_json& fields, Engine::SceneReade
     top_ = &reader.RequiredObject(fields, "_top");
     colliderDestroyer_ = &reader.Ref<ColliderDestroyer>(fields, "_colliderDestroyer");
     juiceMask_ = fields.contains("_juiceMask") ? &reader.Ref<Engine::Image>(fields, "_juiceMask") : nullptr;
+    juiceShade_ =
+        fields.contains("_juiceShade") ? &reader.Ref<Engine::Image>(fields, "_juiceShade") : nullptr;
+    juiceSurface_ =
+        fields.contains("_juiceSurface") ? &reader.Ref<Engine::Image>(fields, "_juiceSurface") : nullptr;
     if (fields.contains("_xShake")) xShake_ = reader.RangeValue(fields.at("_xShake"), "_xShake");
     if (fields.contains("_yShake")) yShake_ = reader.RangeValue(fields.at("_yShake"), "_yShake");
     if (fields.contains("_size")) size_ = reader.RangeValue(fields.at("_size"), "_size");
@@ -55,9 +59,20 @@ void SmoothieView::Awake() {
     if (!juice_->texture && !juice_->sprite) juice_->texture = Data::ViewExtensions::Create(1, 1);
     // Lost drops are reported whether or not a press is running: drops outlive the press.
     waterSpawner_->OnDropLost.Connect(this, &SmoothieView::HandleDropLost);
+    colliderDestroyer_->OnSwallowed.Connect(this, &SmoothieView::HandleSwallowed);
+    // The light on the juice shows once there is juice.
+    if (juiceShade_) juiceShade_->Object().SetActive(false);
+    if (juiceSurface_) juiceSurface_->Object().SetActive(false);
+}
+
+void SmoothieView::Update() {
+    if (!look_.Prepared() || !look_.Step(GetRuntime().Time().DeltaTime())) return;
+    look_.PaintStrip();
+    PlaceStrip();
 }
 
 void SmoothieView::OnDestroy() {
+    if (colliderDestroyer_) colliderDestroyer_->OnSwallowed.Disconnect(this, &SmoothieView::HandleSwallowed);
     if (waterSpawner_) {
         waterSpawner_->OnDropLost.Disconnect(this, &SmoothieView::HandleDropLost);
         waterSpawner_->OnSpawned.Disconnect(this, &SmoothieView::HandleSpawned);
@@ -259,6 +274,44 @@ MaskAlphaCache& LastMaskAlpha() {
 
 void SmoothieView::PrepareMask() {
     if (maskedJuice_) return;
+    FillMaskAlpha();
+    const auto [w, h] = JuiceResolution({1, 1});
+    if (!juiceShade_ && !juiceSurface_) return;
+    look_.Prepare(maskAlpha_, w, h);
+    if (juiceShade_) {
+        juiceShade_->texture = look_.Shade();
+        juiceShade_->fillMethod = Engine::Image::FillMethod::Vertical;
+        juiceShade_->fillAmount = 0.f;
+    }
+    if (juiceSurface_) juiceSurface_->texture = look_.Strip();
+}
+
+void SmoothieView::ShowSurface(int rows, Engine::Color32 top) {
+    if (!look_.Prepared()) return;
+    look_.SetSurface(rows, top);
+    const auto h = static_cast<float>(JuiceResolution({1, 1}).second);
+    if (juiceShade_) {
+        juiceShade_->fillAmount = static_cast<float>(rows) / h;
+        juiceShade_->Object().SetActive(rows > 0);
+    }
+    look_.PaintStrip();
+    PlaceStrip();
+}
+
+void SmoothieView::PlaceStrip() {
+    if (!juiceSurface_) return;
+    Engine::GameObject& strip = juiceSurface_->Object();
+    strip.SetActive(look_.SurfaceRows() > 0);
+    const float texel = juice_->Object().Size().y / static_cast<float>(JuiceResolution({1, 1}).second);
+    strip.rect.anchorMin = {0.f, 0.f};
+    strip.rect.anchorMax = {1.f, 0.f};
+    strip.rect.pivot = {0.5f, 0.f};
+    strip.rect.sizeDelta = {0.f, texel * static_cast<float>(JuiceLook::STRIP_HEIGHT)};
+    strip.rect.anchoredPosition = {0.f,
+                                   texel * static_cast<float>(look_.SurfaceRows() - JuiceLook::STRIP_BELOW)};
+}
+
+void SmoothieView::FillMaskAlpha() {
     const Engine::GameObject& area = juice_->Object();
     const auto [w, h] = JuiceResolution({1, 1});
     maskedJuice_ = std::make_shared<Engine::Texture>(w, h);
@@ -330,6 +383,7 @@ Engine::TexturePtr SmoothieView::MaskJuice(const Engine::Texture& source) {
             to[i] = c;
         }
         maskedJuice_->Apply();
+        ShowPaintedSurface();
         return maskedJuice_;
     }
     std::vector<int> columns(static_cast<size_t>(w));
@@ -344,7 +398,22 @@ Engine::TexturePtr SmoothieView::MaskJuice(const Engine::Texture& source) {
         }
     }
     maskedJuice_->Apply();
+    ShowPaintedSurface();
     return maskedJuice_;
+}
+
+// The top of a painted picture: the highest texel with juice in the middle column.
+void SmoothieView::ShowPaintedSurface() {
+    const int w = maskedJuice_->Width(), h = maskedJuice_->Height();
+    const std::vector<Engine::Color32>& pixels = maskedJuice_->Pixels();
+    for (int y = h - 1; y >= 0; --y) {
+        const Engine::Color32 c =
+            pixels[static_cast<size_t>(y) * static_cast<size_t>(w) + static_cast<size_t>(w / 2)];
+        if (c.a == 0) continue;
+        ShowSurface(y + 1, {c.r, c.g, c.b, 255});
+        return;
+    }
+    ShowSurface(0, {0, 0, 0, 0});
 }
 
 // The layers' picture at the mask's resolution is one colour per row, so only the rows whose
@@ -381,6 +450,9 @@ Engine::TexturePtr SmoothieView::MaskLayers(const std::vector<Data::GoalConfig>&
     }
     maskedRows_ = layerRows_;
     if (changed) maskedJuice_->Apply();
+    int rows = h;
+    while (rows > 0 && layerRows_[static_cast<size_t>(rows - 1)].a == 0) --rows;
+    ShowSurface(rows, rows > 0 ? layerRows_[static_cast<size_t>(rows - 1)] : Engine::Color32{0, 0, 0, 0});
     maskedVersion_ = maskedJuice_->Version();
     return maskedJuice_;
 }

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "blending/ColliderDestroyer.h"
+#include "blending/JuiceLook.h"
 #include "blending/Mark.h"
 #include "blending/WaterSpawner.h"
 #include "core/framework/Mediation.h"
@@ -97,13 +98,20 @@ class SmoothieView : public Window::BaseWindowView {
     void OnPointerDown(const Engine::PointerEvent&) override;
     void OnPointerUp(const Engine::PointerEvent&) override;
 
+    // The light on the juice: its pictures, the surface and the waves.
+    const JuiceLook& Look() const { return look_; }
+    Engine::Image* JuiceShade() const { return juiceShade_; }
+    Engine::Image* JuiceSurface() const { return juiceSurface_; }
+
     void Awake() override;
+    void Update() override;
     void OnDestroy() override;
     // Scene fields: "_ingredientImage", "_ingredient", "_tutorialView", "_juice", "_decoration",
     // "_waterSpawner", "_markPrefab", "_marksContainer", "_bottom", "_top", "_colliderDestroyer"
     // (paths), "_xShake", "_yShake", "_size" ([min, max]), "_decorationPositions"
     // ([{"_position": path, "_id": lot id}]), "_juiceMask" (path of an image, not drawn, whose
-    // sprite's alpha is the inside of the glass where it lies).
+    // sprite's alpha is the inside of the glass where it lies), "_juiceShade" and "_juiceSurface"
+    // (paths of images over the juice: the light across it and its surface line; with a mask).
     void Load(const nlohmann::ordered_json& fields, Engine::SceneReader& reader) override;
 
   private:
@@ -113,6 +121,12 @@ class SmoothieView : public Window::BaseWindowView {
     Engine::TexturePtr MaskJuice(const Engine::Texture& source);
     Engine::TexturePtr MaskLayers(const std::vector<Data::GoalConfig>& layers);
     void PrepareMask();
+    void FillMaskAlpha();
+    // Puts the light on the juice up to `rows` filled rows whose top is `top`.
+    void ShowSurface(int rows, Engine::Color32 top);
+    void PlaceStrip();
+    void ShowPaintedSurface();
+    void HandleSwallowed(Engine::Vec2, Engine::Color) { look_.Kick(); }
     void HandleSpawned() { OnSpawned(); }
     void HandleDropLost() { OnDropLost(); }
 
@@ -132,6 +146,9 @@ class SmoothieView : public Window::BaseWindowView {
     Engine::FloatRange size_{1.f, 2.f};
     std::vector<DecorationPosition> decorationPositions_;
     Engine::Image* juiceMask_ = nullptr;
+    Engine::Image* juiceShade_ = nullptr;
+    Engine::Image* juiceSurface_ = nullptr;
+    JuiceLook look_;
     // Texels of the masked juice picture per canvas unit.
     static constexpr float JUICE_TEXELS_PER_UNIT = 0.5f;
     Engine::TexturePtr maskedJuice_;

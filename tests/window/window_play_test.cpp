@@ -73,6 +73,9 @@ class WindowPlay : public ::testing::Test {
     static constexpr CanvasPoint TAP_TO_PLAY{540, 330};
     static constexpr CanvasPoint GLASS{540, 1000};
     static constexpr CanvasPoint INGREDIENT{540, 1460};
+    // Where the juice falls: from under the ingredient to the foot of the empty glass.
+    static constexpr CanvasPoint STREAM_TOP_LEFT{470, 1330};
+    static constexpr CanvasPoint STREAM_BOTTOM_RIGHT{610, 900};
     static constexpr CanvasPoint GLASS_FOOT{540, 800};
     static constexpr CanvasPoint GOAL_FOOT{135, 1240};
     static constexpr CanvasPoint NEXT{540, 490};
@@ -212,12 +215,19 @@ TEST_F(WindowPlay, AFirstLevelPlayedWithThePointerFromStartScreenToTheNextLevelA
         return Distance(now, overGlassBefore) > 25 && Distance(now, icon) < 60;
     });
 
-    // Hold the glass, let go, and after a moment look at the juice in it.
+    // Hold the glass: juice of the goal's colour runs from under the ingredient into the glass.
+    // Let go, and after a moment look at the juice in it.
     {
         const auto [x, y] = Screen(GLASS);
         driver->MoveTo(x, y);
+        const auto held = std::chrono::steady_clock::now();
         driver->Press();
-        std::this_thread::sleep_for(std::chrono::milliseconds(1800));
+        const auto [left, top] = Screen(STREAM_TOP_LEFT);
+        const auto [right, bottom] = Screen(STREAM_BOTTOM_RIGHT);
+        WaitFor("pouring", [&](const ScreenImage& s) {
+            return s.Count(left, top, right - left, bottom - top, goalColour, 30) > Pixels(40) * Pixels(20);
+        });
+        std::this_thread::sleep_until(held + std::chrono::milliseconds(1800));
         driver->Release();
     }
     std::this_thread::sleep_for(std::chrono::milliseconds(700));  // a person's pause after letting go
