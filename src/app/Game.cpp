@@ -53,6 +53,10 @@ std::unique_ptr<Game> Game::Create(const GameOptions& options, std::string& erro
     game->runtime_ = std::make_unique<Engine::Runtime>(*game->assets_, *game->prefs_, *game->dataFolder_);
     game->registry_ = Engine::ComponentRegistry::WithEngineComponents();
     RegisterGameComponents(game->registry_);
+    if (!game->registry_.Refused().empty()) {
+        error = game->registry_.Refused();
+        return nullptr;
+    }
     // Build index 0 is the game scene: every NextLevel reloads it.
     game->runtime_->SetBuildScenes({GAME_SCENE, SPLASH_SCENE});
     Game* raw = game.get();

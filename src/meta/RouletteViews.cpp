@@ -251,7 +251,6 @@ void RouletteWindowMediator::OnRouletteOpen() {
 
 void RouletteWindowMediator::ShowSpinButton() {
     auto& wheel = view->Roulette();
-    wheel.OnSpin.Disconnect(this, &RouletteWindowMediator::OnSpin);
     Connect(wheel.OnSpin, this, &RouletteWindowMediator::OnSpin);
     wheel.UpdateSpinButton(true, true, config_->SpinButtonState()[true], config_->ButtonTextColor()[true]);
     wheel.OnRv.Disconnect(this, &RouletteWindowMediator::OnRv);
@@ -260,8 +259,7 @@ void RouletteWindowMediator::ShowSpinButton() {
 
 void RouletteWindowMediator::FollowAvailability() {
     UpdateRvButtonState();
-    if (followingAvailability_ || !rvController_) return;
-    followingAvailability_ = true;
+    if (!rvController_) return;
     Connect(rvController_->OnAvailableChange, this, &RouletteWindowMediator::OnAvailableChange);
 }
 
@@ -276,8 +274,10 @@ void RouletteWindowMediator::UpdateRvButtonState() {
     auto& wheel = view->Roulette();
     wheel.UpdateRVButton(true, available, config_->WatchStateSpriteConfig()[available],
                          config_->ClapperSpriteConfig()[available], config_->ButtonTextColor()[available]);
-    wheel.OnRv.Disconnect(this, &RouletteWindowMediator::OnRv);
-    if (available) Connect(wheel.OnRv, this, &RouletteWindowMediator::OnRv);
+    if (available)
+        Connect(wheel.OnRv, this, &RouletteWindowMediator::OnRv);
+    else
+        wheel.OnRv.Disconnect(this, &RouletteWindowMediator::OnRv);
 }
 
 void RouletteWindowMediator::OnSpin() {
@@ -309,14 +309,12 @@ void RouletteWindowMediator::OnWon(const Data::RouletteItem& item) {
     dispatcher->Dispatch<GameEvent::UpdateCoins>();
     view->Roulette().UpdateSpinButton(false, false);
     FollowAvailability();
-    view->OnClose.Disconnect(this, &RouletteWindowMediator::OnClose);
     Connect(view->OnClose, this, &RouletteWindowMediator::OnClose);
     view->UpdateCloseButtonState(true);
 }
 
 void RouletteWindowMediator::OnRv() {
     view->Roulette().OnRv.Disconnect(this, &RouletteWindowMediator::OnRv);
-    dispatcher->RemoveListener<GameEvent::RVShown>(this, &RouletteWindowMediator::OnRvShown);
     Listen<GameEvent::RVShown>(this, &RouletteWindowMediator::OnRvShown);
     dispatcher->Dispatch<GameEvent::RVRequest>();
 }

@@ -136,11 +136,7 @@ void ShopWindowMediator::UpdateShop() {
 }
 
 void ShopWindowMediator::OnShopOpen() {
-    // One availability handler however often the shop opens.
-    if (rvController_ && !followingAvailability_) {
-        followingAvailability_ = true;
-        Connect(rvController_->OnAvailableChange, this, &ShopWindowMediator::SetRVStatus);
-    }
+    if (rvController_) Connect(rvController_->OnAvailableChange, this, &ShopWindowMediator::SetRVStatus);
     SetRVStatus();
     view->Show();
 }
@@ -171,7 +167,6 @@ void ShopWindowMediator::ShopWindowViewOnOnShopSlotClick(const Data::ShopLot& lo
     dispatcher->Dispatch<GameEvent::Click>();
     shopLot_ = lot;
     // One pending request at a time: a second tap asks again but is answered once.
-    dispatcher->RemoveListener<GameEvent::RVShown>(this, &ShopWindowMediator::OnRvShown);
     Listen<GameEvent::RVShown>(this, &ShopWindowMediator::OnRvShown);
     dispatcher->Dispatch<GameEvent::RVRequest>();
 }

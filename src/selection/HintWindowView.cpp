@@ -61,8 +61,6 @@ void HintWindowMediator::OnRegister() {
 }
 
 void HintWindowMediator::OnShowOutOfHints() {
-    // Connected once however often the window opens: a repeated Connect would call twice.
-    rvController_->OnAvailableChange.Disconnect(this, &HintWindowMediator::SetRVState);
     Connect(rvController_->OnAvailableChange, this, &HintWindowMediator::SetRVState);
     SetRVState();
     view->Show();
@@ -76,8 +74,7 @@ void HintWindowMediator::SetRVState() {
 }
 
 void HintWindowMediator::OnGetClick() {
-    // A second tap before the answer must not wait twice (and grant twice).
-    dispatcher->RemoveListener<GameEvent::RVShown>(this, &HintWindowMediator::OnRVShown);
+    // A second tap before the answer waits once (and grants once).
     Listen<GameEvent::RVShown>(this, &HintWindowMediator::OnRVShown);
     dispatcher->Dispatch<GameEvent::RVRequest>();
 }

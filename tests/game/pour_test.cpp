@@ -12,7 +12,7 @@
 
 #include "platform/backend/HeadlessBackend.h"
 #include "platform/engine/Texture.h"
-#include "support/PlayedGame.h"
+#include "support/GlassPlayer.h"
 
 namespace {
 
@@ -38,16 +38,17 @@ struct Played {
     bool win = false;
 };
 
-class Pour : public TestSupport::PlayedGame, public ::testing::WithParamInterface<PourCase> {
+class Pour : public TestSupport::GlassPlayer, public ::testing::WithParamInterface<PourCase> {
   protected:
+    Pour() { setup = TestSupport::GameSetup().Seed(3); }
     Played Play(double displayRate) {
-        rate = displayRate;
+        setup.frame = 1.0 / displayRate;
         Played out;
         Start(static_cast<std::uint16_t>(GetParam().level));
         if (HasFatalFailure()) return out;
         const auto goals = tracker->GoalConfigs();
         const auto* mediator = Mediator();
-        const int limit = static_cast<int>(30 * rate);
+        const int limit = static_cast<int>(30 * Rate());
         double pressedAt = -1.0;
         for (size_t i = 0; i < goals.size() && !result; ++i) {
             out.marks.push_back(goals[i].Persent());
@@ -116,7 +117,7 @@ INSTANTIATE_TEST_SUITE_P(Game, Pour,
 // A full glass of one layer keeps the stream's counts and times: 224 counted drops, 20 in the
 // first second of the press, 30 in the second, 60 a second after that, and a short flight.
 TEST_F(Pour, FullGlassTakesItsDropsAndSeconds) {
-    rate = 60.0;
+    setup.frame = 1.0 / 60.0;
     ASSERT_NO_FATAL_FAILURE(Start(1));
     const auto& goal = tracker->GoalConfigs().front();
     Select(goal.Ingredient()->IngredientType());
@@ -135,7 +136,7 @@ TEST_F(Pour, FullGlassTakesItsDropsAndSeconds) {
 // frames are kept as screenshots.
 TEST_F(Pour, ScreenShowsTheJuiceStopAtTheMarkInTheGlassShape) {
     namespace fs = std::filesystem;
-    rate = 60.0;
+    setup.frame = 1.0 / 60.0;
     ASSERT_NO_FATAL_FAILURE(Start(3));
     Engine::HeadlessBackend backend;
     std::string error;

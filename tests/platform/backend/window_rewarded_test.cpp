@@ -8,7 +8,7 @@
 
 #include "data/interfaces/IRVController.h"
 #include "platform/backend/SdlBackend.h"
-#include "support/AdGame.h"
+#include "support/AdSetup.h"
 #include "support/BackendTestSupport.h"
 
 namespace {
@@ -16,14 +16,14 @@ namespace {
 using Data::GameEvent;
 using Engine::Vec2;
 
-class WindowRewarded : public ::testing::Test, public TestSupport::AdGame {
+class WindowRewarded : public ::testing::Test, public TestSupport::GameFixture {
   protected:
     void SetUp() override {
         std::string error;
         if (!sdl.Init(error)) GTEST_SKIP() << error;
         SDL_PumpEvents();
         SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
-        ASSERT_TRUE(Start(TestSupport::QuickAds()));
+        ASSERT_TRUE(Open(TestSupport::AdSetup(TestSupport::QuickAds()))) << error;
     }
     void TearDown() override { game.reset(); }
     // Frames as the window build runs them, on the test's clock; only the last is drawn (drawing
@@ -31,7 +31,7 @@ class WindowRewarded : public ::testing::Test, public TestSupport::AdGame {
     void WindowFrames(int n) {
         for (int i = 0; i < n; ++i) {
             ASSERT_TRUE(sdl.PumpEvents(Runtime()));
-            Runtime().Tick(FRAME);
+            Runtime().Tick(setup.frame);
         }
         sdl.Present(Runtime());
     }
@@ -87,7 +87,7 @@ TEST_F(WindowRewarded, TheVideoCountsDownInTheWindowAndTheSkipButtonEarnsNothing
 
     // The countdown is on the window's picture, where the layout puts it.
     const Engine::GameObject& label = network->RewardedCountdown().Object();
-    const Vec2 centre = Centre(label);
+    const Vec2 centre = Center(label);
     const std::string path = data.File("window.png");
     ASSERT_TRUE(sdl.Screenshot(Runtime(), path));
     const auto png = BackendTest::ReadPng(path);
@@ -96,7 +96,7 @@ TEST_F(WindowRewarded, TheVideoCountsDownInTheWindowAndTheSkipButtonEarnsNothing
 
     WindowFrames(40);
     EXPECT_EQ(network->RewardedCountdown().text, "Reward in 2");
-    Click(Centre(network->RewardedSkipObject()));
+    Click(Center(network->RewardedSkipObject()));
     EXPECT_FALSE(network->RewardedShowing());
     WindowFrames(300);
     EXPECT_EQ(answers, 0);
