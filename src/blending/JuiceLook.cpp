@@ -122,7 +122,7 @@ void JuiceLook::PaintStrip() {
                 Engine::Color32 c = top_;
                 if (onLine > 0.f) {
                     c = line;
-                    cover = std::min(onLine, inside > 0.f ? 1.f : onLine);
+                    cover = std::min(onLine, inside);
                 } else if (centre > static_cast<float>(STRIP_BELOW)) {
                     // A crest above the flat top: juice where the picture shows none.
                     cover = inside;

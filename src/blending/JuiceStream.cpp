@@ -99,8 +99,7 @@ void JuiceStream::UpdateTails(float dt) {
     if (drops_) {
         for (const auto& child : drops_->Children()) {
             const Engine::GameObject& drop = *child;
-            if (drop.IsDestroyed() || !drop.ActiveSelf() || !drop.GetComponent<WaterSpawner::DropLifetime>())
-                continue;
+            if (drop.IsDestroyed() || !drop.ActiveSelf()) continue;
             if (drop.GetComponent<Engine::Image>()) live_.push_back(&drop);
         }
     }
@@ -140,15 +139,13 @@ void JuiceStream::UpdateTails(float dt) {
         }
         if (!joined) {
             // Alone: a tail back along the way the drop came, as far as it goes in the tail's
-            // time, never above the point it fell from.
+            // time, never above the point it fell from (a drop at rest: a round dot under it).
             const float moved = std::sqrt(step.x * step.x + step.y * step.y);
-            if (!(dt > 0.f) || moved < 0.5f) {
-                tail.look->SetActive(false);
-                continue;
+            if (dt > 0.f && moved >= 0.5f) {
+                const Engine::Vec2 fromStart = now - tail.start;
+                const float travelled = std::sqrt(fromStart.x * fromStart.x + fromStart.y * fromStart.y);
+                to = now - step * (std::min(moved / dt * tailSeconds_, travelled) / moved);
             }
-            const Engine::Vec2 fromStart = now - tail.start;
-            const float travelled = std::sqrt(fromStart.x * fromStart.x + fromStart.y * fromStart.y);
-            to = now - step * (std::min(moved / dt * tailSeconds_, travelled) / moved);
         }
         PlaceCapsule(*tail.look, to, now, width);
         if (auto* image = tail.look->GetComponent<Engine::Image>()) image->color = color;

@@ -224,8 +224,13 @@ TEST_F(WindowPlay, AFirstLevelPlayedWithThePointerFromStartScreenToTheNextLevelA
         driver->Press();
         const auto [left, top] = Screen(STREAM_TOP_LEFT);
         const auto [right, bottom] = Screen(STREAM_BOTTOM_RIGHT);
+        // One stream: juice on nearly every row from under the ingredient to the glass, not a few
+        // drops with air between them.
         WaitFor("pouring", [&](const ScreenImage& s) {
-            return s.Count(left, top, right - left, bottom - top, goalColour, 30) > Pixels(40) * Pixels(20);
+            int rows = 0;
+            for (int y = top; y < bottom; ++y)
+                if (s.Count(left, y, right - left, 1, goalColour, 30) >= 3) ++rows;
+            return rows >= (bottom - top) * 8 / 10;
         });
         std::this_thread::sleep_until(held + std::chrono::milliseconds(1800));
         driver->Release();
