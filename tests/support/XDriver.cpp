@@ -209,6 +209,8 @@ int DisplayProgram::Wait(double seconds) {
 // ---- ScreenImage ----
 
 ScreenImage::Rgb ScreenImage::At(int x, int y) const {
+    x -= left;
+    y -= top;
     if (x < 0 || y < 0 || x >= width || y >= height) return {};
     const size_t i = (static_cast<size_t>(y) * static_cast<size_t>(width) + static_cast<size_t>(x)) * 3;
     return {rgb[i], rgb[i + 1], rgb[i + 2]};
@@ -216,8 +218,8 @@ ScreenImage::Rgb ScreenImage::At(int x, int y) const {
 
 ScreenImage::Rgb ScreenImage::Mean(int x, int y, int w, int h) const {
     long r = 0, g = 0, b = 0, n = 0;
-    for (int yy = std::max(0, y); yy < std::min(height, y + h); ++yy)
-        for (int xx = std::max(0, x); xx < std::min(width, x + w); ++xx) {
+    for (int yy = std::max(top, y); yy < std::min(top + height, y + h); ++yy)
+        for (int xx = std::max(left, x); xx < std::min(left + width, x + w); ++xx) {
             const Rgb c = At(xx, yy);
             r += c.r;
             g += c.g;
@@ -230,8 +232,8 @@ ScreenImage::Rgb ScreenImage::Mean(int x, int y, int w, int h) const {
 
 int ScreenImage::Count(int x, int y, int w, int h, Rgb colour, int tolerance) const {
     int n = 0;
-    for (int yy = std::max(0, y); yy < std::min(height, y + h); ++yy)
-        for (int xx = std::max(0, x); xx < std::min(width, x + w); ++xx) {
+    for (int yy = std::max(top, y); yy < std::min(top + height, y + h); ++yy)
+        for (int xx = std::max(left, x); xx < std::min(left + width, x + w); ++xx) {
             const Rgb c = At(xx, yy);
             if (std::abs(c.r - colour.r) <= tolerance && std::abs(c.g - colour.g) <= tolerance &&
                 std::abs(c.b - colour.b) <= tolerance)
@@ -333,13 +335,20 @@ void XDriver::Key(const std::string& keysym) {
 }
 
 ScreenImage XDriver::Screenshot() {
-    ScreenImage shot;
-    const Window root = DefaultRootWindow(display_);
     XWindowAttributes attributes;
-    if (!XGetWindowAttributes(display_, root, &attributes)) return shot;
-    XImage* image = XGetImage(display_, root, 0, 0, static_cast<unsigned>(attributes.width),
-                              static_cast<unsigned>(attributes.height), AllPlanes, ZPixmap);
+    if (!XGetWindowAttributes(display_, DefaultRootWindow(display_), &attributes)) return {};
+    return Screenshot({0, 0, attributes.width, attributes.height});
+}
+
+ScreenImage XDriver::Screenshot(const ScreenRect& part) {
+    ScreenImage shot;
+    if (part.width <= 0 || part.height <= 0) return shot;
+    XImage* image =
+        XGetImage(display_, DefaultRootWindow(display_), part.x, part.y, static_cast<unsigned>(part.width),
+                  static_cast<unsigned>(part.height), AllPlanes, ZPixmap);
     if (!image) return shot;
+    shot.left = part.x;
+    shot.top = part.y;
     shot.width = image->width;
     shot.height = image->height;
     shot.rgb.resize(static_cast<size_t>(shot.width) * static_cast<size_t>(shot.height) * 3);
@@ -353,14 +362,25 @@ ScreenImage XDriver::Screenshot() {
         return shift;
     };
     const int rs = shiftOf(image->red_mask), gs = shiftOf(image->green_mask), bs = shiftOf(image->blue_mask);
+    const bool direct = image->bits_per_pixel == 32 && image->byte_order == LSBFirst;
     size_t i = 0;
-    for (int y = 0; y < shot.height; ++y)
+    for (int y = 0; y < shot.height; ++y) {
+        const auto* row = reinterpret_cast<const std::uint8_t*>(image->data) +
+                          static_cast<size_t>(y) * image->bytes_per_line;
         for (int x = 0; x < shot.width; ++x) {
-            const unsigned long p = XGetPixel(image, x, y);
+            unsigned long p = 0;
+            if (direct) {
+                const std::uint8_t* q = row + static_cast<size_t>(x) * 4;
+                p = q[0] | (static_cast<unsigned long>(q[1]) << 8) |
+                    (static_cast<unsigned long>(q[2]) << 16) | (static_cast<unsigned long>(q[3]) << 24);
+            } else {
+                p = XGetPixel(image, x, y);
+            }
             shot.rgb[i++] = static_cast<std::uint8_t>((p & image->red_mask) >> rs);
             shot.rgb[i++] = static_cast<std::uint8_t>((p & image->green_mask) >> gs);
             shot.rgb[i++] = static_cast<std::uint8_t>((p & image->blue_mask) >> bs);
         }
+    }
     XDestroyImage(image);
     return shot;
 }
@@ -370,6 +390,16 @@ bool XDriver::WaitForScreen(const std::function<bool(const ScreenImage&)>& condi
     return WaitUntil(
         [&] {
             last = Screenshot();
+            return last.width > 0 && condition(last);
+        },
+        seconds);
+}
+
+bool XDriver::WaitForScreen(const ScreenRect& part, const std::function<bool(const ScreenImage&)>& condition,
+                            ScreenImage& last, double seconds) {
+    return WaitUntil(
+        [&] {
+            last = Screenshot(part);
             return last.width > 0 && condition(last);
         },
         seconds);

@@ -32,8 +32,16 @@ class XServer {
     std::string error_;
 };
 
-// One picture of the X screen, 8-bit RGB per pixel, rows top first.
+// A window's place on the screen, in screen pixels.
+struct ScreenRect {
+    int x = 0, y = 0, width = 0, height = 0;
+};
+
+// One picture of the X screen or of a part of it, 8-bit RGB per pixel, rows top first. Points are
+// screen coordinates whatever part was taken; outside it every pixel reads black.
 struct ScreenImage {
+    int left = 0;
+    int top = 0;
     int width = 0;
     int height = 0;
     std::vector<std::uint8_t> rgb;
@@ -47,11 +55,6 @@ struct ScreenImage {
     // How many pixels of the box are within `tolerance` (per channel) of `colour`.
     int Count(int x, int y, int w, int h, Rgb colour, int tolerance) const;
     bool SavePng(const std::string& path) const;
-};
-
-// A window's place on the screen, in screen pixels.
-struct ScreenRect {
-    int x = 0, y = 0, width = 0, height = 0;
 };
 
 // A connection to an X display that moves the pointer, presses its first button and reads the
@@ -81,11 +84,16 @@ class XDriver {
     // Presses and releases the key named by an X keysym ("Escape").
     void Key(const std::string& keysym);
 
+    // The whole screen, or the part `part` of it (quicker to take and to look at).
     ScreenImage Screenshot();
+    ScreenImage Screenshot(const ScreenRect& part);
 
-    // Takes pictures until `condition` holds for one (returned in `last`) or `seconds` have passed.
+    // Takes pictures (of the whole screen, or of `part`) until `condition` holds for one (returned
+    // in `last`) or `seconds` have passed.
     bool WaitForScreen(const std::function<bool(const ScreenImage&)>& condition, ScreenImage& last,
                        double seconds = 60.0);
+    bool WaitForScreen(const ScreenRect& part, const std::function<bool(const ScreenImage&)>& condition,
+                       ScreenImage& last, double seconds = 60.0);
 
   private:
     void Flush();

@@ -225,20 +225,37 @@ TEST_F(WindowPlay, AFirstLevelPlayedWithThePointerFromStartScreenToTheNextLevelA
         const auto [left, top] = Screen(STREAM_TOP_LEFT);
         const auto [right, bottom] = Screen(STREAM_BOTTOM_RIGHT);
         // One stream: juice on nearly every row from under the ingredient to the glass, not a few
-        // drops with air between them.
-        WaitFor("pouring", [&](const ScreenImage& s) {
-            int rows = 0;
-            for (int y = top; y < bottom; ++y)
-                if (s.Count(left, y, right - left, 1, goalColour, 30) >= 3) ++rows;
-            return rows >= (bottom - top) * 8 / 10;
-        });
+        // drops with air between them. Only that part of the screen is taken while the finger
+        // is down, so a slow machine does not hold the glass longer than a person would.
+        const ScreenRect streamBox{left, top, right - left, bottom - top};
+        ScreenImage part;
+        const bool stream = driver->WaitForScreen(
+            streamBox,
+            [&](const ScreenImage& s) {
+                int rows = 0;
+                for (int y = top; y < bottom; ++y)
+                    if (s.Count(left, y, right - left, 1, goalColour, 30) >= 3) ++rows;
+                return rows >= (bottom - top) * 8 / 10;
+            },
+            part, 30.0);
+        Shot("pouring");
+        EXPECT_TRUE(stream) << "the juice never ran as one stream from the spout into the glass";
+        // Held for a good second and a half, longer on a slow machine: until the juice covers the
+        // glass's foot.
         std::this_thread::sleep_until(held + std::chrono::milliseconds(1800));
+        const auto [footX, footY] = Screen(GLASS_FOOT);
+        const ScreenRect footBox{footX - Pixels(40), footY - Pixels(20), 2 * Pixels(40), 2 * Pixels(20)};
+        EXPECT_TRUE(driver->WaitForScreen(
+            footBox,
+            [&](const ScreenImage& s) {
+                return Distance(MeanAround(s, GLASS_FOOT, 40, 20), emptyGlass) > 30;
+            },
+            part, 30.0))
+            << "no juice came to the glass's foot";
         driver->Release();
     }
     std::this_thread::sleep_for(std::chrono::milliseconds(700));  // a person's pause after letting go
-    const ScreenImage poured = WaitFor("juice-after-hold", [&](const ScreenImage& s) {
-        return Distance(MeanAround(s, GLASS_FOOT, 40, 20), emptyGlass) > 30;
-    });
+    const ScreenImage poured = Shot("juice-after-hold");
     const Rgb juice = MeanAround(poured, GLASS_FOOT, 40, 20);
     EXPECT_LE(Distance(juice, goalColour), 60)
         << "juice " << juice.r << "," << juice.g << "," << juice.b << " against the goal's " << goalColour.r
