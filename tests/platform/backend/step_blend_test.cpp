@@ -123,6 +123,11 @@ TEST_F(StepBlendScene, WhatWasHiddenWhenTheStepBeganIsDrawnWhereItIs) {
     square.rect.anchoredPosition.x = 400.f;
     square.SetActive(true);
     EXPECT_EQ(RedFrom(Draw(0.3f)), 400);
+    // Moved under another parent: its local placement means another place now.
+    env.runtime->Tick(Engine::FIXED_STEP);
+    Engine::GameObject& holder = Place(Root(), "Holder", {300.f, 0.f, 10.f, 10.f});
+    square.SetParent(holder, true);
+    EXPECT_EQ(RedFrom(Draw(0.3f)), 400) << "where it stays on the canvas, not on a way from elsewhere";
     // A copy made during a step has no start of that step either.
     Engine::GameObject& copy = env.runtime->ActiveScene()->Instantiate(square, Root());
     copy.rect.anchoredPosition = {800.f, 100.f};
