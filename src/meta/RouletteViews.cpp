@@ -232,6 +232,12 @@ bool RouletteWindowMediator::Available() const {
 
 void RouletteWindowMediator::OnRouletteOpen() {
     if (view->IsVisible()) return;
+    // A last spin a day or more ahead (a clock once set far forward) would hold the free spin off
+    // until that date: its clock restarts now, with no free spin today.
+    if (Data::WholeDaysBetween(userData_->RouletteRotateDateTime(), Data::UtcNow()) <= -1) {
+        userData_->SetRouletteRotateDateTime(Data::UtcNow());
+        userData_->Save();
+    }
     if (!spinning_) {
         // A spin already unlocked by a video stays offered.
         if (Available() || !view->Roulette().OnSpin.Empty()) {
@@ -331,6 +337,8 @@ void RouletteWindowMediator::OnTouch() {
 
 void RouletteWindowMediator::OnClose() {
     if (!view->IsVisible()) return;
+    // A video asked for from the wheel answers the wheel only while it is open.
+    dispatcher->RemoveListener<GameEvent::RVShown>(this, &RouletteWindowMediator::OnRvShown);
     view->Hide();
     dispatcher->Dispatch<GameEvent::InterstitialRequest>();
 }

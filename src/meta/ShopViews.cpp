@@ -159,6 +159,8 @@ void ShopWindowMediator::OnWindowBackClick() {
 
 void ShopWindowMediator::HideWindow() {
     if (!view->IsVisible()) return;
+    // A pending video answer belongs to the open shop: a closed shop pays nothing.
+    dispatcher->RemoveListener<GameEvent::RVShown>(this, &ShopWindowMediator::OnRvShown);
     view->Hide();
     dispatcher->Dispatch<GameEvent::ShopClosed>();
 }

@@ -85,13 +85,18 @@ void HintWindowMediator::OnRVShown(bool earned) {
         userData_->AddHints(visualSettings_->RvHintReward());
         userData_->Save();
     }
-    view->Hide();
+    if (view->IsVisible()) {
+        view->Hide();
+        dispatcher->Dispatch<GameEvent::OutOfHintsHidden>();
+    }
     rvController_->OnAvailableChange.Disconnect(this, &HintWindowMediator::SetRVState);
     dispatcher->Dispatch<GameEvent::HintUpdate>();
 }
 
 void HintWindowMediator::OnWindowBackClick() {
     if (!view->IsVisible()) return;
+    // A pending video answer belongs to the open window: a closed one grants nothing.
+    dispatcher->RemoveListener<GameEvent::RVShown>(this, &HintWindowMediator::OnRVShown);
     view->Hide();
     dispatcher->Dispatch<GameEvent::OutOfHintsHidden>();
     rvController_->OnAvailableChange.Disconnect(this, &HintWindowMediator::SetRVState);

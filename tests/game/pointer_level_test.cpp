@@ -14,6 +14,7 @@
 #include "platform/engine/Random.h"
 #include "selection/IngredientCarouselView.h"
 #include "support/GameFixture.h"
+#include "support/LogCapture.h"
 
 namespace {
 
@@ -58,6 +59,17 @@ class PointerLevel : public ::testing::Test {
 };
 
 }  // namespace
+
+TEST_F(PointerLevel, HoldingTheGlassBeforeChoosingAnIngredientPoursNothingAndIsNoError) {
+    g.Begin();
+    TestSupport::LogCapture log;
+    const Vec2 at = glass->Object().WorldPosition();
+    g.Hold(Jitter(at), 1.0);
+    g.Frames(30);
+    EXPECT_EQ(Count(GameEvent::SmoothieClick), 0);
+    EXPECT_EQ(glass->Spawner()->DropParent().ChildCount(), 0u) << "nothing poured";
+    EXPECT_TRUE(log.errors.empty()) << log.errors.front();
+}
 
 TEST_F(PointerLevel, LevelOneIsPlayedWithTheMouseFromTheStartScreenToTheEnd) {
     g.Frames(2);

@@ -61,6 +61,17 @@ class Pour : public TestSupport::GlassPlayer, public ::testing::WithParamInterfa
             EXPECT_LT(frames, limit) << "layer " << i << " never reached its mark";
             Release();
         }
+        // A match a little short of complete (a drop over a mark costs the next layer) with room left
+        // in the glass: the level goes on, so the player tops the glass up with the last ingredient,
+        // as a person does. The layers are measured once the drops in the air have landed, before that.
+        if (!result) {
+            for (int frames = 0; DropsInAir() > 0 && frames < limit; ++frames) Frame();
+            for (const auto& layer : tracker->ProgressConfigs()) out.poured.push_back(layer.Persent());
+            Wait(GetParam().gap);
+            Press();
+            for (int frames = 0; !result && frames < limit; ++frames) Frame();
+            Release();
+        }
         // Everything still in the air lands; the juice shown at the end stays as it is.
         const float shownAtEnd = tracker->CurrentPercent();
         const float surfaceAtEnd = glass->Destroyer()->Object().rect.anchoredPosition.y;
@@ -72,7 +83,8 @@ class Pour : public TestSupport::GlassPlayer, public ::testing::WithParamInterfa
             EXPECT_EQ(glass->Destroyer()->Object().rect.anchoredPosition.y, surfaceAtEnd)
                 << "drops after the end vanish at the juice shown, not above it";
         }
-        for (const auto& layer : tracker->ProgressConfigs()) out.poured.push_back(layer.Persent());
+        if (out.poured.empty())
+            for (const auto& layer : tracker->ProgressConfigs()) out.poured.push_back(layer.Persent());
         out.seconds = endedAt - pressedAt;
         out.drops = mediator->Destroyed();
         out.win = result && result->Win();
@@ -102,8 +114,8 @@ TEST_P(Pour, EveryLayerEndsAtItsMarkOnEveryDisplay) {
     EXPECT_EQ(runs[0].poured, runs[1].poured);
 }
 
-// Level 1 is one layer to the brim, 2 and 3 fixed goals of two and three, 20 a random goal of three
-// or four, 60 one of four or five.
+// Level 1 is one layer to the brim, 2 and 3 fixed goals of two and three, 20 and 60 random goals
+// (three layers each with the fixture's seed).
 INSTANTIATE_TEST_SUITE_P(Game, Pour,
                          ::testing::Values(PourCase{1, 0.5}, PourCase{2, 0.25}, PourCase{2, 0.75},
                                            PourCase{3, 0.25}, PourCase{3, 0.5}, PourCase{3, 0.75},

@@ -228,6 +228,16 @@ TEST_F(RouletteTest, ASecondOpeningReusesTheWheelAndSpinsFromWhereItStopped) {
     EXPECT_EQ(paid, atZero->Price());
 }
 
+TEST_F(RouletteTest, ALastSpinYearsAheadRestartsTheWheelsDayAtNow) {
+    // The device once ran years ahead and spun then; the clock is right again.
+    ASSERT_NO_FATAL_FAILURE(Open(-24 * 365 * 5));
+    ASSERT_NO_FATAL_FAILURE(OpenWheel());
+    EXPECT_FALSE(SpinOffered()) << "no free spin on the day the clock is set right";
+    const auto stored = scene.Saved()->RouletteRotateDateTime();
+    EXPECT_LE(stored, Data::UtcNow());
+    EXPECT_GE(stored, Data::UtcNow() - Hours(1)) << "the wheel's day restarted now, not in five years";
+}
+
 TEST_F(RouletteTest, AFailedVideoStillUnlocksASpinAndTheFirstSpinIsRecorded) {
     auto ads = TestSupport::QuickAds();
     ads.rewardedShowFailRate = 1.0;

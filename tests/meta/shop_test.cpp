@@ -8,6 +8,7 @@
 #include "data/ShopSettings.h"
 #include "data/VisualSettings.h"
 #include "meta/HudViews.h"
+#include "meta/RouletteViews.h"
 #include "meta/ShopViews.h"
 #include "support/GameFixture.h"
 
@@ -80,8 +81,51 @@ TEST_F(ShopTest, AFailedVideoPaysNothingAndLeavesTheShopOpen) {
     ASSERT_TRUE(scene.Until([&] { return scene.Events().Count(GameEvent::RVShown) == 1; }, 5.0));
     scene.Seconds(0.3);
     EXPECT_TRUE(window->IsVisible());
+    EXPECT_TRUE(BackdropOn()) << "the shop still open keeps its dim layer";
     EXPECT_EQ(scene.Saved()->Coins, 40u);
     EXPECT_EQ(scene.Events().Count(GameEvent::ShopClosed), 0);
+    scene.Tap(Engine::Vec2{540.f, 140.f});
+    EXPECT_FALSE(window->IsVisible());
+    EXPECT_FALSE(BackdropOn());
+}
+
+TEST_F(ShopTest, ASkippedVideoEndsItsWaitAndAVideoWatchedElsewherePaysOnlyThere) {
+    ASSERT_TRUE(
+        scene.Open(TestSupport::GameSetup().Seed(7).Ads(TestSupport::QuickAds()).Saved([](Data::UserData& u) {
+            u.Ads = false;
+            u.Coins = 40;
+            u.SetRouletteRotateDateTime(
+                Data::UtcNow());  // today's free spin is used: the wheel offers a video
+        })));
+    scene.Seconds(1.5);
+    window = scene.Find<ShopWindowView>();
+    ASSERT_NO_FATAL_FAILURE(OpenShop());
+    scene.Tap(Lot().ClaimButton()->Object());
+    ASSERT_TRUE(scene.network->RewardedShowing());
+    scene.Seconds(1.0);
+    scene.Tap(scene.network->RewardedSkipObject());
+    scene.Seconds(0.5);
+    ASSERT_TRUE(window->IsVisible());
+    EXPECT_TRUE(BackdropOn()) << "the open shop keeps its dim layer after the skipped video";
+    scene.Tap(window->CloseButton()->Object());
+    EXPECT_FALSE(window->IsVisible());
+    EXPECT_FALSE(BackdropOn());
+
+    // A video watched for the wheel unlocks the wheel and pays nothing in the closed shop.
+    auto* wheel = scene.Find<DefaultNamespace::RouletteWindowView>();
+    ASSERT_TRUE(wheel);
+    scene.Tap("GameRoot/RouletteButton");
+    scene.Seconds(0.5);
+    ASSERT_TRUE(wheel->IsVisible());
+    ASSERT_TRUE(scene.Until([&] { return wheel->Roulette().RvButton()->ActiveSelf(); }, 6.0));
+    scene.Seconds(2.5);  // the next video loads
+    scene.Tap(*wheel->Roulette().RvButton());
+    ASSERT_TRUE(scene.network->RewardedShowing());
+    ASSERT_TRUE(scene.Until([&] { return !scene.network->RewardedShowing(); }, 5.0));
+    scene.Seconds(0.5);
+    EXPECT_TRUE(wheel->Roulette().SpinButton()->ActiveSelf()) << "the wheel's own video unlocked a spin";
+    EXPECT_EQ(scene.Saved()->Coins, 40u) << "the closed shop paid for the wheel's video";
+    EXPECT_EQ(scene.Events().Count(GameEvent::UpdateCoins), 0);
 }
 
 TEST_F(ShopTest, TheWatchButtonWakesUpWhenAVideoBecomesReady) {

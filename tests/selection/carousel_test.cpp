@@ -69,6 +69,15 @@ TEST_F(Carousel, ATapOnACellIsOneClickAndADragFromItIsNone) {
     const auto p = peach->Object().WorldPosition();
     g->Swipe(p, {p.x + 25.f, p.y - 10.f}, 0.05);
     EXPECT_EQ(g->Events().Count(GameEvent::IngredientClick), 2);
+
+    // A finger that slides up or down by a few millimetres on the cell still taps it.
+    for (float dy : {42.f, -45.f, 60.f}) {
+        SCOPED_TRACE(dy);
+        const int before = g->Events().Count(GameEvent::IngredientClick);
+        g->Swipe(p, {p.x + 6.f, p.y + dy}, 0.05);
+        EXPECT_EQ(g->Events().Count(GameEvent::IngredientClick), before + 1);
+        EXPECT_EQ(carousel->CurrentPageIndex(), 1);
+    }
 }
 
 TEST_F(Carousel, HintsPointAtTheCellOrAtItsPage) {
@@ -170,6 +179,24 @@ TEST_F(Carousel, ALockedCellIsBoughtWithCoinsAndShowsItsIcon) {
 }  // namespace
 
 namespace {
+
+TEST_F(Carousel, ALockedCellThePlayerCannotAffordShakesAtEveryTap) {
+    ASSERT_NO_FATAL_FAILURE(Open(1, 20));
+    IngredientItem* peach = Item(IngredientType::Peach);  // 50 coins
+    ASSERT_FALSE(peach->IsAvailable());
+    auto* animator = peach->Object().GetComponent<Engine::Animator>();
+    ASSERT_TRUE(animator);
+    NextPage();
+    g->Tap(peach->Object());
+    EXPECT_EQ(g->Events().Count(GameEvent::IngredientBought), 0);
+    EXPECT_EQ(g->Events().Count(GameEvent::WrongIngredientUpdate), 1);
+    EXPECT_EQ(animator->CurrentState(), "Wrong") << "the cell shakes";
+    g->Frames(30);
+    g->Tap(peach->Object());
+    EXPECT_EQ(animator->CurrentState(), "WrongAgain") << "and shakes again at the next tap";
+    EXPECT_FALSE(peach->IsAvailable());
+    EXPECT_EQ(Data::UserData::Load(g->game->Prefs())->Coins, 20u);
+}
 
 TEST_F(Carousel, OnATutorialLevelThePointerShowsTheNextGoalIngredientAfterTheDelay) {
     ASSERT_NO_FATAL_FAILURE(Open(1));

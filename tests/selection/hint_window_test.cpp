@@ -68,7 +68,7 @@ TEST_F(HintWindow, AWatchedVideoAddsTheRewardAndTheNextTapSpendsOne) {
     EXPECT_EQ(Hints(), g.Get<::VisualSettings>()->RvHintReward() - 1);
 }
 
-TEST_F(HintWindow, ASkippedVideoGivesNothingAndTheBackdropClosesTheWindow) {
+TEST_F(HintWindow, ASkippedVideoGivesNothingAndLeavesTheGlassFree) {
     ASSERT_NO_FATAL_FAILURE(Open({}));
     ASSERT_NO_FATAL_FAILURE(OpenOffer());
     g.Tap(window->GetButton()->Object());
@@ -76,9 +76,8 @@ TEST_F(HintWindow, ASkippedVideoGivesNothingAndTheBackdropClosesTheWindow) {
     g.Tap(network->RewardedSkipObject());
     g.Seconds(1.0);
     EXPECT_EQ(Hints(), 0);
-    EXPECT_TRUE(window->IsVisible()) << "no answer: the offer stays";
-    g.Tap({540.f, 300.f});  // the backdrop, beside the window
-    EXPECT_FALSE(window->IsVisible());
+    ASSERT_EQ(g.Events().Count(GameEvent::RVShown), 1) << "the skipped video answers";
+    EXPECT_FALSE(window->IsVisible()) << "as a failed video does, the answer closes the offer";
     EXPECT_EQ(g.Events().Count(GameEvent::OutOfHintsHidden), 1);
     g.Seconds(0.5);
     EXPECT_FALSE(g.Scene().Find("GameRoot/Backdrop")->ActiveSelf());

@@ -107,9 +107,9 @@ TEST_F(RVTest, OutcomesOfARequest) {
         std::vector<bool> answers;
     };
     const Case cases[] = {
-        {"unavailable: never answered", 0.0, 0.0, false, {}},
+        {"unavailable: refused on a later frame", 0.0, 0.0, false, {false}},
         {"failed to show", 1.0, 1.0, false, {false}},
-        {"skipped: earns nothing", 1.0, 0.0, true, {}},
+        {"skipped: earns nothing, and says so", 1.0, 0.0, true, {false}},
         {"watched", 1.0, 0.0, false, {true}},
     };
     for (const Case& c : cases) {

@@ -108,8 +108,8 @@ class GlassPlayer : public ::testing::Test {
         const int limit = static_cast<int>(30 * Rate());
         const auto goals = tracker->GoalConfigs();
         for (const auto& layer : goals) {
-            if (result) break;
             if (gap > 0.0 && &layer != &goals.front()) Wait(gap);
+            if (result) break;  // the last drops of a layer can end the level during the gap
             Select(layer.Ingredient()->IngredientType());
             Press();
             int frames = 0;
@@ -117,8 +117,8 @@ class GlassPlayer : public ::testing::Test {
             ASSERT_LT(frames, limit) << "layer up to " << layer.Persent() << " never filled";
             Release();
         }
+        if (!result && gap > 0.0) Wait(gap);
         if (!result) {
-            if (gap > 0.0) Wait(gap);
             Press();
             int frames = 0;
             while (!result && frames++ < limit) Frame();

@@ -23,7 +23,8 @@ using TestSupport::ScreenRect;
 using Rgb = TestSupport::ScreenImage::Rgb;
 
 // A copy of the baked assets (links, except the settings folder) in which the local ad network
-// always fills and always shows, so that the interstitial after a level is there to close.
+// always fills, always shows and holds nothing back, so that the interstitial after a level is
+// there to close.
 void AssetsWithSureAds(const std::string& into) {
     const fs::path from = BLENDORA_TEST_ASSETS;
     for (const auto& entry : fs::directory_iterator(from)) {
@@ -41,6 +42,10 @@ void AssetsWithSureAds(const std::string& into) {
         nlohmann::ordered_json ads = nlohmann::ordered_json::parse(in);
         ads["_interstitialFillRate"] = 1.0;
         ads["_interstitialShowFailRate"] = 0.0;
+        // No pacing: the first level's end may show one.
+        for (const char* key : {"_interstitialPacingSeconds", "_interstitialAfterRewardedSeconds",
+                                "_interstitialStartDelaySeconds"})
+            if (ads.contains(key)) ads[key] = 0;
         std::ofstream(to) << ads.dump(2);
     }
 }
@@ -58,6 +63,45 @@ std::string SavedState(const std::string& dataDir) {
     }
     sqlite3_close(db);
     return text;
+}
+
+// The centre on the reference canvas (1080 x 1920, y up) of the object at `path` in the game
+// scene's layout file, as the engine places anchored rectangles.
+std::pair<float, float> LayoutCentre(const std::string& path) {
+    std::ifstream in(std::string(BLENDORA_TEST_ASSETS) + "/scenes/game.json");
+    const nlohmann::json scene = nlohmann::json::parse(in);
+    float x0 = 0, y0 = 0, w = 1080, h = 1920;  // the parent's rectangle
+    const nlohmann::json* list = &scene.at("objects");
+    size_t start = 0;
+    while (start <= path.size()) {
+        const size_t end = std::min(path.find('/', start), path.size());
+        const std::string name = path.substr(start, end - start);
+        const nlohmann::json* found = nullptr;
+        for (const auto& o : *list)
+            if (o.value("name", "") == name) found = &o;
+        if (!found) return {-1.f, -1.f};
+        const auto& r = found->at("rect");
+        auto pair = [&](const char* key, float a, float b) {
+            return r.contains(key) ? std::pair<float, float>{r[key][0].get<float>(), r[key][1].get<float>()}
+                                   : std::pair<float, float>{a, b};
+        };
+        const auto [amx, amy] = pair("anchorMin", 0.5f, 0.5f);
+        const auto [aMx, aMy] = pair("anchorMax", 0.5f, 0.5f);
+        const auto [px, py] = pair("pivot", 0.5f, 0.5f);
+        const auto [posx, posy] = pair("pos", 0.f, 0.f);
+        const auto [sx, sy] = pair("size", 100.f, 100.f);
+        const float minX = x0 + amx * w, minY = y0 + amy * h, maxX = x0 + aMx * w, maxY = y0 + aMy * h;
+        const float width = maxX - minX + sx, height = maxY - minY + sy;
+        const float pivotX = minX + (maxX - minX) * px + posx, pivotY = minY + (maxY - minY) * py + posy;
+        x0 = pivotX - width * px;
+        y0 = pivotY - height * py;
+        w = width;
+        h = height;
+        if (end == path.size()) break;
+        list = &found->at("children");
+        start = end + 1;
+    }
+    return {x0 + w * 0.5f, y0 + h * 0.5f};
 }
 
 int Distance(Rgb a, Rgb b) {
@@ -84,7 +128,6 @@ class WindowPlay : public ::testing::Test {
     static constexpr CanvasPoint INTERSTITIAL_BODY{540, 700};
     static constexpr CanvasPoint SETTINGS{965, 1294};
     static constexpr CanvasPoint SETTINGS_PANEL{540, 900};
-    static constexpr CanvasPoint SETTINGS_CLOSE{920, 1310};
     static constexpr CanvasPoint LEVEL_TEXT{540, 1835};
     static constexpr CanvasPoint BESIDE_WINDOWS{40, 960};
     // The carousel's row of cells, and the gold of the hint ring around the hinted one.
@@ -315,13 +358,17 @@ TEST_F(WindowPlay, AFirstLevelPlayedWithThePointerFromStartScreenToTheNextLevelA
         EXPECT_GT(changed, 60) << "the level header reads as it did on level 1";
     }
 
-    // The settings window opens over a dimmed screen and closes again.
+    // The settings window opens over a dimmed screen and closes again (its X where the layout
+    // puts it).
+    const auto [closeX, closeY] = LayoutCentre("GameRoot/SettingsWindow/Panel/Close");
+    ASSERT_GT(closeX, 0.f) << "no settings window's Close in the layout";
+    const CanvasPoint settingsClose{closeX, closeY};
     Tap(SETTINGS);
     WaitFor("settings-open", [&](const ScreenImage& s) {
         return dimmed(s) && Distance(MeanAround(s, SETTINGS_PANEL, 100, 40),
                                      MeanAround(level2, SETTINGS_PANEL, 100, 40)) > 30;
     });
-    Tap(SETTINGS_CLOSE);
+    Tap(settingsClose);
     WaitFor("settings-closed", [&](const ScreenImage& s) {
         return !dimmed(s) && Distance(MeanAround(s, SETTINGS_PANEL, 100, 40),
                                       MeanAround(level2, SETTINGS_PANEL, 100, 40)) < 20;

@@ -31,9 +31,10 @@ class Subscriptions {
             [&dispatcher, obj, method] { dispatcher.RemoveListener<E>(obj, method); });
         return *this;
     }
-    // A parameterless listener of an event chosen at run time (tables of events).
-    template <class T>
-    Subscriptions& Listen(EventDispatcher& dispatcher, GameEvent e, T* obj, void (T::*method)()) {
+    // A listener of an event chosen at run time (tables of events): `method` takes nothing or the
+    // event's record.
+    template <class T, class... A>
+    Subscriptions& Listen(EventDispatcher& dispatcher, GameEvent e, T* obj, void (T::*method)(A...)) {
         dispatcher.AddListener(e, obj, method);
         Keep(
             dispatcher.Lifetime(), {&dispatcher, static_cast<int>(e), Engine::CallbackKey::Of(obj, method)},

@@ -11,7 +11,9 @@ int RunFrames(Backend& backend, Runtime& runtime, int frames, const std::string&
         if (!backend.PumpEvents(runtime)) break;
         runtime.Frame(backend.FrameSeconds());
         if (runtime.QuitRequested()) break;
-        backend.Present(runtime);
+        // A scene loaded at the end of this frame's step is drawn once it has started; until then
+        // the last picture stays on screen.
+        if (runtime.SceneStarted()) backend.Present(runtime);
     }
     int code = runtime.QuitRequested() ? runtime.ExitCode() : 0;
     if (!screenshotPath.empty() && !backend.Screenshot(runtime, screenshotPath)) {

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <vector>
 
 #include "data/interfaces/IRVController.h"
 #include "platform/backend/SdlBackend.h"
@@ -76,9 +77,9 @@ TEST_F(WindowRewarded, TheVideoCountsDownInTheWindowAndTheSkipButtonEarnsNothing
     auto rv = Context().GetInjector().Get<RV::IRVController>();
     WindowFrames(3);
     ASSERT_TRUE(rv->IsAvailable());
-    int answers = 0;
+    std::vector<bool> answers;
     const int observer = Dispatcher().AddObserver([&](const Core::EventRecord& r) {
-        if (r.type == GameEvent::RVShown) ++answers;
+        if (r.type == GameEvent::RVShown) answers.push_back(*r.Payload<GameEvent::RVShown>());
     });
     Dispatcher().Dispatch<GameEvent::RVRequest>();
     WindowFrames(30);
@@ -99,7 +100,7 @@ TEST_F(WindowRewarded, TheVideoCountsDownInTheWindowAndTheSkipButtonEarnsNothing
     Click(Center(network->RewardedSkipObject()));
     EXPECT_FALSE(network->RewardedShowing());
     WindowFrames(300);
-    EXPECT_EQ(answers, 0);
+    EXPECT_EQ(answers, std::vector<bool>{false}) << "one answer, and not earned";
     Dispatcher().RemoveObserver(observer);
 }
 
