@@ -9,7 +9,7 @@ PACKAGES=(
   libavformat-dev libavcodec-dev libswscale-dev
   libcli11-dev libstb-dev zlib1g-dev libpng-dev libboost-stacktrace-dev
   libgtest-dev libgmock-dev libbenchmark-dev
-  clang xvfb xauth xdotool
+  clang xvfb xauth xdotool libx11-dev libxtst-dev
   gnuplot-nox
 )
 

@@ -169,8 +169,10 @@ void Renderer::UseAssetFonts(const std::string& assetRoot) {
     texts_.clear();
 }
 
-void Renderer::Draw(Runtime& runtime, int outputWidth, int outputHeight) {
+void Renderer::Draw(Runtime& runtime, int outputWidth, int outputHeight, float stepShare) {
     UseAssetFonts(runtime.GetAssets().Root());
+    stepShare_ = std::clamp(stepShare, 0.f, 1.f);
+    step_ = runtime.Steps();
     const CanvasViewport viewport = CanvasViewport::Fit(outputWidth, outputHeight);
 
     SDL_RenderSetClipRect(target_, nullptr);
@@ -194,6 +196,7 @@ void Renderer::Draw(Runtime& runtime, int outputWidth, int outputHeight) {
     }
 
     SDL_RenderSetClipRect(target_, nullptr);
+    stepShare_ = 1.f;
     KeepUploadsReady(runtime.Pictures());
     EndFrame();
 }
@@ -245,7 +248,10 @@ void Renderer::EndFrame() {
 
 void Renderer::DrawObject(GameObject& object, const Affine& parentWorld, float parentAlpha, bool isRoot) {
     if (!object.ActiveSelf() || object.IsDestroyed()) return;
-    const Affine world = isRoot ? object.WorldMatrix() : parentWorld * object.LocalMatrix();
+    const Affine world = isRoot
+                             ? object.WorldMatrix()
+                             : parentWorld * (stepShare_ < 1.f ? object.BlendedLocalMatrix(step_, stepShare_)
+                                                               : object.LocalMatrix());
     float alpha = parentAlpha;
     if (const auto* group = object.GetComponent<CanvasGroup>(); group && group->Enabled())
         alpha *= std::clamp(group->alpha, 0.f, 1.f);

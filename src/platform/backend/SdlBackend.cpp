@@ -220,7 +220,8 @@ void SdlBackend::Present(Runtime& runtime) {
     if (!sdlRenderer_) return;
     int w = 0, h = 0;
     SDL_GetRendererOutputSize(sdlRenderer_, &w, &h);
-    renderer_->Draw(runtime, w, h);
+    // A display faster than the simulation shows what moves between the steps.
+    renderer_->Draw(runtime, w, h, runtime.StepShare());
     SDL_RenderPresent(sdlRenderer_);
 }
 

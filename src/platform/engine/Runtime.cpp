@@ -290,7 +290,30 @@ int Runtime::Frame(double realDelta) {
     return steps;
 }
 
+float Runtime::StepShare() const {
+    return static_cast<float>(std::clamp(pending_ / FIXED_STEP, 0.0, 1.0));
+}
+
+void Runtime::KeepStepStart() {
+    ++steps_;
+    // Only what can be drawn: an inactive branch is skipped (it is drawn where it is when it shows).
+    std::vector<GameObject*>& stack = keepStack_;
+    stack.clear();
+    for (Scene* scene : {active_.get(), persistent_.get()}) {
+        if (!scene) continue;
+        stack.push_back(&scene->Root());
+        while (!stack.empty()) {
+            GameObject* object = stack.back();
+            stack.pop_back();
+            if (!object->ActiveSelf() || object->IsDestroyed()) continue;
+            object->KeepStepStart(steps_);
+            for (const auto& child : object->Children()) stack.push_back(child.get());
+        }
+    }
+}
+
 void Runtime::Tick(double realDelta) {
+    KeepStepStart();
     inFrame_ = true;
     prefetcher_.Deliver();
     time_.Advance(realDelta);

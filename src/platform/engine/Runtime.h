@@ -120,6 +120,12 @@ class Runtime : public Services {
     // LateUpdate, destruction, scene change.
     void Tick(double realDelta);
     bool InFrame() const { return inFrame_; }
+    // Steps run since start-up. Each step keeps, for every active object, its placement as the
+    // step began, so that a frame drawn between steps can show what moves part of the way
+    // (GameObject::BlendedLocalMatrix); the simulation does not read it.
+    std::uint64_t Steps() const { return steps_; }
+    // How far the time not yet simulated reaches into the next step (0..1).
+    float StepShare() const;
 
     // Top-most object under a canvas point that takes pointer hits (active image or button).
     GameObject* HitTest(Vec2 canvasPosition);
@@ -158,6 +164,9 @@ class Runtime : public Services {
     std::string pendingScene_;
     bool hasPending_ = false;
     bool inFrame_ = false;
+    std::uint64_t steps_ = 0;
+    std::vector<GameObject*> keepStack_;
+    void KeepStepStart();
     int sceneLoads_ = 0;
     bool sceneStarted_ = true;
     std::deque<PointerInput> pointers_;
