@@ -13,6 +13,7 @@
 #include "meta/HudViews.h"
 #include "platform/backend/Backend.h"
 #include "platform/engine/Log.h"
+#include "platform/engine/Outside.h"
 #include "platform/engine/Random.h"
 #include "platform/engine/Runtime.h"
 #include "platform/sdk/LocalAdNetwork.h"
@@ -232,6 +233,8 @@ void AutoPlayer::OnSceneLoaded() {
 
 void AutoPlayer::RecordLevel() {
     const Level& l = *level_;
+    // The player reads the saved state as a person reads the screen: not the game's input.
+    const Engine::OutsideReads::Aside aside;
     const auto saved = Data::UserData::Load(game_.Prefs());
     LevelRecord r;
     r.level = l.number;

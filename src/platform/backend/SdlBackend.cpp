@@ -145,6 +145,7 @@ bool SdlBackend::HandleEvent(const SDL_Event& event, Runtime& runtime) {
                 (event.key.keysym.sym == SDLK_F1 || event.key.keysym.sym == SDLK_BACKQUOTE ||
                  event.key.keysym.scancode == SDL_SCANCODE_GRAVE))
                 console_.Toggle();
+            if (!event.key.repeat && event.key.keysym.sym == SDLK_F9 && saveReplay_) saveReplay_();
             break;
         case SDL_MOUSEBUTTONDOWN:
             // Touches also arrive as mouse events; they are handled as fingers.
@@ -192,6 +193,10 @@ bool SdlBackend::HandleEvent(const SDL_Event& event, Runtime& runtime) {
             break;
     }
     return true;
+}
+
+void SdlBackend::ShowNote(const std::string& note) {
+    if (window_) SDL_SetWindowTitle(window_, ("Blendora - " + note).c_str());
 }
 
 bool SdlBackend::PumpEvents(Runtime& runtime) {

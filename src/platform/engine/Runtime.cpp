@@ -175,6 +175,7 @@ void Runtime::CancelPresses() {
 
 void Runtime::SetApplicationPaused(bool paused) {
     if (paused == applicationPaused_) return;
+    if (stepHook_ && !stepHook_->PauseChange(paused)) return;
     applicationPaused_ = paused;
     ApplicationPause(paused);
 }
@@ -227,7 +228,7 @@ void Runtime::DeliverPointers() {
     };
     framePointers_.clear();
     while (!pointers_.empty()) {
-        const PendingPointer ev = pointers_.front();
+        const PointerInput ev = pointers_.front();
         pointers_.pop_front();
         if (!screenHolder_) framePointers_.push_back({ev.action, ev.position, ev.id});
         const PointerEvent pe{ev.id, ev.position};
@@ -293,6 +294,7 @@ void Runtime::Tick(double realDelta) {
     inFrame_ = true;
     prefetcher_.Deliver();
     time_.Advance(realDelta);
+    if (stepHook_) stepHook_->BeforeStep(time_.FrameCount(), pointers_);
     mainThread_.Drain();
     DeliverPointers();
     if (active_ && active_->HasPhysics()) {
@@ -312,6 +314,7 @@ void Runtime::Tick(double realDelta) {
     if (active_) active_->FlushDestroyed();
     inFrame_ = false;
     if (hasPending_) PerformSceneChange();
+    if (stepHook_) stepHook_->AfterStep(time_.FrameCount());
 }
 
 }  // namespace Engine

@@ -13,6 +13,8 @@
 #include <cstring>
 #include <mutex>
 
+#include "platform/engine/Outside.h"
+
 namespace Net {
 namespace {
 
@@ -200,6 +202,10 @@ HttpResponse CurlHttpClient::Perform(const HttpRequest& request) {
 }
 
 bool SystemReachability::IsReachable() const {
+    return Engine::OutsideReads::Take("reach", [] { return InterfaceUp() ? "1" : "0"; }) == "1";
+}
+
+bool SystemReachability::InterfaceUp() {
     ifaddrs* list = nullptr;
     if (getifaddrs(&list) != 0) return false;
     bool reachable = false;

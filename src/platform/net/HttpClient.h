@@ -87,6 +87,9 @@ class Reachability {
 class SystemReachability : public Reachability {
   public:
     bool IsReachable() const override;
+
+  private:
+    static bool InterfaceUp();
 };
 
 // A flag set by hand (headless runs and tests).

@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "platform/engine/Log.h"
+#include "platform/engine/Outside.h"
 
 namespace Sdk {
 
@@ -24,9 +25,9 @@ bool EventLog::Append(const std::string& sdk, nlohmann::ordered_json fields) {
     if (fd_ < 0) return false;
     nlohmann::ordered_json line = nlohmann::ordered_json::object();
     line["sdk"] = sdk;
-    line["t"] = std::chrono::duration_cast<std::chrono::milliseconds>(
-                    std::chrono::system_clock::now().time_since_epoch())
-                    .count();
+    line["t"] =
+        std::chrono::duration_cast<std::chrono::milliseconds>(Engine::WallClockNow().time_since_epoch())
+            .count();
     for (auto& [k, v] : fields.items()) line[k] = v;
     // Invalid UTF-8 from a text field is replaced rather than thrown.
     std::string text = line.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace);

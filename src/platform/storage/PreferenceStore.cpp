@@ -454,8 +454,12 @@ bool PreferenceStore::Flush() {
 }
 
 bool PreferenceStore::Commit() {
+    // Before the commit: once SQLite has written its log the save is there for the next start,
+    // even if the process is killed while the disk syncs.
+    if (commitListener_) commitListener_();
     if (Exec("COMMIT")) {
         inTransaction_ = false;
+        ++commits_;
         for (const std::string& key : unsavedWritten_) unsaved_.erase(key);
         unsavedWritten_.clear();
         return true;

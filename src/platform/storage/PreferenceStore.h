@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -81,6 +82,10 @@ class PreferenceStore {
     // on screen).
     void ReportLostSave() { ++lostSaves_; }
     int LostSaves() const { return lostSaves_; }
+    // Commits that reached the file since the store was opened.
+    std::uint64_t Commits() const { return commits_; }
+    // Runs right before every commit (a replay's recorder flushes its file then).
+    void SetCommitListener(std::function<void()> listener) { commitListener_ = std::move(listener); }
 
     // A text the run must not lose while the disk refuses it: kept in memory under `key` until a
     // commit that wrote exactly this text succeeds. A newer text for the key replaces it.
@@ -134,6 +139,8 @@ class PreferenceStore {
     bool flushWanted_ = false;
     mutable bool tableReady_ = false;
     int lostSaves_ = 0;
+    std::uint64_t commits_ = 0;
+    std::function<void()> commitListener_;
     bool withheld_ = false;
     bool wal_ = false;                            // commits go to the write-ahead log prefs.db-wal
     bool logRoomMade_ = false;                    // the log has been given its LOG_PAGES of room
