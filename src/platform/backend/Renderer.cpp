@@ -528,11 +528,18 @@ void Renderer::DrawText(const GameObject& object, const Text& text, const Affine
     const int pixelSize = std::max(1, static_cast<int>(std::lround(text.fontSize * viewport_.scale)));
     const Rect r = object.LocalRect();
     const int wrapWidth = std::max(0, static_cast<int>(std::lround(r.w * viewport_.scale)));
-    const TextEntry* entry = RenderText(text.text, text.bold, text.align, pixelSize, wrapWidth);
+    const int fitSize = text.fit ? FitPixelSize(text, pixelSize, r) : pixelSize;
+    const TextEntry* entry = RenderText(text.text, text.bold, text.align, fitSize, text.fit ? 0 : wrapWidth);
     if (!entry) return;
 
-    const float w = static_cast<float>(entry->width) / viewport_.scale;
-    const float h = static_cast<float>(entry->height) / viewport_.scale;
+    float w = static_cast<float>(entry->width) / viewport_.scale;
+    float h = static_cast<float>(entry->height) / viewport_.scale;
+    if (text.fit && w > 0.f && h > 0.f) {
+        // What rounding of the size left over is taken off the picture.
+        const float shrink = std::min({1.f, r.w / w, r.h / h});
+        w *= shrink;
+        h *= shrink;
+    }
     float x = r.x + (r.w - w) * 0.5f;
     if (text.align == Text::Align::Left) x = r.x;
     if (text.align == Text::Align::Right) x = r.x + r.w - w;
@@ -540,6 +547,15 @@ void Renderer::DrawText(const GameObject& object, const Text& text, const Affine
     EmitPolygon(RectPolygon(quad), world, color.ToColor32(), entry->sdl.get(), quad,
                 Rect{0.f, 1.f, 1.f, -1.f});
     Flush(entry->sdl.get());
+}
+
+int Renderer::FitPixelSize(const Text& text, int pixelSize, const Rect& r) {
+    TTF_Font* font = Font(pixelSize, text.bold);
+    int w = 0, h = 0;
+    if (!font || TTF_SizeUTF8(font, text.text.c_str(), &w, &h) != 0 || w <= 0 || h <= 0) return pixelSize;
+    const double room = std::min(r.w * viewport_.scale / w, r.h * viewport_.scale / h);
+    if (room >= 1.0) return pixelSize;
+    return std::max(1, static_cast<int>(std::floor(pixelSize * room)));
 }
 
 void Renderer::DrawParticles(const ParticleEffect& effect, float alpha) {

@@ -151,6 +151,8 @@ class Renderer {
     void DrawObject(GameObject& object, const Affine& parentWorld, float parentAlpha, bool isRoot);
     void DrawImage(const GameObject& object, const Image& image, const Affine& world, float alpha);
     void DrawText(const GameObject& object, const Text& text, const Affine& world, float alpha);
+    // The largest size up to pixelSize at which a fitting text's line fits its rectangle.
+    int FitPixelSize(const Text& text, int pixelSize, const Rect& rect);
     void DrawParticles(const ParticleEffect& effect, float alpha);
     void DrawConsole(const LogConsole& console);
     // Fills a convex polygon given in the object's local space.
