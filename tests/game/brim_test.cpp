@@ -31,7 +31,7 @@ class Brim : public TestSupport::GlassPlayer, public ::testing::WithParamInterfa
     Brim() { setup = TestSupport::GameSetup().Seed(5).Frame(GetParam().frame); }
 
     // The canvas height of the juice's top in a screenshot, in a column clear of the stream: the
-    // highest unit of the top layer's juice, down from above the glass's rim. A window that opens as the
+    // highest run of the top layer's juice, down from above the glass's rim. A window that opens as the
     // level ends dims the glass: the dimming is read from the first layer at the foot.
     float JuiceTop(const Engine::Texture& shot, Engine::Vec2 foot, Engine::Color first,
                    Engine::Color last) const {
@@ -42,9 +42,15 @@ class Brim : public TestSupport::GlassPlayer, public ::testing::WithParamInterfa
         auto dim = [](float shown, float drawn) { return drawn > 0.05f ? shown / drawn : 1.f; };
         const Engine::Color juice{last.r * dim(seen.r, first.r), last.g * dim(seen.g, first.g),
                                   last.b * dim(seen.b, first.b), 1.f};
-        for (float y = foot.y + 480.f; y > foot.y; y -= 1.f)
-            if (TestSupport::JuicePixels(shot, juice, foot.x + 99.f, y, foot.x + 101.f, y + 1.f) > 0)
-                return y + 1.f;
+        // The top of the first run of 12 juice units: splash drops above the surface are shorter.
+        auto juiceAt = [&](float y) {
+            return TestSupport::JuicePixels(shot, juice, foot.x + 99.f, y, foot.x + 101.f, y + 1.f) > 0;
+        };
+        for (float y = foot.y + 480.f; y > foot.y + 12.f; y -= 1.f) {
+            bool run = true;
+            for (float d = 0.f; d < 12.f && run; d += 1.f) run = juiceAt(y - d);
+            if (run) return y + 1.f;
+        }
         return foot.y;
     }
 
@@ -127,7 +133,9 @@ TEST_P(Brim, JuiceReachesTheBrimOnlyWhenTheCountIsFull) {
     Release();
     const float count = tracker->CurrentPercent();
     EXPECT_GE(count, 0.995f) << "the level ends on a full count";
-    EXPECT_NEAR(top, brim, 4.f) << "the full juice stands at the brim (" << tag << ")";
+    // Within the few units the surface still waves while the last drops land (the old scene ended
+    // 28 short).
+    EXPECT_NEAR(top, brim, 8.f) << "the full juice stands at the brim (" << tag << ")";
 }
 
 INSTANTIATE_TEST_SUITE_P(FirstLevels, Brim,
