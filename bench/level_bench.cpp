@@ -364,4 +364,50 @@ BENCHMARK(BM_LevelSimulation)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(30);
 
+// The game scene's first frames after the splash, as the window shows them: the splash is played
+// and drawn frame by frame from its start, and the worst of the frame that swaps the scenes and
+// the game scene's first three frames is taken (software renderer, rasterised, 1080x1920). With
+// arg 0 the splash makes no pictures ready ahead (the game scene decodes them as it draws them).
+void BM_FirstGameFrameAfterSplash(benchmark::State& state) {
+    const bool ahead = state.range(0) != 0;
+    double worst = 0;
+    double splash = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        Bench::GameRun run(3, 11, true);
+        SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, 1080, 1920, 32, SDL_PIXELFORMAT_RGBA32);
+        SDL_Renderer* sdl = SDL_CreateSoftwareRenderer(surface);
+        {
+            Engine::Renderer renderer(sdl);
+            if (!ahead) run.Runtime().SetScenePictures(nullptr);
+            run.Game().Open(App::Game::SPLASH_SCENE);
+            renderer.Draw(run.Runtime(), 1080, 1920);
+            int gameFrames = 0;
+            // Ten seconds of splash at most.
+            for (int i = 0; i < 600 && gameFrames < 4; ++i) {
+                const auto start = Clock::now();
+                run.Tick();
+                renderer.Draw(run.Runtime(), 1080, 1920);
+                const double took = Bench::Seconds(Clock::now() - start);
+                const Engine::Scene* scene = run.Runtime().ActiveScene();
+                if (scene && scene->Name() == App::Game::GAME_SCENE) {
+                    worst = std::max(worst, took);
+                    if (gameFrames++ == 0) splash = std::max(splash, (i + 1) * Bench::FRAME);
+                }
+            }
+        }
+        SDL_DestroyRenderer(sdl);
+        SDL_FreeSurface(surface);
+        state.ResumeTiming();
+    }
+    Bench::Figure(state, splash, "splash_s");
+    Bench::Goal(state, worst * 1e3, "<", 16.7, "worst_ms");
+}
+BENCHMARK(BM_FirstGameFrameAfterSplash)
+    ->Arg(0)
+    ->Arg(1)
+    ->ArgName("pictures_ahead")
+    ->Iterations(3)
+    ->Unit(benchmark::kMillisecond);
+
 }  // namespace

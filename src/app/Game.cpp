@@ -11,6 +11,10 @@
 namespace App {
 namespace {
 
+std::string SceneFile(const std::string& name) {
+    return "scenes/" + name + ".json";
+}
+
 // Shows reminders that came due while the game runs (window build).
 class ReminderPoller : public Engine::Component {
   public:
@@ -66,6 +70,9 @@ std::unique_ptr<Game> Game::Create(const GameOptions& options, std::string& erro
     game->runtime_->SetSceneFactory([raw](Engine::Runtime& rt, const std::string& name, int index) {
         return raw->BuildScene(rt, name, index);
     });
+    game->runtime_->SetScenePictures([raw](const std::string& name) {
+        return Engine::PicturesShownFirst(*raw->assets_, *raw->assets_->LoadJsonShared(SceneFile(name)));
+    });
     game->MakeDevices(options);
     return game;
 }
@@ -117,7 +124,7 @@ Game::~Game() {
 }
 
 std::unique_ptr<Engine::Scene> Game::BuildScene(Engine::Runtime& rt, const std::string& name, int index) {
-    const std::string file = "scenes/" + name + ".json";
+    const std::string file = SceneFile(name);
     auto scene = std::make_unique<Engine::Scene>(rt, name, index);
     Engine::SceneReader reader(*scene, *assets_, registry_, file);
     reader.Build(*assets_->LoadJsonShared(file));

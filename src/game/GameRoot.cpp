@@ -46,6 +46,12 @@ void GameRoot::Load(const nlohmann::ordered_json& fields, Engine::SceneReader& r
     read("_prefetchLater", later_);
 }
 
+void SplashView::Start() {
+    const auto& scenes = GetRuntime().BuildScenes();
+    if (std::find(scenes.begin(), scenes.end(), mainScene_) != scenes.end())
+        pictures_ = GetRuntime().PrepareScene(mainScene_);
+}
+
 void SplashView::OnShown() {
     // A main scene that is not in the build would leave the splash up for ever.
     const auto& scenes = GetRuntime().BuildScenes();
@@ -54,6 +60,10 @@ void SplashView::OnShown() {
         GetRuntime().RequestQuit(2);
         return;
     }
+    // What the decoding thread has not reached yet is decoded now, on the splash's last frame
+    // rather than the main scene's first; when it happens never depends on that thread's pace.
+    for (const auto& picture : pictures_)
+        if (!picture->HasUploadedCopy()) picture->PixelsToCopy();
     GetRuntime().LoadScene(mainScene_);
 }
 

@@ -1,9 +1,11 @@
 #pragma once
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "core/framework/Context.h"
 #include "platform/engine/GameObject.h"
+#include "platform/engine/Texture.h"
 
 namespace DefaultNamespace {
 
@@ -34,16 +36,20 @@ class GameRoot : public Engine::Component {
 };
 
 // The splash scene: when its show animation has ended (animation event "OnShown") it loads the
-// scene named by `_mainScene`.
+// scene named by `_mainScene`. From its start the pictures that scene shows as it opens are
+// decoded off the main thread and uploaded ahead, one a frame; those not decoded by the end of the
+// animation are decoded then, so the main scene's first frame decodes none of them.
 class SplashView : public Engine::Component {
   public:
     const std::string& MainScene() const { return mainScene_; }
+    void Start() override;
     void OnShown();
     void OnAnimationEvent(const std::string& method) override;
     void Load(const nlohmann::ordered_json& fields, Engine::SceneReader& reader) override;
 
   private:
     std::string mainScene_;
+    std::vector<Engine::TexturePtr> pictures_;
 };
 
 }  // namespace DefaultNamespace

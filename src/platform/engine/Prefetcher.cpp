@@ -103,6 +103,18 @@ size_t Prefetcher::KeepReady(const std::vector<GameObject*>& roots) {
     return queued;
 }
 
+size_t Prefetcher::KeepPicturesReady(const std::vector<TexturePtr>& pictures) {
+    kept_.clear();
+    DropGoneJobs();
+    size_t queued = 0;
+    for (const TexturePtr& texture : pictures) {
+        if (!texture || texture->SourceFile().empty()) continue;
+        kept_.push_back(texture);
+        if (Queue(texture, true)) ++queued;
+    }
+    return queued;
+}
+
 void Prefetcher::Run() {
     // SDL keeps per-thread data (its error text) for a thread that is not its own until that
     // thread says it is done with SDL.

@@ -37,6 +37,8 @@ class Prefetcher {
     // uploaded copy (a window shown at every level's end, out of sight in between). Returns how
     // many were queued now.
     size_t KeepReady(const std::vector<GameObject*>& roots);
+    // The same for pictures named one by one (those a scene about to open will show first).
+    size_t KeepPicturesReady(const std::vector<TexturePtr>& pictures);
     // The pictures kept ready (main thread); a renderer keeps their uploads too.
     const std::vector<std::weak_ptr<Texture>>& Kept() const { return kept_; }
     // Hands decoded pixels to their textures and queues the kept pictures that need it again (main

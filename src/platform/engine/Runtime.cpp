@@ -275,6 +275,23 @@ void Runtime::DeliverPointers() {
     }
 }
 
+std::vector<TexturePtr> Runtime::PrepareScene(const std::string& name) {
+    if (!scenePictures_) return {};
+    std::vector<TexturePtr> pictures;
+    try {
+        const Assets::LoadScope files(assets_);
+        pictures = scenePictures_(name);
+    } catch (const std::exception& e) {
+        // The scene's own load reports what is wrong with its file.
+        Log::Info(std::string("The pictures of scene '") + name + "' were not made ready: " + e.what());
+        return {};
+    }
+    // Only pictures read from files are decoded ahead; one made in code is ready as it is.
+    std::erase_if(pictures, [](const TexturePtr& p) { return !p || p->SourceFile().empty(); });
+    prefetcher_.KeepPicturesReady(pictures);
+    return pictures;
+}
+
 int Runtime::Frame(double realDelta) {
     if (realDelta > 0.0) pending_ += realDelta;
     // A frame that is a whole number of steps long must not lose one to rounding.

@@ -50,6 +50,12 @@ class Runtime : public Services {
     void SetBuildScenes(std::vector<std::string> names) { buildScenes_ = std::move(names); }
     const std::vector<std::string>& BuildScenes() const { return buildScenes_; }
     void SetSceneFactory(SceneFactory factory) { factory_ = std::move(factory); }
+    // The pictures a scene shows as it opens, listed from its file without building it.
+    using ScenePictures = std::function<std::vector<TexturePtr>(const std::string& name)>;
+    void SetScenePictures(ScenePictures pictures) { scenePictures_ = std::move(pictures); }
+    // Decodes and uploads ahead (between frames, kept ready until the next scene change) the
+    // pictures the scene `name` shows as it opens; returns them (empty when none are known).
+    std::vector<TexturePtr> PrepareScene(const std::string& name);
 
     // Replace the active scene at the end of the current frame (the next one when no frame runs),
     // so the code that asks never runs inside a scene that has already ended.
@@ -159,6 +165,7 @@ class Runtime : public Services {
     MainThreadQueue mainThread_;
     std::vector<std::string> buildScenes_;
     SceneFactory factory_;
+    ScenePictures scenePictures_;
     std::unique_ptr<Scene> persistent_;
     std::unique_ptr<Scene> active_;
     std::string pendingScene_;

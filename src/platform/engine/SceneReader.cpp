@@ -1,5 +1,6 @@
 #include "platform/engine/SceneReader.h"
 
+#include <algorithm>
 #include <cctype>
 
 #include "platform/engine/Assets.h"
@@ -239,6 +240,57 @@ FloatRange SceneReader::RangeValue(const nlohmann::ordered_json& value, const ch
         value.at("max").is_number())
         return {value.at("min").get<float>(), value.at("max").get<float>()};
     Fail(field, "must be [min, max]");
+}
+
+namespace {
+
+TexturePtr PictureOf(Assets& assets, const std::string& ref) {
+    constexpr std::string_view prefix = "atlas:";
+    if (ref.rfind(prefix, 0) != 0) return assets.LoadTexture(ref);
+    const std::string_view rest = std::string_view(ref).substr(prefix.size());
+    const size_t slash = rest.find('/');
+    if (slash == std::string::npos || slash == 0) return nullptr;
+    const SpriteAtlasPtr atlas = assets.LoadAtlas(rest.substr(0, slash));
+    const SpritePtr sprite = atlas ? atlas->GetSprite(rest.substr(slash + 1)) : nullptr;
+    return sprite ? sprite->texture : nullptr;
+}
+
+void CollectPictures(Assets& assets, const nlohmann::ordered_json& objects, std::vector<TexturePtr>& out) {
+    if (!objects.is_array()) return;
+    for (const auto& object : objects) {
+        if (!object.is_object()) continue;
+        // An inactive object is shown later (a window, a panel), unless it is a template that the
+        // scene clones as it starts, or a lone cue.
+        const auto children = object.find("children");
+        const bool parent = children != object.end() && children->is_array() && !children->empty();
+        const auto name = object.find("name");
+        const bool isTemplate =
+            name != object.end() && name->is_string() && name->get<std::string>().ends_with("Template");
+        if (const auto active = object.find("active");
+            active != object.end() && *active == false && parent && !isTemplate)
+            continue;
+        if (const auto components = object.find("components");
+            components != object.end() && components->is_array())
+            for (const auto& component : *components) {
+                if (!component.is_object()) continue;
+                const auto sprite = component.find("sprite");
+                if (sprite == component.end() || !sprite->is_string()) continue;
+                TexturePtr texture = PictureOf(assets, sprite->get<std::string>());
+                if (texture && std::find(out.begin(), out.end(), texture) == out.end())
+                    out.push_back(std::move(texture));
+            }
+        if (parent) CollectPictures(assets, *children, out);
+    }
+}
+
+}  // namespace
+
+std::vector<TexturePtr> PicturesShownFirst(Assets& assets, const nlohmann::ordered_json& scene) {
+    std::vector<TexturePtr> pictures;
+    if (scene.is_object())
+        if (const auto objects = scene.find("objects"); objects != scene.end())
+            CollectPictures(assets, *objects, pictures);
+    return pictures;
 }
 
 }  // namespace Engine

@@ -144,4 +144,11 @@ class SceneReader {
     std::vector<Pending> pending_;
 };
 
+// The pictures a scene file shows as it opens: the textures of the sprites on its active objects
+// and on its inactive templates ("...Template", cloned as it starts) and lone cues (another
+// inactive parent hides its children), loaded through the assets' caches so that the scene
+// built later draws the same textures. A name that does not resolve is left out: the scene's own
+// load reports it.
+std::vector<TexturePtr> PicturesShownFirst(Assets& assets, const nlohmann::ordered_json& scene);
+
 }  // namespace Engine
