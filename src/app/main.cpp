@@ -183,13 +183,22 @@ int main(int argc, char** argv) {
     if (listSaves) return ListSaves(dataDir);
     if (restoreOpt->count() > 0) return RestoreSave(dataDir, restoreKey);
 
-    std::unique_ptr<Engine::Backend> backend;
+    // The game, its devices and the backend, in the order they end: the scenes end before the
+    // devices they use. The frame loop keeps them until it ends.
+    struct Session {
+        std::unique_ptr<Engine::Backend> backend;
+        std::unique_ptr<Sdk::HapticDevice> haptics;
+        std::unique_ptr<Media::AudioPlayer> audio;
+        std::unique_ptr<App::Game> game;
+    };
+    auto session = std::make_shared<Session>();
     if (headless)
-        backend = std::make_unique<Engine::HeadlessBackend>();
+        session->backend = std::make_unique<Engine::HeadlessBackend>();
     else
-        backend = std::make_unique<Engine::SdlBackend>();
+        session->backend = std::make_unique<Engine::SdlBackend>();
+    Engine::Backend& backend = *session->backend;
     std::string error;
-    if (!backend->Init(error)) {
+    if (!backend.Init(error)) {
         std::cerr << "blendora: " << error << "\n";
         return 1;
     }
@@ -200,36 +209,32 @@ int main(int argc, char** argv) {
     options.seed = seed;
     options.seeded = seedOpt->count() > 0;
     options.window = !headless;
-    auto game = App::Game::Create(options, error);
-    if (!game) {
+    session->game = App::Game::Create(options, error);
+    if (!session->game) {
         std::cerr << "blendora: " << error << "\n";
         return 1;
     }
-    auto haptics = backend->MakeHapticDevice();
-    game->Runtime().SetService<Sdk::HapticDevice>(haptics.get());
-    auto audio = backend->MakeAudioPlayer(game->Assets(), game->Runtime().Time());
-    game->Runtime().SetService<Media::AudioPlayer>(audio.get());
+    App::Game& game = *session->game;
+    session->haptics = backend.MakeHapticDevice();
+    game.Runtime().SetService<Sdk::HapticDevice>(session->haptics.get());
+    session->audio = backend.MakeAudioPlayer(game.Assets(), game.Runtime().Time());
+    game.Runtime().SetService<Media::AudioPlayer>(session->audio.get());
     // The ad network's placeholders live in the persistent scene; its fill rolls repeat with --seed.
     try {
-        Sdk::LocalAdNetwork::Install(game->Runtime(), Data::AdNetworkSettings::Load(game->Assets()),
+        Sdk::LocalAdNetwork::Install(game.Runtime(), Data::AdNetworkSettings::Load(game.Assets()),
                                      options.seeded ? seed : std::random_device{}());
     } catch (const std::exception& e) {
         std::cerr << "blendora: " << e.what() << "\n";
         return 2;
     }
 
-    // The scenes end before the devices they use.
-    if (!game->Open(App::Game::SPLASH_SCENE)) {
-        game.reset();
-        return 2;
-    }
+    if (!game.Open(App::Game::SPLASH_SCENE)) return 2;
     int code = 0;
     if (autoplay > 0) {
-        code = App::RunAutoplay(*backend, *game, autoplay, std::cout, std::cerr);
-        if (!screenshot.empty() && !backend->Screenshot(game->Runtime(), screenshot) && code == 0) code = 1;
+        code = App::RunAutoplay(backend, game, autoplay, std::cout, std::cerr);
+        if (!screenshot.empty() && !backend.Screenshot(game.Runtime(), screenshot) && code == 0) code = 1;
     } else {
-        code = Engine::RunFrames(*backend, game->Runtime(), frames, screenshot);
+        code = Engine::RunFrames(backend, game.Runtime(), frames, screenshot, session);
     }
-    game.reset();
     return code;
 }

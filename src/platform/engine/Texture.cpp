@@ -13,6 +13,7 @@
 #include <thread>
 
 #include "platform/engine/Log.h"
+#include "platform/shim/MakeUnique.h"
 
 namespace Engine {
 
@@ -228,7 +229,7 @@ void BandCompressor::Compress(const PngRows& in, int band, PngBand& out) {
 
     // Room for the worst case plus the flush's empty block; only what deflate writes is touched.
     const uLong bound = deflateBound(&z_, static_cast<uLong>(size)) + 16;
-    out.data = std::make_unique_for_overwrite<unsigned char[]>(bound);
+    out.data = Shim::MakeUniqueArrayForOverwrite<unsigned char>(bound);
     z_.next_in = filtered_.data();
     z_.avail_in = static_cast<uInt>(size);
     z_.next_out = out.data.get();

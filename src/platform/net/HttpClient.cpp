@@ -1,5 +1,7 @@
 #include "platform/net/HttpClient.h"
 
+// The browser build's client and reachability are in platform/web/FetchHttpClient.cpp.
+#ifndef __EMSCRIPTEN__
 #include <curl/curl.h>
 #include <fcntl.h>
 #include <ifaddrs.h>
@@ -12,8 +14,11 @@
 #include <cstdio>
 #include <cstring>
 #include <mutex>
+#endif
 
 namespace Net {
+
+#ifndef __EMSCRIPTEN__
 namespace {
 
 void GlobalInit() {
@@ -211,6 +216,8 @@ bool SystemReachability::IsReachable() const {
     freeifaddrs(list);
     return reachable;
 }
+
+#endif
 
 bool IsLoopbackHost(const std::string& hostAndPort) {
     std::string host = hostAndPort;

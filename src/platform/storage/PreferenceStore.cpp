@@ -1,15 +1,19 @@
 #include "platform/storage/PreferenceStore.h"
 
+#ifdef __EMSCRIPTEN__
+#include "platform/web/Web.h"
+#endif
+
 #include <fcntl.h>
 #include <sqlite3.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <algorithm>
 #include <cstring>
 #include <ctime>
 #include <filesystem>
@@ -246,6 +250,11 @@ PreferenceStore::~PreferenceStore() {
 
 void PreferenceStore::UseWriteAheadLog() {
     if (wal_) return;
+#ifdef __EMSCRIPTEN__
+    // The browser's file system has no shared memory for the log's index: the rollback journal
+    // it is (a commit is then copied to IndexedDB whole).
+    return;
+#endif
     // A commit then syncs only the log it appended to; the log is copied into prefs.db now and
     // then (every thousand pages) and when the store closes. Changing the mode needs the file to
     // itself: while another program has it open the store goes on with its rollback journal and
@@ -296,7 +305,8 @@ void PreferenceStore::MakeLogRoom() {
     logRoomMade_ = true;
     int pageSize = 0;
     sqlite3_stmt* st = nullptr;
-    if (sqlite3_prepare_v2(db_, "PRAGMA page_size", -1, &st, nullptr) == SQLITE_OK && sqlite3_step(st) == SQLITE_ROW)
+    if (sqlite3_prepare_v2(db_, "PRAGMA page_size", -1, &st, nullptr) == SQLITE_OK &&
+        sqlite3_step(st) == SQLITE_ROW)
         pageSize = sqlite3_column_int(st, 0);
     sqlite3_finalize(st);
     if (pageSize <= 0) return;
@@ -311,7 +321,8 @@ void PreferenceStore::MakeLogRoom() {
         const std::vector<char> zeros(64 * 1024);
         bool written = true;
         for (off_t at = info.st_size; written && at < room;) {
-            const size_t part = static_cast<size_t>(std::min<off_t>(room - at, static_cast<off_t>(zeros.size())));
+            const size_t part =
+                static_cast<size_t>(std::min<off_t>(room - at, static_cast<off_t>(zeros.size())));
             const ssize_t n = ::pwrite(fd, zeros.data(), part, at);
             if (n > 0)
                 at += n;
@@ -450,6 +461,11 @@ bool PreferenceStore::Flush() {
 bool PreferenceStore::Commit() {
     if (Exec("COMMIT")) {
         inTransaction_ = false;
+#ifdef __EMSCRIPTEN__
+        // The folder lives in memory until it is written to IndexedDB; a failed write shows as a
+        // lost save.
+        Web::SyncDataFolder();
+#endif
         return true;
     }
     const std::string why = sqlite3_errmsg(db_);
@@ -489,7 +505,19 @@ bool DataFolder::WriteAllBytes(const std::string& name, const std::string& bytes
     return ok;
 }
 
+int PreferenceStore::LostSaves() const {
+#ifdef __EMSCRIPTEN__
+    return lostSaves_ + Web::FailedSyncs();
+#else
+    return lostSaves_;
+#endif
+}
+
 std::string DataFolder::DefaultPath() {
+#ifdef __EMSCRIPTEN__
+    // Mounted on IndexedDB by the page before the game starts.
+    return "/data";
+#endif
     if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg) return std::string(xdg) + "/blendora";
     if (const char* home = std::getenv("HOME"); home && *home)
         return std::string(home) + "/.local/share/blendora";

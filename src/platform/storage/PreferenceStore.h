@@ -77,7 +77,7 @@ class PreferenceStore {
     // Saves of the player's state that did not reach the disk in this run (the game says so once
     // on screen).
     void ReportLostSave() { ++lostSaves_; }
-    int LostSaves() const { return lostSaves_; }
+    int LostSaves() const;
 
     // The stored state could not be read: nothing is written for the rest of the run, and the
     // writes that are refused are not logged again (one line already said why).
@@ -120,7 +120,7 @@ class PreferenceStore {
     mutable bool tableReady_ = false;
     int lostSaves_ = 0;
     bool withheld_ = false;
-    bool wal_ = false;  // commits go to the write-ahead log prefs.db-wal
+    bool wal_ = false;          // commits go to the write-ahead log prefs.db-wal
     bool logRoomMade_ = false;  // the log has been given its LOG_PAGES of room
 };
 
