@@ -64,20 +64,21 @@ const at = (u, v) => ({ x: picture.x + u * picture.w, y: picture.y + v * picture
 
 // ---- pixels of a screenshot, decoded in the page ----
 let shots = 0;
-async function screen(name) {
-  const png = await page.screenshot(name ? { path: path.join(out, `${String(++shots).padStart(2, '0')}-${name}.png`) } : {});
-  return page.evaluate(async (b64) => {
+async function screen(name, clip) {
+  const png = await page.screenshot(name ? { path: path.join(out, `${String(++shots).padStart(2, '0')}-${name}.png`) } : { clip });
+  const w = clip ? clip.width : viewport.width, h = clip ? clip.height : viewport.height;
+  // Looked at in CSS pixels (a phone's screenshot has three device pixels to each).
+  return page.evaluate(async ([b64, w, h]) => {
     const bytes = Uint8Array.from(atob(b64), (c) => c.charCodeAt(0));
     const bitmap = await createImageBitmap(new Blob([bytes], { type: 'image/png' }));
-    const c = new OffscreenCanvas(bitmap.width, bitmap.height);
+    const c = new OffscreenCanvas(w, h);
     const g = c.getContext('2d');
-    g.drawImage(bitmap, 0, 0);
-    return { w: bitmap.width, h: bitmap.height, data: Array.from(g.getImageData(0, 0, bitmap.width, bitmap.height).data) };
-  }, png.toString('base64'));
+    g.drawImage(bitmap, 0, 0, w, h);
+    return { w, h, data: Array.from(g.getImageData(0, 0, w, h).data) };
+  }, [png.toString('base64'), w, h]).then((img) => ({ ...img, x0: clip ? clip.x : 0, y0: clip ? clip.y : 0 }));
 }
-const dpr = phone ? 3 : 1;
 function pixel(img, p) {
-  const x = Math.round(p.x * dpr), y = Math.round(p.y * dpr);
+  const x = Math.round(p.x - img.x0), y = Math.round(p.y - img.y0);
   const i = (y * img.w + x) * 4;
   return [img.data[i], img.data[i + 1], img.data[i + 2]];
 }
@@ -183,22 +184,28 @@ async function figures() {
 // Holds the glass until the juice reaches the goal's mark (found on the screen), then lets go.
 async function pour() {
   const before = await screen('before-pour');
-  // The mark: the arrow beside the glass, grey on the warm background.
+  // The mark: the arrow beside the glass, white and grey on the warm background.
   let rows = [];
   for (let v = 0.3; v < 0.62; v += 0.002) {
-    const [r, g, b] = pixel(before, at(0.69, v));
-    if (Math.abs(r - g) < 14 && Math.abs(g - b) < 14 && r > 90 && r < 235) rows.push(v);
+    const [r, , b] = pixel(before, at(0.69, v));
+    if (b > r - 25) rows.push(v);
   }
   if (!rows.length) fail('the goal mark beside the glass');
   const mark = rows[Math.floor(rows.length / 2)];
   const probes = [0.4, 0.6].flatMap((u) => [0.012, 0.02].map((dv) => at(u, mark + dv)));
   const reference = probes.map((p) => pixel(before, p));
+  // Only the probes' part of the screen is looked at while pouring: a whole screenshot each time
+  // would hold up the page's frames that are measured.
+  const xs = probes.map((p) => p.x), ys = probes.map((p) => p.y);
+  const clip = { x: Math.floor(Math.min(...xs)) - 2, y: Math.floor(Math.min(...ys)) - 2 };
+  clip.width = Math.ceil(Math.max(...xs)) + 3 - clip.x;
+  clip.height = Math.ceil(Math.max(...ys)) + 3 - clip.y;
   const frameFrom = await page.evaluate(() => Module.blendora.frames.length);
   await down(jitter(GLASS, 3));
   const start = Date.now();
   for (;;) {
     await sleep(30);
-    const img = await screen();
+    const img = await screen(undefined, clip);
     if (probes.every((p, i) => differs(pixel(img, p), reference[i]))) break;
     if (Date.now() - start > 20000) fail('the juice reaching the mark');
   }
