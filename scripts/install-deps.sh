@@ -10,6 +10,7 @@ PACKAGES=(
   libcli11-dev libstb-dev zlib1g-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   clang xvfb xauth
+  gnuplot-nox
 )
 
 missing=()

@@ -1,13 +1,13 @@
 #include "app/AutoPlayer.h"
 
 #include <cmath>
-#include <cstdio>
-#include <nlohmann/json.hpp>
 
 #include "app/Game.h"
 #include "blending/GoalView.h"
+#include "blending/ProgressView.h"
 #include "blending/SmoothieView.h"
 #include "data/IngredientSettings.h"
+#include "data/LevelSettings.h"
 #include "data/UserData.h"
 #include "game/GameContext.h"
 #include "meta/HudViews.h"
@@ -70,37 +70,6 @@ int NumberIn(const std::string& text) {
 
 }  // namespace
 
-// ---- LevelRecord ----
-
-std::string LevelRecord::ToJson() const {
-    char seconds_[32];
-    std::snprintf(seconds_, sizeof seconds_, "%.3f", seconds);
-    return std::string("{\"level\":") + std::to_string(level) + ",\"win\":" + (win ? "true" : "false") +
-           ",\"percent\":" + std::to_string(percent) + ",\"coins\":" + std::to_string(coins) +
-           ",\"hints\":" + std::to_string(hints) + ",\"layers\":" + std::to_string(layers) +
-           ",\"drops\":" + std::to_string(drops) + ",\"frames\":" + std::to_string(frames) +
-           ",\"seconds\":" + seconds_ + "}";
-}
-
-bool LevelRecord::FromJson(const std::string& line, LevelRecord& out) {
-    const auto j = nlohmann::json::parse(line, nullptr, false);
-    if (!j.is_object()) return false;
-    try {
-        out.level = j.at("level").get<int>();
-        out.win = j.at("win").get<bool>();
-        out.percent = j.at("percent").get<int>();
-        out.coins = j.at("coins").get<std::uint32_t>();
-        out.hints = j.at("hints").get<std::uint32_t>();
-        out.layers = j.at("layers").get<int>();
-        out.drops = j.at("drops").get<int>();
-        out.frames = j.at("frames").get<long>();
-        out.seconds = j.at("seconds").get<double>();
-    } catch (const nlohmann::json::exception&) {
-        return false;
-    }
-    return true;
-}
-
 // ---- What the player reads off the screen ----
 
 std::vector<SeenLayer> ReadGoalPicture(const Engine::Texture& picture) {
@@ -134,6 +103,9 @@ struct AutoPlayer::Level {
     int drops = 0;
     int layers = 0;
     int shownPercent = -1;
+    float threshold = 0.f;
+    std::uint32_t coinsBeforeVideo = 0;
+    bool watchedVideo = false;
     bool won = false;
     bool ended = false;  // NextLevel was dispatched
     std::vector<SeenLayer> goal;
@@ -146,6 +118,7 @@ struct AutoPlayer::Level {
     DefaultNamespace::TabsView* tabs = nullptr;
     DefaultNamespace::IngredientCarouselView* carousel = nullptr;
     DefaultNamespace::GoalView* goalView = nullptr;
+    DefaultNamespace::ProgressView* progress = nullptr;
     DefaultNamespace::SmoothieView* glass = nullptr;
     DefaultNamespace::Window::Complete::CompleteWindowView* complete = nullptr;
     DefaultNamespace::Window::Win::WinWindowView* win = nullptr;
@@ -244,6 +217,8 @@ void AutoPlayer::OnSceneLoaded() {
     l.ingredients = context->GetInjector().Get<Data::IngredientSettings>();
     l.userData = context->GetInjector().Get<Data::UserData>();
     l.number = l.userData->Level;
+    if (const auto match = context->GetInjector().Get<Data::MatchSettings>())
+        l.threshold = (*match)[static_cast<std::uint32_t>(l.number)].value_or(0.f);
     // Drops that counted and the end of the level's scene; the player only watches these.
     context->Dispatcher().AddObserver([this, &l](const Core::EventRecord& r) {
         if (r.type == GameEvent::JuiceSqueezed) ++l.drops;
@@ -261,13 +236,20 @@ void AutoPlayer::RecordLevel() {
     LevelRecord r;
     r.level = l.number;
     r.win = l.won;
-    r.percent = l.shownPercent < 0 ? 0 : l.shownPercent;
+    // A failed level's window shows the match it reached beside the threshold; the record keeps the
+    // level's result, which carries 0 for a fail.
+    r.percent = !l.won || l.shownPercent < 0 ? 0 : l.shownPercent;
     r.coins = saved->Coins;
     r.hints = saved->Hints;
     r.layers = l.layers;
     r.drops = l.drops;
     r.frames = l.frames;
     r.seconds = Runtime().Time().GameTime() - l.startTime;
+    // The bar keeps the last match the tracker reported, also on a failed level.
+    if (l.progress && l.progress->ProgressBar())
+        r.bar = std::round(l.progress->ProgressBar()->fillAmount * 10000.0) / 100.0;
+    r.threshold = l.threshold;
+    if (l.watchedVideo && saved->Coins > l.coinsBeforeVideo) r.videoCoins = saved->Coins - l.coinsBeforeVideo;
     records_.push_back(r);
     ++finished_;
     if (onLevel_) onLevel_(r);
@@ -343,9 +325,10 @@ Engine::Routine AutoPlayer::PlayLevel() {
     for (int i = 0; i < static_cast<int>(level_->goal.size()) && !Visible(&level_->complete->Object()); ++i) {
         co_await Pick(i);
         if (Failed()) co_return;
-        co_await Pour(level_->goal[static_cast<size_t>(i)].top);
+        co_await PourLayer(i);
         if (Failed()) co_return;
         co_await HumanGap();
+        if (!pours_.empty()) pours_.back().settled = JuiceLevel();
     }
     co_await FinishPouring();
     if (Failed()) co_return;
@@ -367,6 +350,7 @@ Engine::Routine AutoPlayer::Begin() {
     l.tabs = l.Find<DefaultNamespace::TabsView>();
     l.carousel = l.Find<DefaultNamespace::IngredientCarouselView>();
     l.goalView = l.Find<DefaultNamespace::GoalView>();
+    l.progress = l.Find<DefaultNamespace::ProgressView>();
     l.glass = l.Find<DefaultNamespace::SmoothieView>();
     l.complete = l.Find<DefaultNamespace::Window::Complete::CompleteWindowView>();
     l.win = l.Find<DefaultNamespace::Window::Win::WinWindowView>();
@@ -516,6 +500,81 @@ Engine::Routine AutoPlayer::Pour(float mark) {
     if (level() < mark && !Visible(&l.complete->Object())) Fail("the juice never reached the mark");
 }
 
+float AutoPlayer::JuiceLevel() const {
+    const auto& t = level_->glass->Juice()->texture;
+    return t ? ReadJuiceLevel(*t) : 0.f;
+}
+
+Engine::Routine AutoPlayer::PourLayer(int layer) {
+    Level& l = *level_;
+    const PlayerModel& model = options_.player;
+    const float top = l.goal[static_cast<size_t>(layer)].top;
+    // The exact player draws nothing here and lifts in the very step the juice reaches the top.
+    PouredLayer pour;
+    pour.level = l.number;
+    pour.top = top;
+    pour.aim = model.DrawAim(top, JuiceLevel());
+    if (model.shortPresses) {
+        co_await PourInShortPresses(pour);
+        pours_.push_back(pour);
+        co_return;
+    }
+    pour.early = model.DrawEarlyLift().value_or(0.f);
+    const double reaction = pour.early > 0.f ? 0.0 : model.DrawReaction();
+    l.step = "pouring up to " + std::to_string(static_cast<int>(std::lround(pour.aim * 100.f))) + "%";
+    const Vec2 at = Jitter(Middle(l.glass->Object()), 20.f);
+    Runtime().QueuePointer(Engine::Runtime::PointerAction::Down, at);
+    pour.presses = 1;
+    const double until = Runtime().Time().GameTime() + POUR_WAIT;
+    const float lift = pour.aim - pour.early;
+    Engine::WaitUntil reached{[&, this] {
+        return JuiceLevel() >= lift || Visible(&l.complete->Object()) || Runtime().Time().GameTime() >= until;
+    }};
+    co_await reached;
+    if (JuiceLevel() >= lift) {
+        pour.reachedAt = Runtime().Time().GameTime();
+        // The finger goes up a reaction time after the eye saw the juice at the aim.
+        if (reaction > 0.0) {
+            Engine::WaitUntil reacted{[&, this] {
+                return Runtime().Time().GameTime() >= pour.reachedAt + reaction - 1e-9 ||
+                       Visible(&l.complete->Object());
+            }};
+            co_await reacted;
+        }
+    }
+    Runtime().QueuePointer(Engine::Runtime::PointerAction::Up, Jitter(at, 2.f));
+    pour.liftedAt = Runtime().Time().GameTime();
+    pours_.push_back(pour);
+    co_await Engine::NextFrame{};
+    if (pour.reachedAt < 0.0 && !Visible(&l.complete->Object())) Fail("the juice never reached the mark");
+}
+
+Engine::Routine AutoPlayer::PourInShortPresses(PouredLayer& pour) {
+    Level& l = *level_;
+    const PlayerModel& model = options_.player;
+    l.step =
+        "tapping the glass up to " + std::to_string(static_cast<int>(std::lround(pour.aim * 100.f))) + "%";
+    const double until = Runtime().Time().GameTime() + POUR_WAIT;
+    // Taps until half of the last tap's rise would reach the aim.
+    for (float rise = 0.f; JuiceLevel() + rise * 0.5f < pour.aim && !Visible(&l.complete->Object());) {
+        if (Runtime().Time().GameTime() >= until) {
+            Fail("the juice never reached the mark in short presses");
+            co_return;
+        }
+        const float before = JuiceLevel();
+        const double press = model.DrawPress(), pause = model.DrawPause();
+        const Vec2 at = Jitter(Middle(l.glass->Object()), 20.f);
+        Runtime().QueuePointer(Engine::Runtime::PointerAction::Down, at);
+        ++pour.presses;
+        co_await Engine::WaitGameSeconds{press};
+        Runtime().QueuePointer(Engine::Runtime::PointerAction::Up, Jitter(at, 2.f));
+        pour.liftedAt = Runtime().Time().GameTime();
+        co_await Engine::WaitGameSeconds{pause};
+        rise = JuiceLevel() - before;
+    }
+    if (JuiceLevel() >= pour.aim) pour.reachedAt = pour.liftedAt;
+}
+
 Engine::Routine AutoPlayer::FinishPouring() {
     Level& l = *level_;
     // Rounding can leave the match just short of complete: then the glass is filled to the brim.
@@ -575,6 +634,8 @@ Engine::Routine AutoPlayer::PassResultWindow() {
         l.step = "watching a rewarded video";
         const auto& window = l.win->Object();
         const Vec2 home = window.WorldPosition();
+        l.coinsBeforeVideo = Data::UserData::Load(game_.Prefs())->Coins;
+        l.watchedVideo = true;
         co_await TapObject(l.win->ClaimButton()->Object());
         // The window closes by itself once the video has answered.
         Engine::WaitUntil answered{[&window, home, until = Runtime().Time().GameTime() + VIDEO_WAIT, this] {
@@ -605,9 +666,11 @@ Engine::Routine AutoPlayer::Close(const Engine::GameObject& window, const Engine
 
 // ---- The run ----
 
-int RunAutoplay(Engine::Backend& backend, Game& game, int levels, std::ostream& out, std::ostream& err) {
+int RunAutoplay(Engine::Backend& backend, Game& game, int levels, const PlayerModel& model, std::ostream& out,
+                std::ostream& err) {
     AutoPlayer::Options options;
     options.levels = levels;
+    options.player = model;
     AutoPlayer player(game, options, [&out](const LevelRecord& r) { out << r.ToJson() << std::endl; });
     auto& runtime = game.Runtime();
     while (!player.Done() && !player.Failed() && !runtime.QuitRequested()) {
@@ -619,7 +682,7 @@ int RunAutoplay(Engine::Backend& backend, Game& game, int levels, std::ostream& 
         player.BeforeFrame();
         if (player.Failed()) break;
         runtime.Frame(backend.FrameSeconds());
-        backend.Present(runtime);
+        if (runtime.SceneStarted()) backend.Present(runtime);
     }
     if (runtime.QuitRequested()) return runtime.ExitCode();
     if (player.Failed()) {

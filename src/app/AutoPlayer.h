@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "app/LevelRecord.h"
+#include "app/PlayerModel.h"
 #include "platform/engine/Math.h"
 #include "platform/engine/Routine.h"
 #include "platform/engine/Texture.h"
@@ -19,24 +21,6 @@ class Runtime;
 namespace App {
 
 class Game;
-
-// One finished level as the autoplay player reports it.
-struct LevelRecord {
-    int level = 0;  // the level played
-    bool win = false;
-    int percent = 0;          // the match the complete window showed
-    std::uint32_t coins = 0;  // saved balance once the level's scene ends
-    std::uint32_t hints = 0;
-    int layers = 0;        // goal layers
-    int drops = 0;         // drops that counted towards the fill
-    long frames = 0;       // frames of the level's scene
-    double seconds = 0.0;  // game seconds of the level's scene
-
-    // {"level":L,"win":true,"percent":P,"coins":C,"hints":H,"layers":K,"drops":D,"frames":F,"seconds":S}
-    std::string ToJson() const;
-    // The inverse of ToJson; false for a line that is not one.
-    static bool FromJson(const std::string& line, LevelRecord& out);
-};
 
 // One goal layer as the goal picture shows it: its juice colour and the fill level of its top.
 struct SeenLayer {
@@ -60,6 +44,20 @@ class AutoPlayer {
         int levels = 1;
         // Frames a level may take before the run is given up (about ten minutes at 60 Hz).
         long frameBudget = 60L * 60L * 10L;
+        // How it pours: the exact player unless a model is named.
+        PlayerModel player = PlayerModel::Named("exact").value();
+    };
+
+    // One poured layer as the player saw it, for tests of the models.
+    struct PouredLayer {
+        int level = 0;
+        float top = 0.f;          // the layer's top on the goal picture
+        float aim = 0.f;          // where the player meant to stop
+        float early = 0.f;        // how far under the aim the finger went up early (0: it did not)
+        double reachedAt = -1.0;  // game time the juice it saw reached the aim (-1: never)
+        double liftedAt = 0.0;    // game time the finger went up (the last press's, for short presses)
+        int presses = 0;
+        float settled = -1.f;  // the juice level once the drops in flight had landed (-1: not seen)
     };
 
     AutoPlayer(Game& game, Options options, std::function<void(const LevelRecord&)> onLevel);
@@ -76,6 +74,7 @@ class AutoPlayer {
     const std::string& Failure() const { return failure_; }
     int LevelsFinished() const { return finished_; }
     const std::vector<LevelRecord>& Records() const { return records_; }
+    const std::vector<PouredLayer>& Pours() const { return pours_; }
 
   private:
     struct Level;
@@ -88,6 +87,10 @@ class AutoPlayer {
     Engine::Routine Begin();
     Engine::Routine Pick(int layer);
     Engine::Routine Pour(float mark);
+    // One goal layer, poured as the player model does.
+    Engine::Routine PourLayer(int layer);
+    Engine::Routine PourInShortPresses(PouredLayer& pour);
+    float JuiceLevel() const;
     Engine::Routine FinishPouring();
     Engine::Routine PassCompleteWindow();
     Engine::Routine PassResultWindow();
@@ -118,12 +121,14 @@ class AutoPlayer {
     int finished_ = 0;
     std::string failure_;
     std::vector<LevelRecord> records_;
+    std::vector<PouredLayer> pours_;
 };
 
 // Runs the game with the player until it has finished `levels` levels: one JSON line per finished
 // level on `out`, a one-line reason on `err` when a level cannot be finished. Headless it runs as
 // fast as the processor allows on the virtual clock; in a window at the display's speed. Returns the
 // exit code: 0 done, 4 a level could not be finished, or the engine's own failure code.
-int RunAutoplay(Engine::Backend& backend, Game& game, int levels, std::ostream& out, std::ostream& err);
+int RunAutoplay(Engine::Backend& backend, Game& game, int levels, const PlayerModel& player,
+                std::ostream& out, std::ostream& err);
 
 }  // namespace App

@@ -4,6 +4,7 @@
 
 #include "game/GameContext.h"
 #include "game/GameRoot.h"
+#include "platform/engine/JsonText.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/Random.h"
 
@@ -31,11 +32,13 @@ class ReminderPoller : public Engine::Component {
 
 std::unique_ptr<Game> Game::Create(const GameOptions& options, std::string& error) {
     std::unique_ptr<Game> game(new Game());
-    if (!Storage::DataFolder::Ensure(options.dataDir)) {
+    std::string why;
+    if (!Storage::DataFolder::Ensure(options.dataDir, &why)) {
         std::error_code ec;
         const bool exists = std::filesystem::exists(options.dataDir, ec);
-        error = "cannot create the data folder " + options.dataDir +
-                (exists ? ": it is a file, not a folder" : ": no permission or no such parent");
+        error = "cannot create the data folder " + Engine::TextPrefix(options.dataDir, 160) + ": " +
+                (exists && !std::filesystem::is_directory(options.dataDir, ec) ? "it is a file, not a folder"
+                                                                               : why);
         return nullptr;
     }
     game->dataFolder_ = std::make_unique<Storage::DataFolder>(options.dataDir);
@@ -53,6 +56,10 @@ std::unique_ptr<Game> Game::Create(const GameOptions& options, std::string& erro
     game->runtime_ = std::make_unique<Engine::Runtime>(*game->assets_, *game->prefs_, *game->dataFolder_);
     game->registry_ = Engine::ComponentRegistry::WithEngineComponents();
     RegisterGameComponents(game->registry_);
+    if (!game->registry_.Refused().empty()) {
+        error = game->registry_.Refused();
+        return nullptr;
+    }
     // Build index 0 is the game scene: every NextLevel reloads it.
     game->runtime_->SetBuildScenes({GAME_SCENE, SPLASH_SCENE});
     Game* raw = game.get();

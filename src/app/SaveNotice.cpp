@@ -17,7 +17,21 @@ void SaveNotice::Load(const nlohmann::ordered_json& fields, Engine::SceneReader&
 void SaveNotice::Update() {
     if (!panel_) return;
     const double now = GetRuntime().Time().RealtimeSinceStartup();
-    if (!shown_ && GetRuntime().Prefs().LostSaves() > 0) {
+    Storage::PreferenceStore& prefs = GetRuntime().Prefs();
+    if (prefs.HasUnsaved()) {
+        // The run's progress lives in memory only: the notice stays, and the save is tried again
+        // every few seconds until the disk takes it.
+        shown_ = true;
+        hideAt_ = now + seconds_;
+        panel_->SetActive(true);
+        if (now >= retryAt_) {
+            retryAt_ = now + RETRY_SECONDS;
+            // Saved at last: the notice goes a moment later.
+            if (prefs.SaveUnsaved()) hideAt_ = now + RETRY_SECONDS;
+        }
+        return;
+    }
+    if (!shown_ && prefs.LostSaves() > 0) {
         shown_ = true;
         hideAt_ = now + seconds_;
         panel_->SetActive(true);

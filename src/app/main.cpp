@@ -1,3 +1,5 @@
+#include <unistd.h>
+
 #include <CLI/CLI.hpp>
 #include <algorithm>
 #include <charconv>
@@ -11,8 +13,9 @@
 #include <string>
 
 #include "app/AutoPlayer.h"
-#include "app/Balance.h"
+#include "app/CountOption.h"
 #include "app/Game.h"
+#include "app/PlayerModel.h"
 #include "data/AdNetworkSettings.h"
 #include "data/UserData.h"
 #include "platform/backend/Backend.h"
@@ -38,29 +41,20 @@ int Refuse(const std::string& why) {
     return EXIT_REFUSED;
 }
 
-bool AllDigits(const std::string& text) {
-    return !text.empty() &&
-           std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
-}
-
-// A decimal number of type T from `text`: digits only, within T's range.
-template <class T>
-std::optional<T> ParseCount(const std::string& text) {
-    if (!AllDigits(text)) return std::nullopt;
-    T value{};
-    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (ec != std::errc() || end != text.data() + text.size()) return std::nullopt;
-    return value;
-}
-
-std::unique_ptr<Storage::PreferenceStore> OpenStore(const std::string& dataDir) {
-    if (!Storage::DataFolder::Ensure(dataDir)) return nullptr;
-    return Storage::PreferenceStore::Open(dataDir);
+// Whether `dataDir` holds a store; asking creates neither the folder nor an empty store.
+bool HasStore(const std::string& dataDir) {
+    std::error_code ec;
+    return std::filesystem::is_regular_file(
+        std::filesystem::path(dataDir) / Storage::PreferenceStore::FILE_NAME, ec);
 }
 
 // --list-saves: one line per kept copy of the saved state.
 int ListSaves(const std::string& dataDir) {
-    auto store = OpenStore(dataDir);
+    if (!HasStore(dataDir)) {
+        std::cout << "no saved state in " << Engine::TextPrefix(dataDir, 160) << "\n";
+        return 0;
+    }
+    auto store = Storage::PreferenceStore::Open(dataDir);
     if (!store) {
         std::cerr << "blendora: cannot open the preference store in " << dataDir << "\n";
         return 1;
@@ -82,7 +76,10 @@ int ListSaves(const std::string& dataDir) {
 }
 
 int RestoreSave(const std::string& dataDir, const std::string& key) {
-    auto store = OpenStore(dataDir);
+    if (!HasStore(dataDir))
+        return Refuse("--restore-save: no kept copy named " + Engine::TextPrefix(key, 60) +
+                      ": no saved state in " + Engine::TextPrefix(dataDir, 160));
+    auto store = Storage::PreferenceStore::Open(dataDir);
     if (!store) {
         std::cerr << "blendora: cannot open the preference store in " << dataDir << "\n";
         return 1;
@@ -93,9 +90,27 @@ int RestoreSave(const std::string& dataDir, const std::string& key) {
     return 0;
 }
 
+// `blendora balance ...` is the balancing tool, a program of its own beside this one.
+int ForwardToBalance(int argc, char** argv) {
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    const fs::path self = fs::read_symlink("/proc/self/exe", ec);
+    const std::string tool = (ec ? fs::path(argv[0]) : self).parent_path() / "blendora-balance";
+    const std::string game = ec ? std::string(argv[0]) : self.string();
+    std::vector<std::string> args = {tool, "--game", game};
+    for (int i = 2; i < argc; ++i) args.emplace_back(argv[i]);
+    std::vector<char*> raw;
+    for (auto& a : args) raw.push_back(a.data());
+    raw.push_back(nullptr);
+    execv(tool.c_str(), raw.data());
+    std::cerr << "blendora: balance: cannot run " << tool << "\n";
+    return 1;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+    if (argc >= 2 && std::string(argv[1]) == "balance") return ForwardToBalance(argc, argv);
     CLI::App cli{"Blendora: match the goal smoothie by squeezing juice into the glass."};
     bool headless = false;
     std::string dataDir = Storage::DataFolder::DefaultPath();
@@ -118,22 +133,10 @@ int main(int argc, char** argv) {
     cli.add_flag("--list-saves", listSaves, "List the kept copies of the saved state, then exit");
     auto* restoreOpt = cli.add_option("--restore-save", restoreKey,
                                       "Put the kept copy KEY back as the saved state, then exit");
-    App::BalanceOptions balance;
-    auto* balanceCmd = cli.add_subcommand(
-        "balance",
-        "Balancing report: the autoplay player plays levels 1..N with K seeds in parallel headless runs");
-    balanceCmd->add_option("--levels", balance.levels, "Levels 1..N (default 30)")
-        ->check(CLI::PositiveNumber);
-    balanceCmd->add_option("--seeds", balance.seeds, "Seeds 1..K, one run each (default 5)")
-        ->check(CLI::PositiveNumber);
-    balanceCmd->add_option("--jobs", balance.jobs, "Runs at a time (default: the cores, at most 8)")
-        ->check(CLI::PositiveNumber);
-    balanceCmd
-        ->add_option("--max-attempts", balance.maxAttempts,
-                     "A seed stops at a level it fails this often in a row")
-        ->check(CLI::PositiveNumber);
-    balanceCmd->add_option("--out", balance.out,
-                           "Folder of balance.csv, balance.png and runs/ (default ./balance)");
+    std::string playerName = "exact";
+    cli.add_option(
+        "--player", playerName,
+        "How the autoplay player pours: exact (default), attentive, careless, by-eye, short-presses");
     try {
         cli.parse(argc, argv);
     } catch (const CLI::ParseError& e) {
@@ -141,14 +144,12 @@ int main(int argc, char** argv) {
         return Refuse(std::string(e.what()) + " (--help lists the options)");
     }
 
-    if (*balanceCmd) {
-        if (cli.get_option("--assets")->count() > 0) balance.assets = assetsDir;
-        return App::RunBalance(balance, std::cerr);
-    }
+    const auto player = App::PlayerModel::Named(playerName);
+    if (!player) return Refuse("--player: \"" + Engine::TextPrefix(playerName) + "\" is not a player model");
 
     int autoplay = 0;
     if (autoplayOpt->count() > 0) {
-        const auto parsed = ParseCount<int>(autoplayText);
+        const auto parsed = App::ParseCount<int>(autoplayText);
         if (!parsed || *parsed < 1)
             return Refuse("--autoplay: \"" + Engine::TextPrefix(autoplayText) +
                           "\" is not a number of levels from 1 to " +
@@ -157,7 +158,7 @@ int main(int argc, char** argv) {
     }
     std::uint64_t seed = 0;
     if (seedOpt->count() > 0) {
-        const auto parsed = ParseCount<std::uint64_t>(seedText);
+        const auto parsed = App::ParseCount<std::uint64_t>(seedText);
         if (!parsed)
             return Refuse("--seed: \"" + Engine::TextPrefix(seedText) +
                           "\" is not a whole number from 0 to 18446744073709551615");
@@ -165,7 +166,7 @@ int main(int argc, char** argv) {
     }
     int frames = 0;
     if (framesOpt->count() > 0) {
-        const auto parsed = ParseCount<int>(framesText);
+        const auto parsed = App::ParseCount<int>(framesText);
         if (!parsed || *parsed < 1)
             return Refuse("--frames: \"" + Engine::TextPrefix(framesText) +
                           "\" is not a count of frames from 1 to " +
@@ -231,7 +232,7 @@ int main(int argc, char** argv) {
     if (!game.Open(App::Game::SPLASH_SCENE)) return 2;
     int code = 0;
     if (autoplay > 0) {
-        code = App::RunAutoplay(backend, game, autoplay, std::cout, std::cerr);
+        code = App::RunAutoplay(backend, game, autoplay, *player, std::cout, std::cerr);
         if (!screenshot.empty() && !backend.Screenshot(game.Runtime(), screenshot) && code == 0) code = 1;
     } else {
         code = Engine::RunFrames(backend, game.Runtime(), frames, screenshot, session);

@@ -2,13 +2,13 @@
 #include <memory>
 #include <vector>
 
-#include "data/interfaces/ISmoothieGoalController.h"
 #include "core/framework/EventDispatcher.h"
 #include "core/framework/Injector.h"
 #include "core/framework/Subscriptions.h"
 #include "data/LevelSettings.h"
 #include "data/UserData.h"
 #include "data/VisualSettings.h"
+#include "data/interfaces/ISmoothieGoalController.h"
 
 namespace DefaultNamespace {
 

@@ -16,6 +16,7 @@ void SmoothieMediator::Inject(Core::Injector& in) {
     goalTextureStorage_ = in.Get<Data::GoalTextureStorage>();
     tutorialController_ = in.Get<ITutorialController>();
     storeConfig_ = in.Get<Data::StoreConfig>();
+    colourAid_ = in.Get<Data::ColourAid>();
 }
 
 void SmoothieMediator::OnRegister() {
@@ -36,6 +37,15 @@ void SmoothieMediator::OnRegister() {
     Listen<GameEvent::GlassUpdate>(this, &SmoothieMediator::OnGlassUpdate);
     Listen<GameEvent::GameStart>(this, &SmoothieMediator::OnGameStart);
     Listen<GameEvent::RightIngredientUpdate>(this, &SmoothieMediator::OnRightIngredientUpdate);
+    view->SetJuicePattern(colourAid_->On());
+    Connect(colourAid_->OnChange, this, &SmoothieMediator::OnColourAid);
+}
+
+void SmoothieMediator::OnColourAid(bool on) {
+    view->SetJuicePattern(on);
+    const auto& layers = smoothieGoalController_->ProgressConfigs();
+    if (goalTextureStorage_->ProgressTexture && !layers.empty())
+        view->UpdateJuice(layers, goalTextureStorage_->ProgressTexture);
 }
 
 void SmoothieMediator::OnRemove() {
@@ -66,6 +76,8 @@ void SmoothieMediator::OnIngredientClick(const Data::IngredientClick& click) {
         return;
     }
     dispatcher->Dispatch<GameEvent::Click>();
+    // Too dear: the cell shakes (and the phone buzzes) so the player sees why nothing happened.
+    dispatcher->Dispatch<GameEvent::WrongIngredientUpdate>(type);
 }
 
 void SmoothieMediator::OnRightIngredientUpdate(Data::IngredientType type) {
@@ -131,10 +143,8 @@ void SmoothieMediator::OnGameStart(bool startsBySelf) {
 // ---- Pressing ----
 
 void SmoothieMediator::OnSmoothieClick() {
-    if (!currentIngredient_) {
-        Engine::Log::Error("CurrentIngredient is null");
-        return;
-    }
+    // A press before any ingredient is chosen is a player's try, not a fault: nothing pours.
+    if (!currentIngredient_) return;
     view->StopAnimateIngredient();
     view->StartShacking(visualSettings_->IngredientShakeDelay());
     std::weak_ptr<SmoothieMediator*> self = self_;
@@ -161,6 +171,7 @@ void SmoothieMediator::OnSmoothieUp() {
 
 void SmoothieMediator::OnLevelComplete() {
     levelComplete_ = true;
+    view->ShowFillCue(false);
     view->EnableOverflow();
     view->OnClick.Disconnect(this, &SmoothieMediator::OnSmoothieClick);
     OnSmoothieUp();
@@ -193,6 +204,11 @@ void SmoothieMediator::OnDropDestroyed(Engine::Color color) {
             goalTextureStorage_->ProgressTexture = juice;
             // The glass may show the layers finer than the shared picture's hundred rows.
             view->UpdateJuice(layers, juice);
+            // Juice above the goal's top scores nothing, and the level goes on until the glass is
+            // full: the rim says so.
+            const auto& goals = smoothieGoalController_->GoalConfigs();
+            if (!levelComplete_ && !goals.empty() && currentProgress_ > goals.back().Persent())
+                view->ShowFillCue(true);
         }
     }
     CountGone();

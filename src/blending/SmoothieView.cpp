@@ -5,9 +5,11 @@
 #include <cstdint>
 #include <cstring>
 #include <memory>
+#include <optional>
 #include <utility>
 
 #include "data/CollectionExtensions.h"
+#include "data/JuicePattern.h"
 #include "data/ViewExtensions.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/Random.h"
@@ -30,6 +32,7 @@ void SmoothieView::Load(const nlohmann::ordered_json& fields, Engine::SceneReade
     top_ = &reader.RequiredObject(fields, "_top");
     colliderDestroyer_ = &reader.Ref<ColliderDestroyer>(fields, "_colliderDestroyer");
     juiceMask_ = fields.contains("_juiceMask") ? &reader.Ref<Engine::Image>(fields, "_juiceMask") : nullptr;
+    fillCue_ = reader.OptionalObject(fields, "_fillCue");
     if (fields.contains("_xShake")) xShake_ = reader.RangeValue(fields.at("_xShake"), "_xShake");
     if (fields.contains("_yShake")) yShake_ = reader.RangeValue(fields.at("_yShake"), "_yShake");
     if (fields.contains("_size")) size_ = reader.RangeValue(fields.at("_size"), "_size");
@@ -353,7 +356,8 @@ Engine::TexturePtr SmoothieView::MaskLayers(const std::vector<Data::GoalConfig>&
     PrepareMask();
     const int w = maskedJuice_->Width(), h = maskedJuice_->Height();
     Data::ViewExtensions::RowColors(layers, h, layerRows_);
-    const bool known = maskedVersion_ == maskedJuice_->Version() && maskedRows_.size() == layerRows_.size();
+    const bool known = maskedVersion_ == maskedJuice_->Version() && maskedRows_.size() == layerRows_.size() &&
+                       maskedPattern_ == juicePattern_;
     std::vector<Engine::Color32>& to = maskedJuice_->Pixels();
     bool changed = false;
     for (int y = 0; y < h; ++y) {
@@ -361,6 +365,11 @@ Engine::TexturePtr SmoothieView::MaskLayers(const std::vector<Data::GoalConfig>&
         const Engine::Color32 c = layerRows_[r];
         if (known && maskedRows_[r] == c) continue;
         const size_t out = r * static_cast<size_t>(w);
+        if (juicePattern_ && c.a > 0) {
+            MaskPatternedRow(layers, c, y, to.data() + out);
+            changed = true;
+            continue;
+        }
         // Opaque and clear rows are the common ones: their scaled alpha is the mask's, or none.
         Engine::Color32 texel = c;
         if (c.a == 255) {
@@ -380,13 +389,38 @@ Engine::TexturePtr SmoothieView::MaskLayers(const std::vector<Data::GoalConfig>&
         changed = true;
     }
     maskedRows_ = layerRows_;
+    maskedPattern_ = juicePattern_;
     if (changed) maskedJuice_->Apply();
     maskedVersion_ = maskedJuice_->Version();
     return maskedJuice_;
 }
 
+// A row of juice with the pattern of the ingredient whose colour it has (the juice colours of a
+// catalogue differ, so the colour names the layer).
+void SmoothieView::MaskPatternedRow(const std::vector<Data::GoalConfig>& layers, Engine::Color32 c, int y,
+                                    Engine::Color32* to) const {
+    const int w = maskedJuice_->Width();
+    const size_t first = static_cast<size_t>(y) * static_cast<size_t>(w);
+    std::optional<Data::IngredientType> type;
+    for (const Data::GoalConfig& layer : layers)
+        if (layer.Ingredient() && layer.Ingredient()->IngredientImage().JuiceColor().ToColor32() == c) {
+            type = layer.Ingredient()->IngredientType();
+            break;
+        }
+    const Engine::Color32 marked = Data::JuicePattern::Marked(c);
+    for (int x = 0; x < w; ++x) {
+        Engine::Color32 texel = type && Data::JuicePattern::Marks(*type, x, y) ? marked : c;
+        texel.a = Scaled(c.a, maskAlpha_[first + static_cast<size_t>(x)]);
+        to[x] = texel;
+    }
+}
+
 void SmoothieView::UpdateDestroyerPosition(float progress) {
     colliderDestroyer_->UpdatePosition(progress);
+}
+
+void SmoothieView::ShowFillCue(bool shown) {
+    if (fillCue_ && fillCue_->ActiveSelf() != shown) fillCue_->SetActive(shown);
 }
 
 void SmoothieView::EnableOverflow() {

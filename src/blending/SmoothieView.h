@@ -11,6 +11,7 @@
 #include "blending/WaterSpawner.h"
 #include "core/framework/Mediation.h"
 #include "core/window/BaseWindowView.h"
+#include "data/ColourAid.h"
 #include "data/GoalTextureStorage.h"
 #include "data/IngredientSettings.h"
 #include "data/LevelSettings.h"
@@ -72,11 +73,19 @@ class SmoothieView : public Window::BaseWindowView {
     // mask the layers are painted at JuiceResolution and cut to the inside of the glass, writing
     // only the rows whose colour changed since the last layers shown.
     void UpdateJuice(const std::vector<Data::GoalConfig>& layers, const Engine::TexturePtr& picture);
+    // The colour aid: each ingredient's juice carries its own faint pattern (Data::JuicePattern)
+    // from the next UpdateJuice on.
+    void SetJuicePattern(bool on) { juicePattern_ = on; }
+    bool JuicePattern() const { return juicePattern_; }
     // Texels of the juice picture that the glass shows without stretching its rows: the mask's
     // resolution over the juice rectangle, or `fallback` without a mask.
     std::pair<int, int> JuiceResolution(std::pair<int, int> fallback) const;
     void UpdateDestroyerPosition(float progress);
     void EnableOverflow();
+    // The cue at the rim that asks for more juice: the juice has passed the goal's top and the
+    // level goes on until the glass is full.
+    void ShowFillCue(bool shown);
+    Engine::GameObject* FillCue() const { return fillCue_; }
 
     // Scene references, for the mediator and for tools.
     Engine::Image* IngredientImage() const { return ingredientImage_; }
@@ -112,6 +121,8 @@ class SmoothieView : public Window::BaseWindowView {
     Engine::Routine Shake(float delay);
     Engine::TexturePtr MaskJuice(const Engine::Texture& source);
     Engine::TexturePtr MaskLayers(const std::vector<Data::GoalConfig>& layers);
+    void MaskPatternedRow(const std::vector<Data::GoalConfig>& layers, Engine::Color32 c, int y,
+                          Engine::Color32* to) const;
     void PrepareMask();
     void HandleSpawned() { OnSpawned(); }
     void HandleDropLost() { OnDropLost(); }
@@ -132,6 +143,7 @@ class SmoothieView : public Window::BaseWindowView {
     Engine::FloatRange size_{1.f, 2.f};
     std::vector<DecorationPosition> decorationPositions_;
     Engine::Image* juiceMask_ = nullptr;
+    Engine::GameObject* fillCue_ = nullptr;
     // Texels of the masked juice picture per canvas unit.
     static constexpr float JUICE_TEXELS_PER_UNIT = 0.5f;
     Engine::TexturePtr maskedJuice_;
@@ -140,6 +152,9 @@ class SmoothieView : public Window::BaseWindowView {
     std::vector<Engine::Color32> maskedRows_;
     std::vector<Engine::Color32> layerRows_;
     std::uint64_t maskedVersion_ = 0;
+    // The colour aid's pattern on the juice, and whether the rows masked last carry it.
+    bool juicePattern_ = false;
+    bool maskedPattern_ = false;
 
     Engine::RoutineHandle ingredientAnimation_;
     Engine::RoutineHandle shackingAnimation_;
@@ -172,6 +187,7 @@ class SmoothieMediator : public Core::MediatorOf<SmoothieView> {
   private:
     void OnIngredientClick(const Data::IngredientClick& click);
     void OnRightIngredientUpdate(Data::IngredientType type);
+    void OnColourAid(bool on);
     void OnGoalsGenerated(const std::vector<Data::GoalConfig>& goals);
     void OnShowGlassMarks();
     void OnLevelComplete();
@@ -189,6 +205,7 @@ class SmoothieMediator : public Core::MediatorOf<SmoothieView> {
     std::shared_ptr<::VisualSettings> visualSettings_;
     std::shared_ptr<Data::UserData> userData_;
     std::shared_ptr<ISmoothieGoalController> smoothieGoalController_;
+    std::shared_ptr<Data::ColourAid> colourAid_;
     std::shared_ptr<Data::GoalTextureStorage> goalTextureStorage_;
     std::shared_ptr<ITutorialController> tutorialController_;
     std::shared_ptr<Data::StoreConfig> storeConfig_;

@@ -145,9 +145,18 @@ T Saturated(std::uint64_t value) {
 std::shared_ptr<UserData> UserData::Load(Storage::PreferenceStore& store) {
     using Status = Storage::PreferenceStore::ReadStatus;
     const std::string data = DATA;
-    const auto read = store.ReadString(DATA);
     UserData result = CreateFresh();
     result.store_ = &store;
+
+    // A save of this run that the disk refused is newer than anything stored: play on from it.
+    if (const std::string* unsaved = store.Unsaved(DATA)) {
+        if (auto held = FromText(*unsaved)) {
+            result = std::move(*held);
+            result.store_ = &store;
+            return std::make_shared<UserData>(std::move(result));
+        }
+    }
+    const auto read = store.ReadString(DATA);
 
     if (read.status == Status::Busy || read.status == Status::Error) {
         Engine::Log::Error(
@@ -282,6 +291,8 @@ bool UserData::Save() {
         return false;
     }
     const std::string text = ToJson().dump(-1, ' ', false, Json::error_handler_t::replace);
+    // Until the disk takes it, the run keeps its state in memory: the next level starts from it.
+    store_->KeepUntilSaved(DATA, text);
     if (!store_->SetString(DATA, text) || !store_->Flush()) {
         Engine::Log::Error("Player data not saved: the preference store refused the write");
         store_->ReportLostSave();

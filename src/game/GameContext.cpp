@@ -1,6 +1,7 @@
 #include "game/GameContext.h"
 
 #include "data/AdsConfig.h"
+#include "data/ColourAid.h"
 #include "data/CrossPromotionConfig.h"
 #include "data/DailyRewardConfig.h"
 #include "data/HapticConfig.h"
@@ -46,6 +47,7 @@ void GameContext::MapBindings() {
 
     // The saved state and the settings assets, in this order.
     in.BindValue(Data::UserData::Load(runtime.Prefs()));
+    in.BindValue(std::make_shared<Data::ColourAid>(&runtime.Prefs()));
     in.BindValue(Data::VisualSettings::Load(assets));
     in.BindValue(Data::IngredientSettings::Load(assets));
     in.BindValue(Data::LevelSettings::Load(assets));

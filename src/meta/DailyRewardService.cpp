@@ -28,10 +28,16 @@ void DailyRewardService::Apply() {
     const bool noClock = userData->DailyRewardClaimCollect <= 0;
     const std::int64_t days = noClock ? 1 : Data::WholeDaysBetween(userData->DailyRewardClaimDateTime(), now);
     Engine::Log::Info("Days:" + std::to_string(days));
-    // The device clock lies before the last grant: nothing is paid and the claim clock stays,
-    // so setting the clock back and then right again pays no day twice.
+    // The device clock lies before the last grant: nothing is paid. Within a day the claim clock
+    // stays, so setting the clock back and then right again pays no day twice; a claim more than
+    // a day ahead (a clock once set far forward) restarts at now, or it would hold the reward off
+    // until that date.
     const bool clockBehind = !noClock && now < userData->DailyRewardClaimDateTime();
-    if (clockBehind) Engine::Log::Info("The device clock is behind the last daily reward: nothing granted");
+    const bool farAhead = clockBehind && days <= -1;
+    if (farAhead)
+        Engine::Log::Info("The last daily reward lies more than a day ahead: its clock restarts now");
+    else if (clockBehind)
+        Engine::Log::Info("The device clock is behind the last daily reward: nothing granted");
 
     for (const Data::DailyRewardSlot& slot : config->Slots()) {
         switch (slot.RewardType()) {
@@ -54,7 +60,7 @@ void DailyRewardService::Apply() {
         }
     }
 
-    if (!clockBehind) userData->SetDailyRewardClaimDateTime(Data::UtcNow());
+    if (!clockBehind || farAhead) userData->SetDailyRewardClaimDateTime(Data::UtcNow());
     userData->Save();
 }
 

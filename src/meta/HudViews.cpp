@@ -55,6 +55,7 @@ const std::string& SidePanelView::EXPAND_ID() {
 
 void SidePanelView::SetFlag(const std::string& name, bool value) {
     if (auto* a = GetAnimator()) a->SetBool(name, value);
+    if (arrow_ && name == EXPAND_ID()) arrow_->rect.rotation = value ? 180.f : 0.f;
 }
 
 bool SidePanelView::Expanded() {
@@ -78,6 +79,7 @@ void SidePanelView::Load(const nlohmann::ordered_json& f, Engine::SceneReader& r
     sideButton_ = &reader.Ref<Engine::Button>(f, "_sideButton");
     backgroundButton_ = &reader.Ref<Engine::Button>(f, "_backgroundButton");
     glassesButton_ = &reader.Ref<Engine::Button>(f, "_glassesButton");
+    arrow_ = reader.OptionalObject(f, "_arrow");
 }
 
 void SidePanelMediator::OnRegister() {

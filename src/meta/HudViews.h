@@ -70,13 +70,15 @@ class SidePanelView : public Window::BaseReopanableWindowView {
 
     void Awake() override;
     void OnDestroy() override;
-    // Scene fields: "_sideButton", "_backgroundButton", "_glassesButton" (paths of Buttons).
+    // Scene fields: "_sideButton", "_backgroundButton", "_glassesButton" (paths of Buttons);
+    // optional "_arrow" (path of the tab's arrow, turned while the panel is open).
     void Load(const nlohmann::ordered_json& fields, Engine::SceneReader& reader) override;
 
   private:
     Engine::Button* sideButton_ = nullptr;
     Engine::Button* backgroundButton_ = nullptr;
     Engine::Button* glassesButton_ = nullptr;
+    Engine::GameObject* arrow_ = nullptr;  // points out when the panel is closed, back when open
 };
 
 // Expands the panel on its side tab and collapses it after a delay of real time, or at once on

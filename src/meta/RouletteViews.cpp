@@ -232,6 +232,12 @@ bool RouletteWindowMediator::Available() const {
 
 void RouletteWindowMediator::OnRouletteOpen() {
     if (view->IsVisible()) return;
+    // A last spin a day or more ahead (a clock once set far forward) would hold the free spin off
+    // until that date: its clock restarts now, with no free spin today.
+    if (Data::WholeDaysBetween(userData_->RouletteRotateDateTime(), Data::UtcNow()) <= -1) {
+        userData_->SetRouletteRotateDateTime(Data::UtcNow());
+        userData_->Save();
+    }
     if (!spinning_) {
         // A spin already unlocked by a video stays offered.
         if (Available() || !view->Roulette().OnSpin.Empty()) {
@@ -251,7 +257,6 @@ void RouletteWindowMediator::OnRouletteOpen() {
 
 void RouletteWindowMediator::ShowSpinButton() {
     auto& wheel = view->Roulette();
-    wheel.OnSpin.Disconnect(this, &RouletteWindowMediator::OnSpin);
     Connect(wheel.OnSpin, this, &RouletteWindowMediator::OnSpin);
     wheel.UpdateSpinButton(true, true, config_->SpinButtonState()[true], config_->ButtonTextColor()[true]);
     wheel.OnRv.Disconnect(this, &RouletteWindowMediator::OnRv);
@@ -260,8 +265,7 @@ void RouletteWindowMediator::ShowSpinButton() {
 
 void RouletteWindowMediator::FollowAvailability() {
     UpdateRvButtonState();
-    if (followingAvailability_ || !rvController_) return;
-    followingAvailability_ = true;
+    if (!rvController_) return;
     Connect(rvController_->OnAvailableChange, this, &RouletteWindowMediator::OnAvailableChange);
 }
 
@@ -276,8 +280,10 @@ void RouletteWindowMediator::UpdateRvButtonState() {
     auto& wheel = view->Roulette();
     wheel.UpdateRVButton(true, available, config_->WatchStateSpriteConfig()[available],
                          config_->ClapperSpriteConfig()[available], config_->ButtonTextColor()[available]);
-    wheel.OnRv.Disconnect(this, &RouletteWindowMediator::OnRv);
-    if (available) Connect(wheel.OnRv, this, &RouletteWindowMediator::OnRv);
+    if (available)
+        Connect(wheel.OnRv, this, &RouletteWindowMediator::OnRv);
+    else
+        wheel.OnRv.Disconnect(this, &RouletteWindowMediator::OnRv);
 }
 
 void RouletteWindowMediator::OnSpin() {
@@ -309,14 +315,12 @@ void RouletteWindowMediator::OnWon(const Data::RouletteItem& item) {
     dispatcher->Dispatch<GameEvent::UpdateCoins>();
     view->Roulette().UpdateSpinButton(false, false);
     FollowAvailability();
-    view->OnClose.Disconnect(this, &RouletteWindowMediator::OnClose);
     Connect(view->OnClose, this, &RouletteWindowMediator::OnClose);
     view->UpdateCloseButtonState(true);
 }
 
 void RouletteWindowMediator::OnRv() {
     view->Roulette().OnRv.Disconnect(this, &RouletteWindowMediator::OnRv);
-    dispatcher->RemoveListener<GameEvent::RVShown>(this, &RouletteWindowMediator::OnRvShown);
     Listen<GameEvent::RVShown>(this, &RouletteWindowMediator::OnRvShown);
     dispatcher->Dispatch<GameEvent::RVRequest>();
 }
@@ -333,6 +337,8 @@ void RouletteWindowMediator::OnTouch() {
 
 void RouletteWindowMediator::OnClose() {
     if (!view->IsVisible()) return;
+    // A video asked for from the wheel answers the wheel only while it is open.
+    dispatcher->RemoveListener<GameEvent::RVShown>(this, &RouletteWindowMediator::OnRvShown);
     view->Hide();
     dispatcher->Dispatch<GameEvent::InterstitialRequest>();
 }

@@ -207,7 +207,6 @@ class RouletteWindowMediator : public Core::MediatorOf<RouletteWindowView> {
     std::shared_ptr<RV::IRVController> rvController_;
     bool firstRotation_ = true;
     bool spinning_ = false;
-    bool followingAvailability_ = false;
     Engine::RoutineHandle spin_;
 };
 

@@ -136,11 +136,7 @@ void ShopWindowMediator::UpdateShop() {
 }
 
 void ShopWindowMediator::OnShopOpen() {
-    // One availability handler however often the shop opens.
-    if (rvController_ && !followingAvailability_) {
-        followingAvailability_ = true;
-        Connect(rvController_->OnAvailableChange, this, &ShopWindowMediator::SetRVStatus);
-    }
+    if (rvController_) Connect(rvController_->OnAvailableChange, this, &ShopWindowMediator::SetRVStatus);
     SetRVStatus();
     view->Show();
 }
@@ -163,6 +159,8 @@ void ShopWindowMediator::OnWindowBackClick() {
 
 void ShopWindowMediator::HideWindow() {
     if (!view->IsVisible()) return;
+    // A pending video answer belongs to the open shop: a closed shop pays nothing.
+    dispatcher->RemoveListener<GameEvent::RVShown>(this, &ShopWindowMediator::OnRvShown);
     view->Hide();
     dispatcher->Dispatch<GameEvent::ShopClosed>();
 }
@@ -171,7 +169,6 @@ void ShopWindowMediator::ShopWindowViewOnOnShopSlotClick(const Data::ShopLot& lo
     dispatcher->Dispatch<GameEvent::Click>();
     shopLot_ = lot;
     // One pending request at a time: a second tap asks again but is answered once.
-    dispatcher->RemoveListener<GameEvent::RVShown>(this, &ShopWindowMediator::OnRvShown);
     Listen<GameEvent::RVShown>(this, &ShopWindowMediator::OnRvShown);
     dispatcher->Dispatch<GameEvent::RVRequest>();
 }

@@ -121,7 +121,6 @@ class ShopWindowMediator : public Core::MediatorOf<ShopWindowView> {
     std::shared_ptr<RV::IRVController> rvController_;
     std::shared_ptr<::VisualSettings> visualSettings_;
     Data::ShopLot shopLot_;
-    bool followingAvailability_ = false;
 };
 
 }  // namespace DefaultNamespace::Window::Shop

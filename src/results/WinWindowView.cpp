@@ -1,5 +1,6 @@
 #include "results/WinWindowView.h"
 
+#include "data/LayerLegend.h"
 #include "platform/engine/SceneReader.h"
 #include "results/ResultText.h"
 
@@ -48,6 +49,8 @@ void WinWindowView::SetRvAvailableState(bool available, const Engine::SpritePtr&
 
 void WinWindowMediator::Inject(Core::Injector& in) {
     goalTextureStorage_ = in.Get<Data::GoalTextureStorage>();
+    tracker_ = in.Get<ISmoothieGoalController>();
+    colourAid_ = in.Get<Data::ColourAid>();
     userData_ = in.Get<Data::UserData>();
     visualSettings_ = in.Get<::VisualSettings>();
     if (in.HasBinding<RV::IRVController>()) rvController_ = in.Get<RV::IRVController>();
@@ -63,6 +66,7 @@ void WinWindowMediator::OnLevelWin(std::uint8_t coins) {
     wonCoins_ = coins;
     view->SetResult(wonCoins_);
     view->UpdateGlass(goalTextureStorage_->ProgressTexture);
+    Data::LayerLegend::Show(view->ProgressGlass()->Object(), tracker_->ProgressConfigs(), colourAid_->On());
     if (rvController_) Connect(rvController_->OnAvailableChange, this, &WinWindowMediator::SetRVState);
     SetRVState();
     view->Show();

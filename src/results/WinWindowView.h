@@ -6,10 +6,12 @@
 #include "core/framework/Mediation.h"
 #include "core/framework/Subscriptions.h"
 #include "core/window/BaseWindowView.h"
+#include "data/ColourAid.h"
 #include "data/GoalTextureStorage.h"
 #include "data/UserData.h"
 #include "data/VisualSettings.h"
 #include "data/interfaces/IRVController.h"
+#include "data/interfaces/ISmoothieGoalController.h"
 #include "platform/engine/Components.h"
 #include "platform/engine/Signal.h"
 
@@ -84,6 +86,8 @@ class WinWindowMediator : public Core::MediatorOf<WinWindowView> {
     bool RvAvailable() const;
 
     std::shared_ptr<Data::GoalTextureStorage> goalTextureStorage_;
+    std::shared_ptr<ISmoothieGoalController> tracker_;
+    std::shared_ptr<Data::ColourAid> colourAid_;
     std::shared_ptr<Data::UserData> userData_;
     std::shared_ptr<::VisualSettings> visualSettings_;
     std::shared_ptr<RV::IRVController> rvController_;  // none in a build without rewarded videos

@@ -61,8 +61,6 @@ void HintWindowMediator::OnRegister() {
 }
 
 void HintWindowMediator::OnShowOutOfHints() {
-    // Connected once however often the window opens: a repeated Connect would call twice.
-    rvController_->OnAvailableChange.Disconnect(this, &HintWindowMediator::SetRVState);
     Connect(rvController_->OnAvailableChange, this, &HintWindowMediator::SetRVState);
     SetRVState();
     view->Show();
@@ -76,8 +74,7 @@ void HintWindowMediator::SetRVState() {
 }
 
 void HintWindowMediator::OnGetClick() {
-    // A second tap before the answer must not wait twice (and grant twice).
-    dispatcher->RemoveListener<GameEvent::RVShown>(this, &HintWindowMediator::OnRVShown);
+    // A second tap before the answer waits once (and grants once).
     Listen<GameEvent::RVShown>(this, &HintWindowMediator::OnRVShown);
     dispatcher->Dispatch<GameEvent::RVRequest>();
 }
@@ -88,13 +85,18 @@ void HintWindowMediator::OnRVShown(bool earned) {
         userData_->AddHints(visualSettings_->RvHintReward());
         userData_->Save();
     }
-    view->Hide();
+    if (view->IsVisible()) {
+        view->Hide();
+        dispatcher->Dispatch<GameEvent::OutOfHintsHidden>();
+    }
     rvController_->OnAvailableChange.Disconnect(this, &HintWindowMediator::SetRVState);
     dispatcher->Dispatch<GameEvent::HintUpdate>();
 }
 
 void HintWindowMediator::OnWindowBackClick() {
     if (!view->IsVisible()) return;
+    // A pending video answer belongs to the open window: a closed one grants nothing.
+    dispatcher->RemoveListener<GameEvent::RVShown>(this, &HintWindowMediator::OnRVShown);
     view->Hide();
     dispatcher->Dispatch<GameEvent::OutOfHintsHidden>();
     rvController_->OnAvailableChange.Disconnect(this, &HintWindowMediator::SetRVState);

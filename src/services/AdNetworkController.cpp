@@ -127,7 +127,15 @@ bool AdNetworkController::IsRewardedReady() const {
 }
 
 void AdNetworkController::ShowRewarded() {
-    if (IsRewardedReady()) CallSdk([](Sdk::AdNetwork& sdk) { sdk.ShowRewardedVideo(); });
+    if (rewardedPlaying_) return;  // the video on screen answers
+    if (!IsRewardedReady()) {
+        // Nothing to play: the refusal comes on the next frame, as an SDK's would.
+        heldBack_.push_back([this] { OnRewardedFail(); });
+        return;
+    }
+    rewardedPlaying_ = true;
+    rewardedPaid_ = false;
+    CallSdk([](Sdk::AdNetwork& sdk) { sdk.ShowRewardedVideo(); });
 }
 
 void AdNetworkController::OnApplicationPause(bool paused) {
@@ -183,11 +191,26 @@ void AdNetworkController::RewardedVideoAvailabilityChangedEvent(bool available) 
 }
 
 void AdNetworkController::RewardedVideoAdRewardedEvent(std::string /*placement*/) {
-    Raise([this] { OnRewardedSuccess(); });
+    Raise([this] {
+        rewardedPaid_ = true;
+        OnRewardedSuccess();
+    });
+}
+
+void AdNetworkController::RewardedVideoAdClosedEvent() {
+    Raise([this] {
+        // Closed or skipped before the reward: the wait it started ends with a refusal.
+        const bool unpaid = rewardedPlaying_ && !rewardedPaid_;
+        rewardedPlaying_ = false;
+        if (unpaid) OnRewardedFail();
+    });
 }
 
 void AdNetworkController::RewardedVideoAdShowFailedEvent(Sdk::AdError /*error*/) {
-    Raise([this] { OnRewardedFail(); });
+    Raise([this] {
+        rewardedPlaying_ = false;
+        OnRewardedFail();
+    });
 }
 
 }  // namespace Ads

@@ -39,7 +39,9 @@ class AdNetworkController : public Engine::Component {
     // Shows a ready interstitial; nothing otherwise.
     void ShowInterstitial();
     bool IsRewardedReady() const;
-    // Plays a ready rewarded video; nothing (and no callback) otherwise.
+    // Plays a ready rewarded video. Every request is answered once, on a later frame: a reward
+    // (OnRewardedSuccess), or OnRewardedFail when no video was ready, it failed to show, or the
+    // player closed it before the reward. A request while a video plays waits for that video.
     void ShowRewarded();
 
     Engine::Signal<> OnBannerLoaded;
@@ -76,7 +78,7 @@ class AdNetworkController : public Engine::Component {
     void InterstitialAdClosedEvent();
     void RewardedVideoAvailabilityChangedEvent(bool available);
     void RewardedVideoAdOpenedEvent() {}
-    void RewardedVideoAdClosedEvent() {}
+    void RewardedVideoAdClosedEvent();
     void RewardedVideoAdStartedEvent() {}
     void RewardedVideoAdEndedEvent() {}
     void RewardedVideoAdRewardedEvent(std::string placement);
@@ -88,6 +90,9 @@ class AdNetworkController : public Engine::Component {
     bool isBannerReady_ = false;
     int sdkCallDepth_ = 0;
     std::vector<std::function<void()>> heldBack_;
+    // A rewarded video from its show until its close or failure, and whether it paid.
+    bool rewardedPlaying_ = false;
+    bool rewardedPaid_ = false;
 };
 
 }  // namespace Ads

@@ -98,6 +98,13 @@ const CliCase CASES[] = {
      [](Folders& f) { return "--restore-save PREFS_DAMAGED_x --data-dir " + f.data.Path(); }, 4,
      "no kept copy"},
     {"--list-saves with none", [](Folders& f) { return "--list-saves --data-dir " + f.data.Path(); }, 0, ""},
+    {"balance --levels 0", [](Folders& f) { return "balance --levels 0 --out " + f.out.Path(); }, 4,
+     "N >= 1"},
+    {"balance --seeds -2", [](Folders& f) { return "balance --seeds -2 --out " + f.out.Path(); }, 4,
+     "N >= 1"},
+    {"--data-dir with a name too long",
+     [](Folders& f) { return "--headless --frames 2 --data-dir " + f.out.File(std::string(300, 'd')); }, 1,
+     "File name too long"},
 };
 
 class CommandLine : public ::testing::TestWithParam<CliCase> {};
@@ -118,6 +125,20 @@ TEST_P(CommandLine, ExitsWithItsCodeAndOneLineWhenRefused) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, CommandLine, ::testing::ValuesIn(CASES));
+
+// Asking what is kept in a folder that has no saved state leaves it as it was.
+TEST(RestoreSave, ListingANewFolderCreatesNothing) {
+    TestSupport::TempDir parent;
+    const std::string fresh = parent.File("new");
+    const auto list = TestSupport::Run("--list-saves --data-dir " + fresh);
+    EXPECT_EQ(list.code, 0) << list.err;
+    EXPECT_NE(list.out.find("no saved state"), std::string::npos) << list.out;
+    EXPECT_FALSE(fs::exists(fresh)) << "the folder was made";
+    fs::create_directories(fresh);
+    EXPECT_EQ(TestSupport::Run("--list-saves --data-dir " + fresh).code, 0);
+    EXPECT_EQ(TestSupport::Run("--restore-save PREFS_DAMAGED_x --data-dir " + fresh).code, 4);
+    EXPECT_FALSE(fs::exists(fs::path(fresh) / "prefs.db")) << "an empty store was made";
+}
 
 // Support's way back: list the kept copies, restore one; the save it replaces is kept in turn.
 TEST(RestoreSave, ListsAndRestoresAKeptCopy) {

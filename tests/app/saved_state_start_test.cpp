@@ -240,10 +240,10 @@ TEST(SavedStateStartTwice, OnlyTheNewestCopiesAreKept) {
     EXPECT_EQ(store->GetString(kept.back()), "damage " + std::to_string(UserData::KEPT_COPIES + 1));
 }
 
-TEST(SavedStateStartTwice, ClockSetBackThenRightPaysNothingExtra) {
+TEST(SavedStateStartTwice, AClaimFarAheadPaysNothingAndItsClockRestartsAtNow) {
     TestSupport::TempDir dir;
     const std::int64_t month = 30 * Data::FILE_TIME_TICKS_PER_DAY;
-    // Claimed just now; the device is then set 30 days back: the claim lies 30 days ahead.
+    // The claim lies 30 days ahead of the device clock (a clock once set far forward).
     const std::int64_t claim = Data::FileTimeNow() + month;
     {
         TestSupport::RawDb db(dir.File("prefs.db"));
@@ -253,7 +253,9 @@ TEST(SavedStateStartTwice, ClockSetBackThenRightPaysNothingExtra) {
     Json prefs = Parsed(ReadStore(dir.Path()).prefs);
     EXPECT_EQ(prefs["Coins"], 99999);
     EXPECT_EQ(prefs["Hints"], 7);
-    EXPECT_EQ(prefs["DailyRewardClaimCollect"], claim) << "the claim clock is kept, not restarted";
+    const std::int64_t restarted = prefs["DailyRewardClaimCollect"];
+    EXPECT_LE(restarted, Data::FileTimeNow()) << "the claim clock restarted at now, not held 30 days off";
+    EXPECT_GT(restarted, Data::FileTimeNow() - Data::FILE_TIME_TICKS_PER_DAY / 24);
     // The device clock right again: the claim is the real one, so the same day pays nothing.
     {
         TestSupport::RawDb db(dir.File("prefs.db"));

@@ -150,13 +150,14 @@ TEST_F(GlassLevel, ChangeFlagFollowsEverySelection) {
 
 // ---- Presses ----
 
-TEST_F(GlassLevel, PressWithoutIngredientOnlyLogs) {
+TEST_F(GlassLevel, PressWithoutIngredientDoesNothingAndIsNoError) {
     Open();
     StartGoal({Layer(IngredientType::Apple, 1.f)});
     events.clear();
+    errors.clear();
     Press();
     Frames(30);
-    EXPECT_TRUE(Logged("CurrentIngredient is null"));
+    EXPECT_TRUE(errors.empty()) << "a player's try is not a fault";
     EXPECT_TRUE(events.empty());
     EXPECT_EQ(DropsInGlass(), 0u);
     EXPECT_FALSE(glass->IsShaking());

@@ -10,7 +10,7 @@
 
 #include "data/GoalTextureStorage.h"
 #include "data/ViewExtensions.h"
-#include "support/PlayedGame.h"
+#include "support/GlassPlayer.h"
 
 namespace {
 
@@ -36,8 +36,9 @@ struct Shown {
     bool operator==(const Shown&) const = default;
 };
 
-class JuicePicture : public TestSupport::PlayedGame, public ::testing::WithParamInterface<int> {
+class JuicePicture : public TestSupport::GlassPlayer, public ::testing::WithParamInterface<int> {
   protected:
+    JuicePicture() { setup = TestSupport::GameSetup().Seed(3); }
     // Plays the level as a player pours it and returns what was shown after every frame. With
     // `repaintInFull`, every picture the glass paints is replaced by the whole picture painted
     // afresh from the poured layers and cut by the glass's mask in one pass, and the shared picture
@@ -98,8 +99,9 @@ TEST_P(JuicePicture, RowByRowPaintingShowsWhatAWholePaintingShows) {
 // The glass's mask is worked out once and kept for the next level's glass while that glass is the
 // same. A glass whose mask lies elsewhere must get its own: each picture equals the one its glass
 // showed when it was the first glass of the run.
-class JuiceMaskReuse : public TestSupport::PlayedGame {
+class JuiceMaskReuse : public TestSupport::GlassPlayer {
   protected:
+    JuiceMaskReuse() { setup = TestSupport::GameSetup().Seed(3); }
     // The alpha of the bottom rows of level 1 poured to a fifth, with the glass's mask moved right
     // by `shift` canvas units. The first call opens the game; later ones load the game scene again
     // in the same game, as the next level is loaded.
@@ -108,13 +110,10 @@ class JuiceMaskReuse : public TestSupport::PlayedGame {
             Start(1);
             if (HasFatalFailure()) return 0;
         } else {
-            // The scene's event log listens to the context that the reload ends.
-            scene->events.reset();
             game->Runtime().LoadSceneNow(App::Game::GAME_SCENE);
             context = game->Context();
             EXPECT_TRUE(context);
             if (!context) return 0;
-            scene->events = std::make_unique<TestSupport::EventLog>(context->Dispatcher());
             tracker = context->GetInjector().Get<DefaultNamespace::ISmoothieGoalController>();
             glass = game->Runtime()
                         .ActiveScene()

@@ -155,7 +155,10 @@ TEST_F(AuthoredAssets, TabsUnlockAtOneFourAndEight) {
     EXPECT_GT(visual->IngredientPanelSetting().IngredientPerPage(), 0);
 }
 
-TEST_F(AuthoredAssets, FirstLevelsAreFixedTutorialGoalsAndLaterGoalsGrowToFive) {
+// The tables are tuned to the difficulty curve of the README (tools/balance checks the curve itself):
+// fixed tutorial goals, random goals of at least two sizes after them, the largest goals of five
+// layers on the harder levels, and no threshold after the tutorial below the tutorial's own.
+TEST_F(AuthoredAssets, FirstLevelsAreFixedTutorialGoalsAndLaterGoalsReachFive) {
     const auto levels = LevelSettings::Load(assets);
     const std::vector<std::vector<float>> tutorial = {{1.0f}, {0.5f, 1.0f}, {0.35f, 0.7f, 1.0f}};
     for (std::uint32_t level = 1; level <= 3; ++level) {
@@ -163,25 +166,28 @@ TEST_F(AuthoredAssets, FirstLevelsAreFixedTutorialGoalsAndLaterGoalsGrowToFive) 
         ASSERT_NE(row, nullptr);
         EXPECT_EQ(row->Probability(), tutorial[level - 1]) << level;
     }
-    int lastMax = 0;
+    int largest = 0;
     for (std::uint32_t level = 4; level <= 200; ++level) {
         const LevelSetting* row = (*levels)[level];
         ASSERT_NE(row, nullptr);
         EXPECT_TRUE(row->Probability().empty()) << level;
         // Two sizes at least, so the repeat rule of the goal generator always leaves one to draw.
         EXPECT_GT(static_cast<int>(row->MaxIngredientCount()), row->MinIngredientCount()) << level;
-        EXPECT_GE(row->MaxIngredientCount(), lastMax) << level;
-        lastMax = row->MaxIngredientCount();
+        EXPECT_GE(row->MinIngredientCount(), LevelSettings::MIN_INGREDIENT_PER_LEVEL) << level;
+        EXPECT_LE(row->MaxIngredientCount(), LevelSettings::MAX_INGREDIENT_PER_LEVEL) << level;
+        largest = std::max(largest, static_cast<int>(row->MaxIngredientCount()));
     }
-    EXPECT_EQ(lastMax, LevelSettings::MAX_INGREDIENT_PER_LEVEL);
+    EXPECT_EQ(largest, LevelSettings::MAX_INGREDIENT_PER_LEVEL);
 
     const auto match = MatchSettings::Load(assets);
-    float lastMatch = 0.f;
+    float tutorialMatch = 0.f;
     for (std::uint32_t level = 1; level <= 200; ++level) {
         const auto value = (*match)[level];
         ASSERT_TRUE(value.has_value()) << level;
-        EXPECT_GE(*value, lastMatch);
-        lastMatch = *value;
+        EXPECT_GT(*value, 0.f) << level;
+        EXPECT_LT(*value, 1.f) << level << ": a threshold of a whole match leaves no room for a human hand";
+        if (level <= 3) tutorialMatch = std::max(tutorialMatch, *value);
+        EXPECT_GE(*value, tutorialMatch) << level;
     }
 }
 

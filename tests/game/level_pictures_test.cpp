@@ -8,7 +8,7 @@
 #include <string>
 
 #include "platform/engine/Components.h"
-#include "support/GameScene.h"
+#include "support/GameFixture.h"
 
 namespace {
 
@@ -34,8 +34,8 @@ std::set<Engine::TexturePtr> PicturesUnder(Engine::Scene& scene, const std::stri
 
 TEST(LevelPictures, WhatTheLevelShowsSoonIsDecodedAheadWithTheSamePixels) {
     // The first scene of the run: the start screen waits, the bottom panel is not shown yet.
-    TestSupport::GameScene g;
-    ASSERT_TRUE(g.Open({}, true));
+    TestSupport::GameFixture g;
+    ASSERT_TRUE(g.Open(TestSupport::GameSetup().Seed(3).FirstLevel(true)));
     std::set<Engine::TexturePtr> pictures = PicturesUnder(g.Scene(), "GameRoot/BottomPanel");
     const auto mask = PicturesUnder(g.Scene(), "GameRoot/Glass/JuiceMask");
     ASSERT_EQ(mask.size(), 1u);
@@ -49,7 +49,7 @@ TEST(LevelPictures, WhatTheLevelShowsSoonIsDecodedAheadWithTheSamePixels) {
     for (const auto& t : pictures) EXPECT_FALSE(t->Decoded()) << t->SourceFile() << ": not drawn yet";
 
     g.Runtime().Pictures().WaitIdle();
-    g.Tick();  // handed over at the start of the frame
+    g.Frames();  // handed over at the start of the frame
     ASSERT_NE(g.Scene().Find("GameRoot/StartScreen"), nullptr);
     EXPECT_TRUE(g.Scene().Find("GameRoot/StartScreen")->ActiveSelf()) << "still waiting for the tap";
     for (const auto& t : pictures) {

@@ -27,7 +27,7 @@
 #include "platform/backend/SdlBackend.h"
 #include "platform/engine/Texture.h"
 #include "platform/storage/PreferenceStore.h"
-#include "support/PlayedGame.h"
+#include "support/GlassPlayer.h"
 
 namespace {
 
@@ -55,7 +55,11 @@ float MatchedShare(const std::vector<Data::GoalConfig>& poured, const std::vecto
 // The player's pause between lifting the finger and picking the next ingredient.
 constexpr double HUMAN_GAP = 0.5;
 
-using PlayedLevel = TestSupport::PlayedGame;
+// The game at a later level of the run, today's reward claimed, seed 3.
+class PlayedLevel : public TestSupport::GlassPlayer {
+  protected:
+    PlayedLevel() { setup = TestSupport::GameSetup().Seed(3); }
+};
 
 struct LevelCase {
     int level;
@@ -75,27 +79,7 @@ TEST_P(PlayedLevels, PouringEveryLayerToItsMarkWinsAndIsSaved) {
     ASSERT_LE(goals.size(), c.maxLayers);
     const std::uint32_t coinsBefore = userData->Coins;
     const std::uint16_t levelBefore = userData->Level;
-    const int limit = 60 * 30;
-
-    for (const auto& layer : goals) {
-        if (result) break;
-        if (&layer != &goals.front()) Wait(HUMAN_GAP);
-        Select(layer.Ingredient()->IngredientType());
-        Press();
-        int frames = 0;
-        while (!result && tracker->CurrentPercent() < layer.Persent() && frames++ < limit) Frame();
-        ASSERT_LT(frames, limit) << "layer up to " << layer.Persent() << " never filled";
-        Release();
-    }
-    // Rounding can leave the match just short of complete: then the glass is filled to the brim.
-    if (!result) {
-        Wait(HUMAN_GAP);
-        Press();
-        int frames = 0;
-        while (!result && frames++ < limit) Frame();
-        Release();
-    }
-    ASSERT_TRUE(result) << "the level ended";
+    ASSERT_NO_FATAL_FAILURE(PourGoal(HUMAN_GAP));
 
     const float ratio = MatchedShare(tracker->ProgressConfigs(), goals);
     const int expectedPercent = static_cast<int>(std::min(100.f, ratio * 100.f));

@@ -13,7 +13,8 @@
 #include "data/interfaces/ISmoothieGoalController.h"
 #include "platform/engine/Random.h"
 #include "selection/IngredientCarouselView.h"
-#include "support/GameScene.h"
+#include "support/GameFixture.h"
+#include "support/LogCapture.h"
 
 namespace {
 
@@ -23,16 +24,16 @@ using Engine::Vec2;
 class PointerLevel : public ::testing::Test {
   protected:
     void SetUp() override {
-        ASSERT_TRUE(g.Open({}, /*firstOfRun=*/true));
+        ASSERT_TRUE(g.Open(TestSupport::GameSetup().Seed(3).FirstLevel(true)));
         tracker = g.Get<DefaultNamespace::ISmoothieGoalController>();
         carousel = g.Find<DefaultNamespace::IngredientCarouselView>();
         glass = g.Find<DefaultNamespace::SmoothieView>();
         ASSERT_TRUE(carousel && glass);
     }
-    int Count(GameEvent e) const { return g.events->Count(e); }
+    int Count(GameEvent e) const { return g.Events().Count(e); }
     std::optional<Data::LevelComplete> Result() const {
         if (Count(GameEvent::LevelComplete) == 0) return std::nullopt;
-        return g.events->Last<GameEvent::LevelComplete>();
+        return g.Events().Last<GameEvent::LevelComplete>();
     }
     // A few pixels of a hand's unsteadiness.
     Vec2 Jitter(Vec2 p) {
@@ -41,7 +42,7 @@ class PointerLevel : public ::testing::Test {
     // A drag across the carousel to the next or the previous page.
     void TurnPage(bool forward) {
         const float y = carousel->Object().WorldPosition().y + 200.f;
-        g.Drag({forward ? 900.f : 180.f, y}, {forward ? 180.f : 900.f, y + 6.f});
+        g.Swipe({forward ? 900.f : 180.f, y}, {forward ? 180.f : 900.f, y + 6.f});
     }
     int PageOf(DefaultNamespace::IngredientItem* item) const {
         const auto& pages = carousel->Pages();
@@ -51,7 +52,7 @@ class PointerLevel : public ::testing::Test {
         return -1;
     }
 
-    TestSupport::GameScene g;
+    TestSupport::GameFixture g;
     std::shared_ptr<DefaultNamespace::ISmoothieGoalController> tracker;
     DefaultNamespace::IngredientCarouselView* carousel = nullptr;
     DefaultNamespace::SmoothieView* glass = nullptr;
@@ -59,14 +60,25 @@ class PointerLevel : public ::testing::Test {
 
 }  // namespace
 
+TEST_F(PointerLevel, HoldingTheGlassBeforeChoosingAnIngredientPoursNothingAndIsNoError) {
+    g.Begin();
+    TestSupport::LogCapture log;
+    const Vec2 at = glass->Object().WorldPosition();
+    g.Hold(Jitter(at), 1.0);
+    g.Frames(30);
+    EXPECT_EQ(Count(GameEvent::SmoothieClick), 0);
+    EXPECT_EQ(glass->Spawner()->DropParent().ChildCount(), 0u) << "nothing poured";
+    EXPECT_TRUE(log.errors.empty()) << log.errors.front();
+}
+
 TEST_F(PointerLevel, LevelOneIsPlayedWithTheMouseFromTheStartScreenToTheEnd) {
-    g.Tick(2);
+    g.Frames(2);
     // The start screen covers the first level of the run until it is tapped.
     EXPECT_EQ(Count(GameEvent::GameStart), 0);
     g.Tap({540.f, 1100.f});
-    for (int i = 0; i < 120 && Count(GameEvent::BottomPanelShown) == 0; ++i) g.Tick();
+    for (int i = 0; i < 120 && Count(GameEvent::BottomPanelShown) == 0; ++i) g.Frames();
     ASSERT_EQ(Count(GameEvent::BottomPanelShown), 1) << "the bottom panel came up";
-    g.Tick(10);
+    g.Frames(10);
 
     const auto goals = tracker->GoalConfigs();
     ASSERT_FALSE(goals.empty());
@@ -88,13 +100,13 @@ TEST_F(PointerLevel, LevelOneIsPlayedWithTheMouseFromTheStartScreenToTheEnd) {
         const Vec2 glassPoint = glass->Object().WorldPosition();
         g.Down(Jitter(glassPoint));
         int frames = 0;
-        while (!Result() && tracker->CurrentPercent() < layer.Persent() && frames++ < 60 * 30) g.Tick();
+        while (!Result() && tracker->CurrentPercent() < layer.Persent() && frames++ < 60 * 30) g.Frames();
         g.Up(Jitter(glassPoint));
-        g.Tick(20);
+        g.Frames(20);
     }
     for (int frames = 0; !Result() && frames < 60 * 30; ++frames) {
         if (frames == 0) g.Down(glass->Object().WorldPosition());
-        g.Tick();
+        g.Frames();
     }
     ASSERT_TRUE(Result()) << "the level ended";
     EXPECT_TRUE(Result()->Win());

@@ -12,7 +12,7 @@
 
 #include "platform/backend/HeadlessBackend.h"
 #include "platform/engine/Texture.h"
-#include "support/PlayedGame.h"
+#include "support/GlassPlayer.h"
 
 namespace {
 
@@ -38,16 +38,17 @@ struct Played {
     bool win = false;
 };
 
-class Pour : public TestSupport::PlayedGame, public ::testing::WithParamInterface<PourCase> {
+class Pour : public TestSupport::GlassPlayer, public ::testing::WithParamInterface<PourCase> {
   protected:
+    Pour() { setup = TestSupport::GameSetup().Seed(3); }
     Played Play(double displayRate) {
-        rate = displayRate;
+        setup.frame = 1.0 / displayRate;
         Played out;
         Start(static_cast<std::uint16_t>(GetParam().level));
         if (HasFatalFailure()) return out;
         const auto goals = tracker->GoalConfigs();
         const auto* mediator = Mediator();
-        const int limit = static_cast<int>(30 * rate);
+        const int limit = static_cast<int>(30 * Rate());
         double pressedAt = -1.0;
         for (size_t i = 0; i < goals.size() && !result; ++i) {
             out.marks.push_back(goals[i].Persent());
@@ -58,6 +59,17 @@ class Pour : public TestSupport::PlayedGame, public ::testing::WithParamInterfac
             int frames = 0;
             while (!result && tracker->CurrentPercent() < goals[i].Persent() && frames++ < limit) Frame();
             EXPECT_LT(frames, limit) << "layer " << i << " never reached its mark";
+            Release();
+        }
+        // A match a little short of complete (a drop over a mark costs the next layer) with room left
+        // in the glass: the level goes on, so the player tops the glass up with the last ingredient,
+        // as a person does. The layers are measured once the drops in the air have landed, before that.
+        if (!result) {
+            for (int frames = 0; DropsInAir() > 0 && frames < limit; ++frames) Frame();
+            for (const auto& layer : tracker->ProgressConfigs()) out.poured.push_back(layer.Persent());
+            Wait(GetParam().gap);
+            Press();
+            for (int frames = 0; !result && frames < limit; ++frames) Frame();
             Release();
         }
         // Everything still in the air lands; the juice shown at the end stays as it is.
@@ -71,7 +83,8 @@ class Pour : public TestSupport::PlayedGame, public ::testing::WithParamInterfac
             EXPECT_EQ(glass->Destroyer()->Object().rect.anchoredPosition.y, surfaceAtEnd)
                 << "drops after the end vanish at the juice shown, not above it";
         }
-        for (const auto& layer : tracker->ProgressConfigs()) out.poured.push_back(layer.Persent());
+        if (out.poured.empty())
+            for (const auto& layer : tracker->ProgressConfigs()) out.poured.push_back(layer.Persent());
         out.seconds = endedAt - pressedAt;
         out.drops = mediator->Destroyed();
         out.win = result && result->Win();
@@ -101,8 +114,8 @@ TEST_P(Pour, EveryLayerEndsAtItsMarkOnEveryDisplay) {
     EXPECT_EQ(runs[0].poured, runs[1].poured);
 }
 
-// Level 1 is one layer to the brim, 2 and 3 fixed goals of two and three, 20 a random goal of three
-// or four, 60 one of four or five.
+// Level 1 is one layer to the brim, 2 and 3 fixed goals of two and three, 20 and 60 random goals
+// (three layers each with the fixture's seed).
 INSTANTIATE_TEST_SUITE_P(Game, Pour,
                          ::testing::Values(PourCase{1, 0.5}, PourCase{2, 0.25}, PourCase{2, 0.75},
                                            PourCase{3, 0.25}, PourCase{3, 0.5}, PourCase{3, 0.75},
@@ -116,7 +129,7 @@ INSTANTIATE_TEST_SUITE_P(Game, Pour,
 // A full glass of one layer keeps the stream's counts and times: 224 counted drops, 20 in the
 // first second of the press, 30 in the second, 60 a second after that, and a short flight.
 TEST_F(Pour, FullGlassTakesItsDropsAndSeconds) {
-    rate = 60.0;
+    setup.frame = 1.0 / 60.0;
     ASSERT_NO_FATAL_FAILURE(Start(1));
     const auto& goal = tracker->GoalConfigs().front();
     Select(goal.Ingredient()->IngredientType());
@@ -135,7 +148,7 @@ TEST_F(Pour, FullGlassTakesItsDropsAndSeconds) {
 // frames are kept as screenshots.
 TEST_F(Pour, ScreenShowsTheJuiceStopAtTheMarkInTheGlassShape) {
     namespace fs = std::filesystem;
-    rate = 60.0;
+    setup.frame = 1.0 / 60.0;
     ASSERT_NO_FATAL_FAILURE(Start(3));
     Engine::HeadlessBackend backend;
     std::string error;

@@ -151,7 +151,7 @@ TEST_F(DailyRewardTest, AClockNeverSetIsAFirstDay) {
     }
 }
 
-TEST_F(DailyRewardTest, ClockSetBackGrantsNothing) {
+TEST_F(DailyRewardTest, AClaimDaysAheadGrantsNothingAndRestartsTheClockAtNow) {
     userData = Data::UserData::Load(*store);
     userData->Coins = 50;
     LastClaimAgo(-hours(24 * 2 + 1));  // the last claim lies two days in the future
@@ -161,20 +161,32 @@ TEST_F(DailyRewardTest, ClockSetBackGrantsNothing) {
     ASSERT_FALSE(infos.empty());
     EXPECT_EQ(infos[0], "Days:-2");
     EXPECT_EQ(events, std::vector<GameEvent>{GameEvent::AdsDisabled});
-    // The claim clock stays where it was: setting the device clock right again pays nothing extra.
-    const auto claim = userData->DailyRewardClaimCollect;
-    EXPECT_GT(userData->DailyRewardClaimDateTime(), after);
-    EXPECT_EQ(Data::UserData::Load(*store)->DailyRewardClaimCollect, claim);
+    ExpectClockRestartedAndSaved();
 }
 
-TEST_F(DailyRewardTest, SettingTheClockBackAndRightAgainPaysNoDayTwice) {
-    // Claimed now; the player sets the device 30 days back (the last claim then lies ahead) and
-    // then right again on the same real day.
+TEST_F(DailyRewardTest, AClockOnceSetYearsAheadHoldsTheRewardOffForOneDayOnly) {
+    // The device once ran years ahead and the claim was stored then; the clock is right again.
+    userData = Data::UserData::Load(*store);
+    userData->Coins = 50;
+    LastClaimAgo(-hours(24 * 365 * 6));
+    Apply(COINS_AND_HINTS);
+    EXPECT_EQ(userData->Coins, 50u) << "nothing on the day the clock is set right";
+    ExpectClockRestartedAndSaved();
+    // The next day pays one day, as any other day would.
+    userData = Data::UserData::Load(*store);
+    LastClaimAgo(hours(25));
+    Apply(COINS_AND_HINTS);
+    EXPECT_EQ(userData->Coins, 150u);
+}
+
+TEST_F(DailyRewardTest, SettingTheClockBackWithinADayAndRightAgainPaysNoDayTwice) {
+    // Claimed now; the player sets the device a few hours back (the last claim then lies ahead)
+    // and then right again on the same real day.
     userData = Data::UserData::Load(*store);
     Apply(COINS_AND_HINTS);
     const auto paid = userData->Coins;
     const auto claim = userData->DailyRewardClaimCollect;
-    for (auto offset : {hours(24 * 30), hours(5)}) {
+    for (auto offset : {hours(20), hours(5)}) {
         userData = Data::UserData::Load(*store);
         userData->DailyRewardClaimCollect = claim + Data::FileTimeTicks(offset).count();  // now lies back
         Apply(COINS_AND_HINTS);

@@ -8,7 +8,7 @@
 
 #include "data/StoreConfig.h"
 #include "meta/HudViews.h"
-#include "support/GameScene.h"
+#include "support/GameFixture.h"
 
 namespace {
 
@@ -16,32 +16,33 @@ using Data::GameEvent;
 
 TEST(Coins, ShowTheSavedBalanceInPlainDigitsAndOpenTheShop) {
     for (std::uint32_t coins : {0u, 7u, 4294967295u}) {
-        TestSupport::GameScene g;
-        ASSERT_TRUE(g.Open([&](Data::UserData& u) { u.Coins = coins; }));
+        TestSupport::GameFixture g;
+        ASSERT_TRUE(
+            g.Open(TestSupport::GameSetup().Seed(3).Saved([&](Data::UserData& u) { u.Coins = coins; })));
         auto* view = g.Find<DefaultNamespace::Coins::CoinsView>();
         EXPECT_EQ(view->Counter()->text, std::to_string(coins));
         g.Dispatcher().Dispatch<GameEvent::UpdateCoins>();  // no change: the same number again
         EXPECT_EQ(view->Counter()->text, std::to_string(coins));
     }
-    TestSupport::GameScene g;
-    ASSERT_TRUE(g.Open());
+    TestSupport::GameFixture g;
+    ASSERT_TRUE(g.Open(TestSupport::GameSetup().Seed(3)));
     g.Begin();
     g.Get<Data::UserData>()->AddCoins(25);
     g.Dispatcher().Dispatch<GameEvent::UpdateCoins>();
     auto* view = g.Find<DefaultNamespace::Coins::CoinsView>();
     EXPECT_EQ(view->Counter()->text, std::to_string(g.Get<Data::UserData>()->Coins));
-    g.events->Clear();
+    g.Events().Clear();
     g.Tap(*g.Scene().Find("GameRoot/Coins/Plus"));
-    ASSERT_EQ(g.events->records.size(), 2u);
-    EXPECT_EQ(g.events->records[0].type, GameEvent::Click);
-    EXPECT_EQ(g.events->records[1].type, GameEvent::ShopOpen);
+    ASSERT_EQ(g.Events().records.size(), 2u);
+    EXPECT_EQ(g.Events().records[0].type, GameEvent::Click);
+    EXPECT_EQ(g.Events().records[1].type, GameEvent::ShopOpen);
 }
 
 struct SidePanel : ::testing::Test {
-    TestSupport::GameScene g;
+    TestSupport::GameFixture g;
     DefaultNamespace::SidePanel::SidePanelView* panel = nullptr;
     void SetUp() override {
-        ASSERT_TRUE(g.Open());
+        ASSERT_TRUE(g.Open(TestSupport::GameSetup().Seed(3)));
         g.Begin();
         panel = g.Find<DefaultNamespace::SidePanel::SidePanelView>();
         ASSERT_TRUE(panel);
@@ -72,17 +73,17 @@ TEST_F(SidePanel, CollapsesOnRealTimeWhileTheGameIsPaused) {
 TEST_F(SidePanel, ShortcutsOpenTheStorePagesAndOnlyTheFirstGlassPressCollapses) {
     TapSideTab();
     g.Seconds(0.5);
-    g.events->Clear();
+    g.Events().Clear();
     g.Tap(*g.Scene().Find("GameRoot/SidePanel/Backgrounds"));
     // The store window opens over the panel; a tap on the backdrop above it closes it again.
     g.Tap({540.f, 1800.f});
     g.Seconds(0.4);
     g.Tap(*g.Scene().Find("GameRoot/SidePanel/Glasses"));
-    const auto opens = g.events->Of(GameEvent::StoreOpen);
+    const auto opens = g.Events().Of(GameEvent::StoreOpen);
     ASSERT_EQ(opens.size(), 2u);
     EXPECT_EQ(*opens[0].Payload<GameEvent::StoreOpen>(), Data::StoreType::Backgrounds);
     EXPECT_EQ(*opens[1].Payload<GameEvent::StoreOpen>(), Data::StoreType::Glasses);
-    EXPECT_EQ(g.events->Count(GameEvent::Click), 2);
+    EXPECT_EQ(g.Events().Count(GameEvent::Click), 2);
     EXPECT_TRUE(panel->Expanded());
     g.Tap({540.f, 1800.f});
     g.Seconds(0.4);
@@ -96,30 +97,30 @@ TEST_F(SidePanel, ShortcutsOpenTheStorePagesAndOnlyTheFirstGlassPressCollapses) 
 }
 
 TEST(StartScreen, WaitsForATapOnlyInTheFirstSceneOfTheRun) {
-    TestSupport::GameScene g;
-    ASSERT_TRUE(g.Open({}, /*firstOfRun=*/true));
+    TestSupport::GameFixture g;
+    ASSERT_TRUE(g.Open(TestSupport::GameSetup().Seed(3).FirstLevel(true)));
     auto* start = g.Scene().Find("GameRoot/StartScreen");
-    g.Tick(30);
-    EXPECT_EQ(g.events->Count(GameEvent::GameStart), 0) << "nothing starts before the tap";
-    EXPECT_EQ(g.events->Count(GameEvent::BottomPanelShown), 0);
+    g.Frames(30);
+    EXPECT_EQ(g.Events().Count(GameEvent::GameStart), 0) << "nothing starts before the tap";
+    EXPECT_EQ(g.Events().Count(GameEvent::BottomPanelShown), 0);
     EXPECT_FALSE(g.Scene().Find("GameRoot/BottomPanel")->ActiveSelf());
     g.Tap({300.f, 1500.f});
-    ASSERT_EQ(g.events->Count(GameEvent::GameStart), 1);
-    EXPECT_FALSE(g.events->Last<GameEvent::GameStart>()) << "the entrances play";
+    ASSERT_EQ(g.Events().Count(GameEvent::GameStart), 1);
+    EXPECT_FALSE(g.Events().Last<GameEvent::GameStart>()) << "the entrances play";
     EXPECT_FALSE(start->ActiveSelf());
     g.Seconds(1.0);
-    EXPECT_EQ(g.events->Count(GameEvent::BottomPanelShown), 1);
+    EXPECT_EQ(g.Events().Count(GameEvent::BottomPanelShown), 1);
     g.Tap({300.f, 1500.f});
-    EXPECT_EQ(g.events->Count(GameEvent::GameStart), 1) << "the screen cannot be tapped again";
+    EXPECT_EQ(g.Events().Count(GameEvent::GameStart), 1) << "the screen cannot be tapped again";
 
     // Every later scene of the run skips it and shows the panel at once.
     ASSERT_TRUE(g.Reopen());
-    EXPECT_EQ(g.events->Count(GameEvent::GameStart), 0);
-    g.Tick();
-    ASSERT_EQ(g.events->Count(GameEvent::GameStart), 1);
-    EXPECT_TRUE(g.events->Last<GameEvent::GameStart>());
+    EXPECT_EQ(g.Events().Count(GameEvent::GameStart), 0);
+    g.Frames();
+    ASSERT_EQ(g.Events().Count(GameEvent::GameStart), 1);
+    EXPECT_TRUE(g.Events().Last<GameEvent::GameStart>());
     EXPECT_FALSE(g.Scene().Find("GameRoot/StartScreen")->ActiveSelf());
-    EXPECT_EQ(g.events->Count(GameEvent::BottomPanelShown), 1) << "the carousel and the tabs still hear it";
+    EXPECT_EQ(g.Events().Count(GameEvent::BottomPanelShown), 1) << "the carousel and the tabs still hear it";
     EXPECT_EQ(g.Scene().Find("GameRoot/BottomPanel")->rect.anchoredPosition.y, 0.f)
         << "already in its shown place";
 }

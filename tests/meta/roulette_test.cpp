@@ -12,7 +12,7 @@
 #include "data/RouletteConfig.h"
 #include "meta/HudViews.h"
 #include "meta/RouletteViews.h"
-#include "support/MetaScene.h"
+#include "support/GameFixture.h"
 
 namespace {
 
@@ -37,14 +37,18 @@ class RouletteTest : public ::testing::Test {
   protected:
     // `lastSpin`: hours since the last recorded spin (negative: it lies in the future); none = never.
     void Open(std::optional<int> lastSpin = std::nullopt,
-              Sdk::LocalAdNetworkSettings ads = TestSupport::MetaScene::Quick()) {
-        ASSERT_TRUE(scene.Open(
-            [&](Data::UserData& u) {
-                u.Coins = 10;
-                if (lastSpin) u.SetRouletteRotateDateTime(Data::UtcNow() - Hours(*lastSpin));
-            },
-            ads));
-        window = &scene.Find<RouletteWindowView>();
+              Sdk::LocalAdNetworkSettings ads = TestSupport::QuickAds()) {
+        // A later level of the run at the display's rate, seed 7, ads bought off (no interstitial
+        // covers the wheel).
+        ASSERT_TRUE(
+            scene.Open(TestSupport::GameSetup().Seed(7).Frame(frame).RewardClaimed(false).Ads(ads).Saved(
+                [&](Data::UserData& u) {
+                    u.Ads = false;
+                    u.Coins = 10;
+                    if (lastSpin) u.SetRouletteRotateDateTime(Data::UtcNow() - Hours(*lastSpin));
+                })));
+        scene.Seconds(1.5);  // the level starts by itself and the panels come up
+        window = scene.Find<RouletteWindowView>();
         wheel = &window->Roulette();
         config = scene.Get<Data::RouletteConfig>();
         config->SetRotate(3);
@@ -65,10 +69,10 @@ class RouletteTest : public ::testing::Test {
     bool VideoOffered() const { return wheel->RvButton()->ActiveSelf(); }
     // Taps Spin and waits for the prize; returns the coins it paid.
     int SpinToPrize() {
-        const int won = scene.events->Count(GameEvent::RouletteWon);
+        const int won = scene.Events().Count(GameEvent::RouletteWon);
         const std::uint32_t before = scene.Get<Data::UserData>()->Coins;
         scene.Tap(*wheel->SpinButton());
-        EXPECT_TRUE(scene.TickUntil([&] { return scene.events->Count(GameEvent::RouletteWon) > won; }, 8.0));
+        EXPECT_TRUE(scene.Until([&] { return scene.Events().Count(GameEvent::RouletteWon) > won; }, 8.0));
         return static_cast<int>(scene.Get<Data::UserData>()->Coins - before);
     }
     // The item whose sector rests at the wheel's zero angle now.
@@ -79,7 +83,8 @@ class RouletteTest : public ::testing::Test {
         return nullptr;
     }
 
-    TestSupport::MetaScene scene;
+    TestSupport::GameFixture scene;
+    double frame = 1.0 / 60.0;  // the display's
     RouletteWindowView* window = nullptr;
     Roulette* wheel = nullptr;
     std::shared_ptr<Data::RouletteConfig> config;
@@ -98,8 +103,8 @@ TEST_P(FreeSpinDay, IsOfferedOnceWholeDayHasPassed) {
     ASSERT_NO_FATAL_FAILURE(OpenWheel());
     EXPECT_EQ(SpinOffered(), GetParam().freeSpin);
     EXPECT_EQ(VideoOffered(), !GetParam().freeSpin);
-    EXPECT_EQ(scene.events->Count(GameEvent::Click), 1);
-    EXPECT_EQ(scene.events->Count(GameEvent::RouletteOpen), 1);
+    EXPECT_EQ(scene.Events().Count(GameEvent::Click), 1);
+    EXPECT_EQ(scene.Events().Count(GameEvent::RouletteOpen), 1);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -135,17 +140,17 @@ struct RateCase {
 class SpinAtRate : public RouletteTest, public ::testing::WithParamInterface<RateCase> {};
 
 TEST_P(SpinAtRate, ReportsEachTurnOnceAndPaysTheSectorAtZeroAfterThePause) {
-    scene.frame = 1.0 / GetParam().hz;
+    frame = 1.0 / GetParam().hz;
     ASSERT_NO_FATAL_FAILURE(Open());
     ASSERT_NO_FATAL_FAILURE(OpenWheel());
     ASSERT_TRUE(SpinOffered());
     EXPECT_TRUE(window->CloseButton()->ActiveSelf());
-    EXPECT_EQ(scene.events->Count(GameEvent::SectorReached), 0);
+    EXPECT_EQ(scene.Events().Count(GameEvent::SectorReached), 0);
 
-    const int clicks = scene.events->Count(GameEvent::Click);
+    const int clicks = scene.Events().Count(GameEvent::Click);
     const std::uint32_t coins = scene.Get<Data::UserData>()->Coins;
     scene.Tap(*wheel->SpinButton());
-    EXPECT_EQ(scene.events->Count(GameEvent::Click), clicks + 1);
+    EXPECT_EQ(scene.Events().Count(GameEvent::Click), clicks + 1);
     // Turning: no close button, a greyed spin button that ignores taps, no video button.
     scene.Seconds(0.5);
     EXPECT_FALSE(window->CloseButton()->ActiveSelf());
@@ -153,7 +158,7 @@ TEST_P(SpinAtRate, ReportsEachTurnOnceAndPaysTheSectorAtZeroAfterThePause) {
     EXPECT_FALSE(wheel->SpinButtonAnimator()->Enabled());
     EXPECT_EQ(wheel->SpinButtonBackground()->sprite, config->SpinButtonState()[false]);
     scene.Tap(*wheel->SpinButton());
-    EXPECT_EQ(scene.events->Count(GameEvent::Click), clicks + 1);
+    EXPECT_EQ(scene.Events().Count(GameEvent::Click), clicks + 1);
     EXPECT_FALSE(VideoOffered());
     // The spin is recorded at once.
     EXPECT_LE(Data::WholeDaysBetween(scene.Saved()->RouletteRotateDateTime(), Data::UtcNow()), 0);
@@ -161,12 +166,12 @@ TEST_P(SpinAtRate, ReportsEachTurnOnceAndPaysTheSectorAtZeroAfterThePause) {
     // Stopped after its 3 seconds, then the pause of 1 second before the prize.
     scene.Seconds(2.5);
     const float stopped = wheel->Angle();
-    EXPECT_EQ(scene.events->Count(GameEvent::SectorReached), 3);
+    EXPECT_EQ(scene.Events().Count(GameEvent::SectorReached), 3);
     scene.Seconds(0.5);
     EXPECT_EQ(wheel->Angle(), stopped);
-    EXPECT_EQ(scene.events->Count(GameEvent::RouletteWon), 0);
-    ASSERT_TRUE(scene.TickUntil([&] { return scene.events->Count(GameEvent::RouletteWon) == 1; }, 1.0));
-    EXPECT_EQ(scene.events->Count(GameEvent::SectorReached), 3);
+    EXPECT_EQ(scene.Events().Count(GameEvent::RouletteWon), 0);
+    ASSERT_TRUE(scene.Until([&] { return scene.Events().Count(GameEvent::RouletteWon) == 1; }, 1.0));
+    EXPECT_EQ(scene.Events().Count(GameEvent::SectorReached), 3);
 
     const Data::RouletteItem* atZero = ItemAtZero();
     ASSERT_NE(atZero, nullptr) << "no sector rests at zero; angle " << wheel->Angle();
@@ -175,12 +180,12 @@ TEST_P(SpinAtRate, ReportsEachTurnOnceAndPaysTheSectorAtZeroAfterThePause) {
     EXPECT_EQ(window->Reward().Coins()->text, std::to_string(atZero->Price()));
     EXPECT_TRUE(window->Reward().Object().ActiveSelf());
     // The counter shows the balance right after the prize.
-    const auto& r = scene.events->records;
+    const auto& r = scene.Events().records;
     auto won = std::find_if(r.begin(), r.end(), [](auto& e) { return e.type == GameEvent::RouletteWon; });
     ASSERT_NE(won, r.end());
     ASSERT_NE(won + 1, r.end());
     EXPECT_EQ((won + 1)->type, GameEvent::UpdateCoins);
-    EXPECT_EQ(scene.Find<DefaultNamespace::Coins::CoinsView>().Counter()->text,
+    EXPECT_EQ(scene.Find<DefaultNamespace::Coins::CoinsView>()->Counter()->text,
               std::to_string(coins + atZero->Price()));
     // The prize state: close button back, the video button offers the next spin.
     EXPECT_TRUE(window->CloseButton()->ActiveSelf());
@@ -203,7 +208,7 @@ TEST_F(RouletteTest, ASecondOpeningReusesTheWheelAndSpinsFromWhereItStopped) {
     scene.Shot("roulette_prize");
     const float stoppedAt = wheel->Angle();
     ASSERT_NO_FATAL_FAILURE(CloseWheel());
-    EXPECT_EQ(scene.events->Count(GameEvent::RouletteHidden), 1);
+    EXPECT_EQ(scene.Events().Count(GameEvent::RouletteHidden), 1);
 
     // A day later in the same scene the free spin is due again.
     scene.Get<Data::UserData>()->SetRouletteRotateDateTime(Data::UtcNow() - Hours(25));
@@ -214,29 +219,39 @@ TEST_F(RouletteTest, ASecondOpeningReusesTheWheelAndSpinsFromWhereItStopped) {
               9u);  // + template
     EXPECT_FLOAT_EQ(wheel->Angle(), stoppedAt);
 
-    scene.events->Clear();
+    scene.Events().Clear();
     const int paid = SpinToPrize();
-    EXPECT_EQ(scene.events->Count(GameEvent::SectorReached), 3);
-    EXPECT_EQ(scene.events->Count(GameEvent::RouletteWon), 1);
+    EXPECT_EQ(scene.Events().Count(GameEvent::SectorReached), 3);
+    EXPECT_EQ(scene.Events().Count(GameEvent::RouletteWon), 1);
     const Data::RouletteItem* atZero = ItemAtZero();
     ASSERT_NE(atZero, nullptr);
     EXPECT_EQ(paid, atZero->Price());
 }
 
+TEST_F(RouletteTest, ALastSpinYearsAheadRestartsTheWheelsDayAtNow) {
+    // The device once ran years ahead and spun then; the clock is right again.
+    ASSERT_NO_FATAL_FAILURE(Open(-24 * 365 * 5));
+    ASSERT_NO_FATAL_FAILURE(OpenWheel());
+    EXPECT_FALSE(SpinOffered()) << "no free spin on the day the clock is set right";
+    const auto stored = scene.Saved()->RouletteRotateDateTime();
+    EXPECT_LE(stored, Data::UtcNow());
+    EXPECT_GE(stored, Data::UtcNow() - Hours(1)) << "the wheel's day restarted now, not in five years";
+}
+
 TEST_F(RouletteTest, AFailedVideoStillUnlocksASpinAndTheFirstSpinIsRecorded) {
-    auto ads = TestSupport::MetaScene::Quick();
+    auto ads = TestSupport::QuickAds();
     ads.rewardedShowFailRate = 1.0;
     ASSERT_NO_FATAL_FAILURE(Open(2, ads));
     const auto recorded = scene.Saved()->RouletteRotate;
     ASSERT_NO_FATAL_FAILURE(OpenWheel());
     ASSERT_TRUE(VideoOffered());
-    ASSERT_TRUE(scene.TickUntil([&] { return wheel->RvButtonAnimator()->Enabled(); }, 3.0));
+    ASSERT_TRUE(scene.Until([&] { return wheel->RvButtonAnimator()->Enabled(); }, 3.0));
     EXPECT_EQ(wheel->RvButtonBackground()->sprite, config->WatchStateSpriteConfig()[true]);
 
     scene.Tap(*wheel->RvButton());
-    EXPECT_EQ(scene.events->Count(GameEvent::RVRequest), 1);
-    ASSERT_TRUE(scene.TickUntil([&] { return scene.events->Count(GameEvent::RVShown) == 1; }, 3.0));
-    EXPECT_FALSE(*scene.events->Of(GameEvent::RVShown).back().Payload<GameEvent::RVShown>());
+    EXPECT_EQ(scene.Events().Count(GameEvent::RVRequest), 1);
+    ASSERT_TRUE(scene.Until([&] { return scene.Events().Count(GameEvent::RVShown) == 1; }, 3.0));
+    EXPECT_FALSE(*scene.Events().Of(GameEvent::RVShown).back().Payload<GameEvent::RVShown>());
     scene.Seconds(0.3);
     ASSERT_TRUE(SpinOffered());
     EXPECT_FALSE(VideoOffered());
@@ -247,7 +262,7 @@ TEST_F(RouletteTest, AFailedVideoStillUnlocksASpinAndTheFirstSpinIsRecorded) {
 }
 
 TEST_F(RouletteTest, TheVideoButtonFollowsAvailabilityWithOneHandlerAcrossOpenings) {
-    auto ads = TestSupport::MetaScene::Quick();
+    auto ads = TestSupport::QuickAds();
     ads.rewardedLoadSeconds = 5.0;
     ASSERT_NO_FATAL_FAILURE(Open(1, ads));
     auto rv = scene.Get<RV::IRVController>();
@@ -255,7 +270,7 @@ TEST_F(RouletteTest, TheVideoButtonFollowsAvailabilityWithOneHandlerAcrossOpenin
     ASSERT_NO_FATAL_FAILURE(OpenWheel());
     EXPECT_FALSE(wheel->RvButtonAnimator()->Enabled());
     scene.Shot("roulette_video_waiting");
-    ASSERT_TRUE(scene.TickUntil([&] { return wheel->RvButtonAnimator()->Enabled(); }, 6.0));
+    ASSERT_TRUE(scene.Until([&] { return wheel->RvButtonAnimator()->Enabled(); }, 6.0));
     EXPECT_EQ(rv->OnAvailableChange.Count(), handlers + 1);
     ASSERT_NO_FATAL_FAILURE(CloseWheel());
     ASSERT_NO_FATAL_FAILURE(OpenWheel());
@@ -273,7 +288,7 @@ TEST_F(RouletteTest, TheGearButtonStepsAsideWhileTheWheelIsOpen) {
     EXPECT_FALSE(gear.ActiveSelf());
     ASSERT_NO_FATAL_FAILURE(CloseWheel());
     EXPECT_TRUE(gear.ActiveSelf());
-    EXPECT_EQ(scene.events->Count(GameEvent::InterstitialRequest), 1);
+    EXPECT_EQ(scene.Events().Count(GameEvent::InterstitialRequest), 1);
 }
 
 }  // namespace

@@ -5,7 +5,7 @@
 
 #include "data/LevelSettings.h"
 #include "meta/SettingsViews.h"
-#include "support/MetaScene.h"
+#include "support/GameFixture.h"
 
 namespace {
 
@@ -15,8 +15,14 @@ using DefaultNamespace::SettingsWindowView;
 class SettingsWindowTest : public ::testing::Test {
   protected:
     void Open() {
-        ASSERT_TRUE(scene.Open());
-        window = &scene.Find<SettingsWindowView>();
+        // A later level of the run, seed 7, ads bought off (no interstitial covers the window).
+        ASSERT_TRUE(scene.Open(TestSupport::GameSetup()
+                                   .Seed(7)
+                                   .RewardClaimed(false)
+                                   .Ads(TestSupport::QuickAds())
+                                   .Saved([](Data::UserData& u) { u.Ads = false; })));
+        scene.Seconds(1.5);  // the level starts by itself and the panels come up
+        window = scene.Find<SettingsWindowView>();
         gear = &scene.Object("GameRoot/SettingButton");
     }
     void OpenSettings() {
@@ -26,7 +32,7 @@ class SettingsWindowTest : public ::testing::Test {
     }
     bool BackdropOn() { return scene.Object("GameRoot/Backdrop").ActiveSelf(); }
 
-    TestSupport::MetaScene scene;
+    TestSupport::GameFixture scene;
     SettingsWindowView* window = nullptr;
     Engine::GameObject* gear = nullptr;
 };
@@ -54,15 +60,15 @@ TEST_P(SettingsSwitch, TwoTapsFlipTheFlagTwiceAndSaveEachTime) {
     EXPECT_FALSE(flag(*scene.Saved()));
     EXPECT_EQ(toggle->Status()->text, "OFF");
     EXPECT_LT(toggle->Round()->rect.anchoredPosition.x, onX);
-    EXPECT_EQ(scene.events->Count(announced), 1);
+    EXPECT_EQ(scene.Events().Count(announced), 1);
     if (sound) scene.Shot("settings_sound_off");
 
     scene.Tap(toggle->Object());
     EXPECT_TRUE(flag(*scene.Saved()));
     EXPECT_EQ(toggle->Status()->text, "ON");
     EXPECT_FLOAT_EQ(toggle->Round()->rect.anchoredPosition.x, onX);
-    EXPECT_EQ(scene.events->Count(announced), 2);
-    EXPECT_EQ(scene.events->Count(sound ? GameEvent::HapticClick : GameEvent::SoundClick), 0);
+    EXPECT_EQ(scene.Events().Count(announced), 2);
+    EXPECT_EQ(scene.Events().Count(sound ? GameEvent::HapticClick : GameEvent::SoundClick), 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(Switches, SettingsSwitch,
@@ -73,21 +79,21 @@ TEST_F(SettingsWindowTest, TheGearHidesWhileTheWindowIsOpenAndEachCloseBringsItB
     ASSERT_NO_FATAL_FAILURE(Open());
     for (const char* way : {"close button", "backdrop"}) {
         SCOPED_TRACE(way);
-        scene.events->Clear();
+        scene.Events().Clear();
         ASSERT_NO_FATAL_FAILURE(OpenSettings());
-        EXPECT_EQ(scene.events->Count(GameEvent::Click), 1);
-        EXPECT_EQ(scene.events->Count(GameEvent::SettingClick), 1);
+        EXPECT_EQ(scene.Events().Count(GameEvent::Click), 1);
+        EXPECT_EQ(scene.Events().Count(GameEvent::SettingClick), 1);
         EXPECT_TRUE(BackdropOn());
         // The hidden gear takes no tap.
         scene.Tap(*gear);
-        EXPECT_EQ(scene.events->Count(GameEvent::SettingClick), 1);
+        EXPECT_EQ(scene.Events().Count(GameEvent::SettingClick), 1);
         if (std::string(way) == "backdrop")
-            scene.TapAt({540.f, 120.f});
+            scene.Tap({540.f, 120.f});
         else
             scene.Tap(window->CloseButton()->Object());
         scene.Seconds(0.5);
         EXPECT_FALSE(window->IsVisible());
-        EXPECT_EQ(scene.events->Count(GameEvent::CloseSettingClick), 1);
+        EXPECT_EQ(scene.Events().Count(GameEvent::CloseSettingClick), 1);
         EXPECT_FALSE(BackdropOn());
     }
     // The gear opens the window again.
@@ -99,7 +105,7 @@ TEST_F(SettingsWindowTest, ABackActionWhileHiddenDoesNothing) {
     scene.Dispatcher().Dispatch<GameEvent::WindowBackClick>();
     scene.Seconds(0.5);
     EXPECT_FALSE(window->IsVisible());
-    EXPECT_EQ(scene.events->Count(GameEvent::CloseSettingClick), 0);
+    EXPECT_EQ(scene.Events().Count(GameEvent::CloseSettingClick), 0);
     EXPECT_TRUE(gear->ActiveSelf());
 }
 
@@ -109,11 +115,11 @@ TEST_F(SettingsWindowTest, TheEndOfTheLevelClosesTheWindowAndTheGearNoLongerOpen
     scene.Dispatcher().Dispatch<GameEvent::LevelComplete>(Data::LevelComplete(true, 90));
     EXPECT_FALSE(window->IsVisible());
     scene.Seconds(0.5);
-    EXPECT_EQ(scene.events->Count(GameEvent::CloseSettingClick), 1);
-    EXPECT_TRUE(scene.Find<DefaultNamespace::SettingButtonView>().IsVisible());
+    EXPECT_EQ(scene.Events().Count(GameEvent::CloseSettingClick), 1);
+    EXPECT_TRUE(scene.Find<DefaultNamespace::SettingButtonView>()->IsVisible());
     // The complete window now covers the screen; the gear itself no longer reacts.
-    scene.Find<DefaultNamespace::SettingButtonView>().Click();
-    EXPECT_EQ(scene.events->Count(GameEvent::SettingClick), 1);
+    scene.Find<DefaultNamespace::SettingButtonView>()->Click();
+    EXPECT_EQ(scene.Events().Count(GameEvent::SettingClick), 1);
 }
 
 TEST_F(SettingsWindowTest, TheWheelTakesTheGearAwayUntilItHasHidden) {

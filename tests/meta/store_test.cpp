@@ -8,7 +8,7 @@
 #include "data/VisualSettings.h"
 #include "meta/HudViews.h"
 #include "meta/StoreViews.h"
-#include "support/MetaScene.h"
+#include "support/GameFixture.h"
 
 namespace {
 
@@ -25,14 +25,18 @@ std::string Name(const Engine::SpritePtr& sprite) {
 class StoreTest : public ::testing::Test {
   protected:
     void Open(std::uint32_t coins = 0, std::string backgroundId = "") {
-        ASSERT_TRUE(scene.Open([&](Data::UserData& u) {
-            u.Coins = coins;
-            u.BackgroundId = backgroundId;
-            u.SetDailyRewardClaimDateTime(Data::UtcNow());  // no daily coins today
-        }));
-        window = &scene.Find<StoreWindowView>();
+        // A later level of the run, seed 7, ads bought off (no interstitial covers the window), no daily
+        // coins today.
+        ASSERT_TRUE(scene.Open(
+            TestSupport::GameSetup().Seed(7).Ads(TestSupport::QuickAds()).Saved([&](Data::UserData& u) {
+                u.Ads = false;
+                u.Coins = coins;
+                u.BackgroundId = backgroundId;
+            })));
+        scene.Seconds(1.5);  // the level starts by itself and the panels come up
+        window = scene.Find<StoreWindowView>();
         config = scene.Get<Data::StoreConfig>();
-        background = scene.Find<DefaultNamespace::BackgroundView>().Image();
+        background = scene.Find<DefaultNamespace::BackgroundView>()->Image();
     }
     // Side tab, then the shortcut of the kind.
     void OpenStore(StoreType type) {
@@ -68,7 +72,7 @@ class StoreTest : public ::testing::Test {
         return (*(*config)[type]->MainSprites())[id];
     }
 
-    TestSupport::MetaScene scene;
+    TestSupport::GameFixture scene;
     StoreWindowView* window = nullptr;
     std::shared_ptr<Data::StoreConfig> config;
     Engine::Image* background = nullptr;
@@ -92,7 +96,7 @@ TEST_F(StoreTest, ANewPlayerSeesEveryPriceNoTickAndTheTitleInCapitals) {
             EXPECT_EQ(slot->Background()->sprite, (*(*config)[type]->LotSprites())[lots[i].Id()]);
         }
         ASSERT_NO_FATAL_FAILURE(CloseStore());
-        EXPECT_EQ(scene.events->Count(GameEvent::StoreClosed), type == StoreType::Backgrounds ? 1 : 2);
+        EXPECT_EQ(scene.Events().Count(GameEvent::StoreClosed), type == StoreType::Backgrounds ? 1 : 2);
     }
 }
 
@@ -109,20 +113,20 @@ TEST_F(StoreTest, AFreeLotIsBoughtByOneTapAndChosenByTheNext) {
     EXPECT_EQ(scene.Saved()->Coins, 30u);
     EXPECT_FALSE(slot->PriceShown());
     EXPECT_FALSE(slot->TickShown());
-    EXPECT_EQ(scene.events->Count(GameEvent::GlassUpdate), 0);
-    EXPECT_EQ(scene.events->Count(GameEvent::UpdateCoins), 1);
+    EXPECT_EQ(scene.Events().Count(GameEvent::GlassUpdate), 0);
+    EXPECT_EQ(scene.Events().Count(GameEvent::UpdateCoins), 1);
 
     scene.Tap(slot->Object());
     EXPECT_TRUE(slot->TickShown());
     EXPECT_EQ(scene.Saved()->GlassId, id);
-    ASSERT_EQ(scene.events->Count(GameEvent::GlassUpdate), 1);
-    EXPECT_EQ(scene.events->Last<GameEvent::GlassUpdate>(), id);
+    ASSERT_EQ(scene.Events().Count(GameEvent::GlassUpdate), 1);
+    EXPECT_EQ(scene.Events().Last<GameEvent::GlassUpdate>(), id);
     EXPECT_EQ(Ticks(), 1);
     // Tapping the chosen lot again does nothing, not even the tap sound.
-    const int clicks = scene.events->Count(GameEvent::Click);
+    const int clicks = scene.Events().Count(GameEvent::Click);
     scene.Tap(slot->Object());
-    EXPECT_EQ(scene.events->Count(GameEvent::Click), clicks);
-    EXPECT_EQ(scene.events->Count(GameEvent::GlassUpdate), 1);
+    EXPECT_EQ(scene.Events().Count(GameEvent::Click), clicks);
+    EXPECT_EQ(scene.Events().Count(GameEvent::GlassUpdate), 1);
 }
 
 TEST_F(StoreTest, Buying150With200LeavesFiftyAndRedrawsTheCounter) {
@@ -133,18 +137,18 @@ TEST_F(StoreTest, Buying150With200LeavesFiftyAndRedrawsTheCounter) {
     ASSERT_EQ((*(*config)[StoreType::Backgrounds])["bg_beach"]->Price(), 150);
     scene.Tap(beach->Object());
     EXPECT_EQ(scene.Saved()->Coins, 50u);
-    EXPECT_EQ(scene.Find<DefaultNamespace::Coins::CoinsView>().Counter()->text, "50");
+    EXPECT_EQ(scene.Find<DefaultNamespace::Coins::CoinsView>()->Counter()->text, "50");
     EXPECT_FALSE(beach->PriceShown());
     EXPECT_FALSE(beach->TickShown());
     EXPECT_TRUE(beach->Firework()->GetComponentInChildren<Engine::ParticleEffect>()->IsPlaying());
-    EXPECT_EQ(scene.events->Count(GameEvent::InterstitialRequest), 1);
+    EXPECT_EQ(scene.Events().Count(GameEvent::InterstitialRequest), 1);
     scene.Shot("store_bought");
     // 50 coins do not buy a 200-coin lot: no sound, no change.
-    const int clicks = scene.events->Count(GameEvent::Click);
+    const int clicks = scene.Events().Count(GameEvent::Click);
     StoreItem* night = SlotOf("bg_night");
     ASSERT_NE(night, nullptr);
     scene.Tap(night->Object());
-    EXPECT_EQ(scene.events->Count(GameEvent::Click), clicks);
+    EXPECT_EQ(scene.Events().Count(GameEvent::Click), clicks);
     EXPECT_FALSE(scene.Saved()->IsItemBought("bg_night"));
     EXPECT_TRUE(night->PriceShown());
 }
@@ -202,7 +206,7 @@ TEST_F(StoreTest, AKindWithFewerLotsHidesTheRestAndTicksOnlyItsOwnLot) {
     EXPECT_EQ(shown, 3);
     EXPECT_EQ(Ticks(), 0);
     EXPECT_EQ(SlotOf("bg_sunset"), nullptr);
-    EXPECT_EQ(scene.Find<StoreWindowView>().Name()->text, "GLASSES");
+    EXPECT_EQ(scene.Find<StoreWindowView>()->Name()->text, "GLASSES");
     // Buying and choosing a glass leaves the background alone.
     StoreItem* classic = SlotOf(threeGlasses[0].Id());
     ASSERT_NE(classic, nullptr);
@@ -211,7 +215,7 @@ TEST_F(StoreTest, AKindWithFewerLotsHidesTheRestAndTicksOnlyItsOwnLot) {
     EXPECT_EQ(scene.Saved()->GlassId, threeGlasses[0].Id());
     EXPECT_EQ(scene.Saved()->BackgroundId, "bg_sunset");
     EXPECT_EQ(Ticks(), 1);
-    EXPECT_EQ(scene.events->Count(GameEvent::BackgroundUpdate), 0);
+    EXPECT_EQ(scene.Events().Count(GameEvent::BackgroundUpdate), 0);
 }
 
 }  // namespace

@@ -3,11 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <functional>
 #include <ostream>
 #include <string>
 #include <vector>
 
+#include "data/LevelSettings.h"
 #include "platform/engine/Components.h"
 #include "support/ResultWindowsFixture.h"
 
@@ -75,8 +77,20 @@ class FillPattern : public CompleteWindow, public ::testing::WithParamInterface<
 TEST_P(FillPattern, TwentyOneStepsElevenFillGlassEventsAndTheCounterEndsOnThePercent) {
     const FillCase& c = GetParam();
     ASSERT_NO_FATAL_FAILURE(Start());
+    // A failed level carries 0; the window counts up to the match the last drop reached.
+    // (Half a percent more: 0.53f is just below 0.53, and the match's fraction is dropped.)
+    Dispatcher().Dispatch<GameEvent::ProgressUpdate>((static_cast<float>(c.percent) + 0.5f) / 100.f);
     Finish(c.win, c.percent);
     EXPECT_TRUE(complete->Object().ActiveSelf()) << "LevelComplete shows the window";
+    const auto needed = (*context->GetInjector().Get<Data::MatchSettings>())[1];
+    ASSERT_TRUE(needed);
+    const std::string fail = "% \u00B7 " + std::to_string(std::lround(*needed * 100.f)) + "% needed";
+    // "MATCH 87%" on a win, "53% · 75% needed" on a fail.
+    auto shownOf = [&](const std::string& counter) {
+        if (c.win) return std::stoi(counter.substr(6));
+        EXPECT_EQ(counter.substr(counter.find('%')), fail) << counter;
+        return std::stoi(counter);
+    };
     EXPECT_EQ(RowsShown(), 1) << "until it has arrived the poured picture keeps only its bottom row";
 
     const auto steps = RecordFill();
@@ -90,27 +104,28 @@ TEST_P(FillPattern, TwentyOneStepsElevenFillGlassEventsAndTheCounterEndsOnThePer
         EXPECT_EQ(steps[k].fillGlass, fires ? 1 : 0);
         total += steps[k].fillGlass;
         // i is k * 0.05 in single precision; i * percent truncated, never above the percent.
-        const int percent = c.win ? c.percent : 0;
-        const int shown = std::stoi(steps[k].counter.substr(6));
+        const int percent = c.percent;
+        const int shown = shownOf(steps[k].counter);
         EXPECT_LE(shown, percent);
         // 80 and 100 count in even steps of 4 and 5; any other percent rises without a jump back.
         if (percent == 80 || percent == 100 || percent == 0) {
             EXPECT_EQ(shown, static_cast<int>(k) * percent / 20);
         } else if (k > 0) {
-            EXPECT_GE(shown, std::stoi(steps[k - 1].counter.substr(6)));
+            EXPECT_GE(shown, shownOf(steps[k - 1].counter));
         }
         // The rows i with i / 100 at most the fill fraction are shown.
         EXPECT_NEAR(steps[k].rowsShown, 1 + static_cast<int>(k) * 5, 1);
     }
     EXPECT_EQ(total, 11);
-    EXPECT_EQ(steps.front().counter, "MATCH 0%");
-    EXPECT_EQ(steps.back().counter, "MATCH " + std::to_string(c.win ? c.percent : 0) + "%");
+    EXPECT_EQ(steps.front().counter, c.win ? "MATCH 0%" : "0" + fail);
+    EXPECT_EQ(steps.back().counter,
+              c.win ? "MATCH " + std::to_string(c.percent) + "%" : std::to_string(c.percent) + fail);
     EXPECT_EQ(steps.back().rowsShown, 100) << "the poured picture ends full";
 }
 
 INSTANTIATE_TEST_SUITE_P(Results, FillPattern,
                          ::testing::Values(FillCase{"won_80", true, 80}, FillCase{"won_100", true, 100},
-                                           FillCase{"won_87", true, 87}, FillCase{"failed", false, 0}),
+                                           FillCase{"won_87", true, 87}, FillCase{"failed_at_53", false, 53}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(CompleteWindow, ASecondArrivalDoesNotRestartTheFill) {

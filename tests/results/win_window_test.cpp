@@ -162,20 +162,16 @@ TEST_F(WinClaim, AFailedVideoGrantsNothingAndStillMovesOn) {
     EXPECT_EQ(userData->Level, 4);
 }
 
-TEST_F(WinClaim, AVideoThatNeverAnswersLeavesContinue) {
+TEST_F(WinClaim, ASkippedVideoGrantsNothingAndMovesOnLikeAFailedOne) {
     ASSERT_NO_FATAL_FAILURE(ReachTheWindow());
     ASSERT_TRUE(TickUntil([&] { return win->ClaimButton()->interactable; }, 300));
     Tap(win->ClaimButton());
     ASSERT_TRUE(TickUntil([&] { return network->RewardedShowing(); }, 60));
-    // Skipped: the network reports neither a reward nor a failure.
+    // Skipped: the closed video answers "not earned", so the window does not wait for ever.
     TickSeconds(0.5);
     Tap(network->RewardedSkipObject());
-    TickSeconds(5.0);
-    EXPECT_EQ(CountThisLevel(GameEvent::RVShown), 0);
-    EXPECT_TRUE(win->Object().ActiveSelf());
-    EXPECT_EQ(levelsStarted, 1) << "the window waits";
-    Tap(win->ContinueButton());
-    ASSERT_TRUE(TickUntil([&] { return levelsStarted == 2; }, 300));
+    ASSERT_TRUE(TickUntil([&] { return levelsStarted == 2; }, 600)) << "the skipped video left the window";
+    EXPECT_EQ(AfterWinWindow(GameEvent::RVShown), 1);
     EXPECT_EQ(AfterWinWindow(GameEvent::NextLevel), 1);
     EXPECT_EQ(SavedCoins(), before + 87) << "no reward, no second credit";
 }

@@ -2,6 +2,8 @@
 // its glass while the counter runs, the won level's coins and the fail window's way on.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -48,6 +50,51 @@ class WindowsOnScreen : public TestSupport::ResultWindowsFixture {
         return n;
     }
 
+    // A button's white label as drawn: how far the middle of its ink lies from the button's middle,
+    // and the room the ink leaves to the button's left and right edges (output pixels). Only the
+    // band of the label's own rectangle is read, so the button's highlight does not count.
+    struct Ink {
+        int pixels = 0;
+        float offCentre = 0.f;
+        int leftRoom = 0, rightRoom = 0;
+    };
+    static Ink LabelInk(const Engine::Texture& shot, const Engine::GameObject& button) {
+        const Engine::GameObject& label = *button.Child(0);
+        const auto viewport = Engine::CanvasViewport::Fit(shot.Width(), shot.Height());
+        const Engine::Vec2 c = button.WorldPosition();
+        const Engine::Vec2 half = button.Size() * 0.5f;
+        const Engine::Vec2 l = label.WorldPosition();
+        const float band = label.Size().y * 0.35f;
+        const Engine::Vec2 a = viewport.ToOutput({c.x - half.x, l.y + band});
+        const Engine::Vec2 b = viewport.ToOutput({c.x + half.x, l.y - band});
+        Ink ink;
+        int minX = shot.Width(), maxX = -1;
+        double sumX = 0.0;
+        for (int y = static_cast<int>(a.y); y < static_cast<int>(b.y); ++y)
+            for (int x = static_cast<int>(a.x); x < static_cast<int>(b.x); ++x) {
+                const Engine::Color32 p = shot.GetPixel32(x, shot.Height() - 1 - y);
+                if (p.r < 245 || p.g < 245 || p.b < 245) continue;
+                ++ink.pixels;
+                sumX += x;
+                minX = std::min(minX, x);
+                maxX = std::max(maxX, x);
+            }
+        if (ink.pixels == 0) return ink;
+        ink.offCentre = static_cast<float>(sumX / ink.pixels) - viewport.ToOutput(c).x;
+        ink.leftRoom = minX - static_cast<int>(a.x);
+        ink.rightRoom = static_cast<int>(b.x) - maxX;
+        return ink;
+    }
+    static void ExpectCentred(const Engine::Texture& shot, const Engine::GameObject& button) {
+        SCOPED_TRACE(button.Path());
+        const Ink ink = LabelInk(shot, button);
+        EXPECT_GT(ink.pixels, 500) << "the label is drawn";
+        // A word's ink centre sits within a few pixels of its box's centre (letters differ in width).
+        EXPECT_LT(std::abs(ink.offCentre), 8.f) << "the label sits in the middle of its button";
+        EXPECT_GE(ink.leftRoom, 24);
+        EXPECT_GE(ink.rightRoom, 24);
+    }
+
     Engine::HeadlessBackend backend;
     fs::path folder;
 };
@@ -73,6 +120,7 @@ TEST_F(WindowsOnScreen, TheWonLevelFillsItsGlassAndShowsItsCoins) {
     EXPECT_LT(PixelsLike(*filling, poured, juice), PixelsLike(*full, poured, juice));
     EXPECT_GT(PixelsLike(*full, poured, juice), goalBottom / 2);
     EXPECT_EQ(complete->Counter()->text, "MATCH 100%");
+    ExpectCentred(*full, complete->NextButton()->Object());
 
     ASSERT_NO_FATAL_FAILURE(PassTheCompleteWindow());
     TickSeconds(1.0);
@@ -81,6 +129,7 @@ TEST_F(WindowsOnScreen, TheWonLevelFillsItsGlassAndShowsItsCoins) {
     EXPECT_GT(PixelsLike(*won, win->ProgressGlass()->Object(), juice), goalBottom / 2);
     EXPECT_EQ(win->Counter()->text, "100 COINS");
     EXPECT_TRUE(win->ClaimButton()->interactable) << "a video is ready";
+    ExpectCentred(*won, win->ContinueButton()->Object());
 }
 
 TEST_F(WindowsOnScreen, TheFailWindowOffersContinue) {
@@ -95,6 +144,7 @@ TEST_F(WindowsOnScreen, TheFailWindowOffersContinue) {
     // The green Continue button is on screen where the window puts it.
     EXPECT_GT(PixelsLike(*shot, fail->ContinueButton()->Object(), Engine::Color32{0x4C, 0xC7, 0x5A, 255}, 60),
               5000);
+    ExpectCentred(*shot, fail->ContinueButton()->Object());
 }
 
 }  // namespace

@@ -9,7 +9,7 @@
 #include "meta/HudViews.h"
 #include "selection/IngredientCarouselView.h"
 #include "selection/TabsView.h"
-#include "support/GameScene.h"
+#include "support/GameFixture.h"
 
 namespace {
 
@@ -19,19 +19,19 @@ using DefaultNamespace::IngredientCarouselView;
 using DefaultNamespace::IngredientItem;
 
 struct Carousel : ::testing::Test {
-    std::unique_ptr<TestSupport::GameScene> g;
+    std::unique_ptr<TestSupport::GameFixture> g;
     IngredientCarouselView* carousel = nullptr;
 
     void Open(std::uint16_t level, std::uint32_t coins = 100) {
-        g = std::make_unique<TestSupport::GameScene>();
-        ASSERT_TRUE(g->Open([&](Data::UserData& u) {
+        g = std::make_unique<TestSupport::GameFixture>();
+        ASSERT_TRUE(g->Open(TestSupport::GameSetup().Seed(3).Saved([&](Data::UserData& u) {
             u.Level = level;
             u.Coins = coins;
-        }));
+        })));
         g->Begin();
         carousel = g->Find<IngredientCarouselView>();
         ASSERT_TRUE(carousel);
-        g->events->Clear();
+        g->Events().Clear();
     }
     IngredientItem* Item(IngredientType t) { return carousel->ItemOf(t); }
     int PageOf(IngredientItem* item) {
@@ -41,7 +41,7 @@ struct Carousel : ::testing::Test {
         return -1;
     }
     float RowY() { return Item(IngredientType::Lime)->Object().WorldPosition().y; }
-    void NextPage() { g->Drag({900.f, RowY()}, {300.f, RowY() + 8.f}); }
+    void NextPage() { g->Swipe({900.f, RowY()}, {300.f, RowY() + 8.f}); }
     void Hint(IngredientType t, Data::TabType tab) {
         g->Dispatcher().Dispatch<GameEvent::ShowHint>(Data::HintConfig(t, tab));
     }
@@ -52,23 +52,32 @@ TEST_F(Carousel, ATapOnACellIsOneClickAndADragFromItIsNone) {
     IngredientItem* apple = Item(IngredientType::Apple);
     ASSERT_TRUE(apple);
     g->Tap(apple->Object());
-    ASSERT_EQ(g->events->Count(GameEvent::IngredientClick), 1);
-    const auto click = g->events->Last<GameEvent::IngredientClick>();
+    ASSERT_EQ(g->Events().Count(GameEvent::IngredientClick), 1);
+    const auto click = g->Events().Last<GameEvent::IngredientClick>();
     EXPECT_EQ(click.IngredientType(), IngredientType::Apple);
     EXPECT_TRUE(click.IsAvailable());
 
     // A drag that starts on the cell and turns the page is a swipe, whatever the release.
     const auto from = apple->Object().WorldPosition();
-    g->Drag(from, {from.x - 420.f, from.y + 10.f});
-    EXPECT_EQ(g->events->Count(GameEvent::IngredientClick), 1);
+    g->Swipe(from, {from.x - 420.f, from.y + 10.f});
+    EXPECT_EQ(g->Events().Count(GameEvent::IngredientClick), 1);
     EXPECT_EQ(carousel->CurrentPageIndex(), 1);
 
     // A short wobble below the swipe distance still counts as a tap.
     IngredientItem* peach = Item(IngredientType::Peach);
     ASSERT_EQ(PageOf(peach), 1);
     const auto p = peach->Object().WorldPosition();
-    g->Drag(p, {p.x + 25.f, p.y - 10.f}, 3);
-    EXPECT_EQ(g->events->Count(GameEvent::IngredientClick), 2);
+    g->Swipe(p, {p.x + 25.f, p.y - 10.f}, 0.05);
+    EXPECT_EQ(g->Events().Count(GameEvent::IngredientClick), 2);
+
+    // A finger that slides up or down by a few millimetres on the cell still taps it.
+    for (float dy : {42.f, -45.f, 60.f}) {
+        SCOPED_TRACE(dy);
+        const int before = g->Events().Count(GameEvent::IngredientClick);
+        g->Swipe(p, {p.x + 6.f, p.y + dy}, 0.05);
+        EXPECT_EQ(g->Events().Count(GameEvent::IngredientClick), before + 1);
+        EXPECT_EQ(carousel->CurrentPageIndex(), 1);
+    }
 }
 
 TEST_F(Carousel, HintsPointAtTheCellOrAtItsPage) {
@@ -92,13 +101,13 @@ TEST_F(Carousel, HintsPointAtTheCellOrAtItsPage) {
         ASSERT_NO_FATAL_FAILURE(Open(c.level));
         for (int i = 0; i < c.swipes; ++i) NextPage();
         ASSERT_EQ(carousel->CurrentPageIndex(), c.swipes);
-        g->events->Clear();
+        g->Events().Clear();
         Hint(c.hint, Data::TabType::Fruits);
         EXPECT_EQ(Item(c.hint)->IsHint(), c.marker);
         EXPECT_EQ(carousel->LeftHintShown(), c.left);
         EXPECT_EQ(carousel->RightHintShown(), c.right);
-        ASSERT_EQ(g->events->Count(GameEvent::IngredientHint), 1);
-        EXPECT_EQ(g->events->Last<GameEvent::IngredientHint>(), Item(c.hint));
+        ASSERT_EQ(g->Events().Count(GameEvent::IngredientHint), 1);
+        EXPECT_EQ(g->Events().Last<GameEvent::IngredientHint>(), Item(c.hint));
     }
 }
 
@@ -137,7 +146,7 @@ TEST_F(Carousel, AnotherTabHidesTheArrowsAndGoesBackToPageOne) {
     ASSERT_TRUE(carousel->RightHintShown());
     auto* tabs = g->Find<DefaultNamespace::TabsView>();
     g->Tap(tabs->Tabs()[1]->Object());  // Vegetables, open from level 4
-    EXPECT_EQ(g->events->Count(GameEvent::TabClick), 1);
+    EXPECT_EQ(g->Events().Count(GameEvent::TabClick), 1);
     EXPECT_FALSE(carousel->LeftHintShown());
     EXPECT_FALSE(carousel->RightHintShown());
     EXPECT_EQ(carousel->CurrentPageIndex(), 0);
@@ -154,8 +163,8 @@ TEST_F(Carousel, ALockedCellIsBoughtWithCoinsAndShowsItsIcon) {
     EXPECT_FALSE(peach->Icon()->Object().ActiveSelf());
     NextPage();
     g->Tap(peach->Object());
-    ASSERT_EQ(g->events->Count(GameEvent::IngredientBought), 1);
-    EXPECT_FALSE(g->events->Last<GameEvent::IngredientClick>().IsAvailable());
+    ASSERT_EQ(g->Events().Count(GameEvent::IngredientBought), 1);
+    EXPECT_FALSE(g->Events().Last<GameEvent::IngredientClick>().IsAvailable());
     EXPECT_TRUE(peach->IsAvailable());
     EXPECT_FALSE(peach->Lock()->IsLocked());
     EXPECT_TRUE(peach->Icon()->Object().ActiveSelf());
@@ -163,13 +172,31 @@ TEST_F(Carousel, ALockedCellIsBoughtWithCoinsAndShowsItsIcon) {
     EXPECT_EQ(Data::UserData::Load(g->game->Prefs())->Coins, 70u);
     // Now it is simply chosen.
     g->Tap(peach->Object());
-    EXPECT_TRUE(g->events->Last<GameEvent::IngredientClick>().IsAvailable());
-    EXPECT_EQ(g->events->Count(GameEvent::IngredientChange), 1);
+    EXPECT_TRUE(g->Events().Last<GameEvent::IngredientClick>().IsAvailable());
+    EXPECT_EQ(g->Events().Count(GameEvent::IngredientChange), 1);
 }
 
 }  // namespace
 
 namespace {
+
+TEST_F(Carousel, ALockedCellThePlayerCannotAffordShakesAtEveryTap) {
+    ASSERT_NO_FATAL_FAILURE(Open(1, 20));
+    IngredientItem* peach = Item(IngredientType::Peach);  // 50 coins
+    ASSERT_FALSE(peach->IsAvailable());
+    auto* animator = peach->Object().GetComponent<Engine::Animator>();
+    ASSERT_TRUE(animator);
+    NextPage();
+    g->Tap(peach->Object());
+    EXPECT_EQ(g->Events().Count(GameEvent::IngredientBought), 0);
+    EXPECT_EQ(g->Events().Count(GameEvent::WrongIngredientUpdate), 1);
+    EXPECT_EQ(animator->CurrentState(), "Wrong") << "the cell shakes";
+    g->Frames(30);
+    g->Tap(peach->Object());
+    EXPECT_EQ(animator->CurrentState(), "WrongAgain") << "and shakes again at the next tap";
+    EXPECT_FALSE(peach->IsAvailable());
+    EXPECT_EQ(Data::UserData::Load(g->game->Prefs())->Coins, 20u);
+}
 
 TEST_F(Carousel, OnATutorialLevelThePointerShowsTheNextGoalIngredientAfterTheDelay) {
     ASSERT_NO_FATAL_FAILURE(Open(1));

@@ -9,7 +9,7 @@
 #include "data/interfaces/ISmoothieGoalController.h"
 #include "selection/HintView.h"
 #include "selection/HintWindowView.h"
-#include "support/GameScene.h"
+#include "support/GameFixture.h"
 
 namespace {
 
@@ -33,18 +33,18 @@ TEST(HintButton, SpendsOneHintPerLevelOrOffersAVideo) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        TestSupport::GameScene g;
-        ASSERT_TRUE(g.Open([&](Data::UserData& u) {
+        TestSupport::GameFixture g;
+        ASSERT_TRUE(g.Open(TestSupport::GameSetup().Seed(3).Saved([&](Data::UserData& u) {
             u.Level = c.level;
             u.Hints = c.hints;
-        }));
+        })));
         g.Begin();
         auto* hint = g.Find<DefaultNamespace::HintView>();
         ASSERT_TRUE(hint);
         EXPECT_EQ(hint->Count()->text, std::to_string(c.hints));
         if (c.afterLevelComplete)
             g.Dispatcher().Dispatch<GameEvent::LevelComplete>(Data::LevelComplete(true, 100));
-        g.events->Clear();
+        g.Events().Clear();
         auto* backdrop = g.Scene().Find("GameRoot/Backdrop");
         auto* offer = g.Find<DefaultNamespace::Window::Hint::HintWindowView>();
         for (int i = 0; i < c.taps; ++i) {
@@ -57,21 +57,21 @@ TEST(HintButton, SpendsOneHintPerLevelOrOffersAVideo) {
             g.Seconds(0.5);
             if (offer->IsVisible()) g.Tap({540.f, 300.f});  // close the offer on the backdrop
         }
-        EXPECT_EQ(g.events->Count(GameEvent::Click), c.clicks);
-        EXPECT_EQ(g.events->Count(GameEvent::ShowGlassMarks), c.marks);
-        EXPECT_EQ(g.events->Count(GameEvent::ShowOutOfHints), c.outOfHints);
-        EXPECT_EQ(g.events->Count(GameEvent::InterstitialRequest), c.interstitials);
+        EXPECT_EQ(g.Events().Count(GameEvent::Click), c.clicks);
+        EXPECT_EQ(g.Events().Count(GameEvent::ShowGlassMarks), c.marks);
+        EXPECT_EQ(g.Events().Count(GameEvent::ShowOutOfHints), c.outOfHints);
+        EXPECT_EQ(g.Events().Count(GameEvent::InterstitialRequest), c.interstitials);
         EXPECT_EQ(hint->Count()->text, std::to_string(c.hintsAfter));
         EXPECT_EQ(Data::UserData::Load(g.game->Prefs())->Hints, c.hintsAfter);
     }
 }
 
 TEST(HintButton, ASpentHintPutsTheGoalMarksOnTheGlass) {
-    TestSupport::GameScene g;
-    ASSERT_TRUE(g.Open([](Data::UserData& u) {
+    TestSupport::GameFixture g;
+    ASSERT_TRUE(g.Open(TestSupport::GameSetup().Seed(3).Saved([](Data::UserData& u) {
         u.Level = 5;
         u.Hints = 1;
-    }));
+    })));
     g.Begin();
     auto marks = [&] {
         int shown = 0;
@@ -86,11 +86,11 @@ TEST(HintButton, ASpentHintPutsTheGoalMarksOnTheGlass) {
 }
 
 TEST(HintButton, ShowsTheCountAgainOnHintUpdate) {
-    TestSupport::GameScene g;
-    ASSERT_TRUE(g.Open([](Data::UserData& u) {
+    TestSupport::GameFixture g;
+    ASSERT_TRUE(g.Open(TestSupport::GameSetup().Seed(3).Saved([](Data::UserData& u) {
         u.Level = 5;
         u.Hints = 0;
-    }));
+    })));
     auto* hint = g.Find<DefaultNamespace::HintView>();
     g.Get<Data::UserData>()->AddHints(2);
     g.Dispatcher().Dispatch<GameEvent::HintUpdate>();

@@ -10,7 +10,7 @@
 #include "platform/engine/PagedScrollView.h"
 #include "selection/IngredientCarouselView.h"
 #include "selection/TabsView.h"
-#include "support/GameScene.h"
+#include "support/GameFixture.h"
 
 namespace {
 
@@ -18,16 +18,16 @@ using Data::GameEvent;
 using Data::TabType;
 
 struct Tabs : ::testing::Test {
-    std::unique_ptr<TestSupport::GameScene> g;
+    std::unique_ptr<TestSupport::GameFixture> g;
     DefaultNamespace::TabsView* tabs = nullptr;
 
     // Opens a level; `recorded` are the tabs the saved state has already celebrated.
     void Open(std::uint16_t level, std::vector<TabType> recorded = {TabType::Fruits}, bool begin = true) {
-        g = std::make_unique<TestSupport::GameScene>();
-        ASSERT_TRUE(g->Open([&](Data::UserData& u) {
+        g = std::make_unique<TestSupport::GameFixture>();
+        ASSERT_TRUE(g->Open(TestSupport::GameSetup().Seed(3).Saved([&](Data::UserData& u) {
             u.Level = level;
             u.unlockedTabs = recorded;
-        }));
+        })));
         if (begin) g->Begin();
         tabs = g->Find<DefaultNamespace::TabsView>();
         ASSERT_TRUE(tabs);
@@ -69,20 +69,20 @@ TEST_F(Tabs, LockedTabsShowTheirLevelAndTheDisabledLook) {
 TEST_F(Tabs, ALockedTabDoesNothingAndTheCurrentTabRefillsAgain) {
     ASSERT_NO_FATAL_FAILURE(Open(1));
     auto* carousel = tabs->Carousel();
-    g->events->Clear();
+    g->Events().Clear();
     g->Tap(Tab(TabType::Berries).Object());
-    EXPECT_EQ(g->events->Count(GameEvent::Click), 0);
-    EXPECT_EQ(g->events->Count(GameEvent::TabClick), 0);
+    EXPECT_EQ(g->Events().Count(GameEvent::Click), 0);
+    EXPECT_EQ(g->Events().Count(GameEvent::TabClick), 0);
 
     const float y = carousel->ItemOf(Data::IngredientType::Lime)->Object().WorldPosition().y;
-    g->Drag({900.f, y}, {300.f, y});
+    g->Swipe({900.f, y}, {300.f, y});
     ASSERT_EQ(carousel->CurrentPageIndex(), 1);
     g->Tap(Tab(TabType::Fruits).Object());
-    EXPECT_EQ(g->events->Count(GameEvent::Click), 1);
-    ASSERT_EQ(g->events->Count(GameEvent::TabClick), 1);
-    EXPECT_EQ(g->events->Last<GameEvent::TabClick>(), TabType::Fruits);
+    EXPECT_EQ(g->Events().Count(GameEvent::Click), 1);
+    ASSERT_EQ(g->Events().Count(GameEvent::TabClick), 1);
+    EXPECT_EQ(g->Events().Last<GameEvent::TabClick>(), TabType::Fruits);
     EXPECT_EQ(carousel->CurrentPageIndex(), 0);
-    g->Tick(30);
+    g->Frames(30);
     EXPECT_EQ(carousel->ScrollView()->Offset(), 0.f);
 }
 
@@ -104,26 +104,26 @@ TEST_F(Tabs, TheCurrentTabIsDrawnOverItsNeighbours) {
 
 TEST_F(Tabs, ANewlyOpenTabIsCelebratedOnceWhenTheBottomPanelHasAppeared) {
     ASSERT_NO_FATAL_FAILURE(Open(4, {TabType::Fruits}, false));
-    EXPECT_EQ(g->events->Count(GameEvent::TabUnlock), 0) << "waits for the bottom panel";
+    EXPECT_EQ(g->Events().Count(GameEvent::TabUnlock), 0) << "waits for the bottom panel";
     g->Begin();
-    EXPECT_EQ(g->events->Count(GameEvent::TabUnlock), 1);
-    EXPECT_EQ(g->events->Count(GameEvent::InterstitialRequest), 1);
+    EXPECT_EQ(g->Events().Count(GameEvent::TabUnlock), 1);
+    EXPECT_EQ(g->Events().Count(GameEvent::InterstitialRequest), 1);
     EXPECT_TRUE(Recorded(TabType::Vegetables));
 
     // The next level over the same saved state does not celebrate it again.
     ASSERT_TRUE(g->Reopen());
     g->Begin();
-    EXPECT_EQ(g->events->Count(GameEvent::TabUnlock), 0);
+    EXPECT_EQ(g->Events().Count(GameEvent::TabUnlock), 0);
 }
 
 TEST_F(Tabs, TwoTabsOpeningTogetherAreCelebratedOnTwoLevels) {
     ASSERT_NO_FATAL_FAILURE(Open(8, {TabType::Fruits}));
-    EXPECT_EQ(g->events->Count(GameEvent::TabUnlock), 1);
+    EXPECT_EQ(g->Events().Count(GameEvent::TabUnlock), 1);
     EXPECT_TRUE(Recorded(TabType::Berries)) << "the later tab in order goes first";
     EXPECT_FALSE(Recorded(TabType::Vegetables));
     ASSERT_TRUE(g->Reopen());
     g->Begin();
-    EXPECT_EQ(g->events->Count(GameEvent::TabUnlock), 1);
+    EXPECT_EQ(g->Events().Count(GameEvent::TabUnlock), 1);
     EXPECT_TRUE(Recorded(TabType::Vegetables));
 }
 
@@ -142,12 +142,12 @@ TEST_F(Tabs, AtTheLevelsEndTheCarouselTakesNoMoreTapsOrSwipes) {
     ASSERT_NO_FATAL_FAILURE(Open(2));
     auto* carousel = tabs->Carousel();
     g->Dispatcher().Dispatch<GameEvent::LevelComplete>(Data::LevelComplete(true, 100));
-    g->events->Clear();
+    g->Events().Clear();
     auto* lime = carousel->ItemOf(Data::IngredientType::Lime);
     g->Tap(lime->Object());
-    EXPECT_EQ(g->events->Count(GameEvent::IngredientClick), 0);
+    EXPECT_EQ(g->Events().Count(GameEvent::IngredientClick), 0);
     const float y = lime->Object().WorldPosition().y;
-    g->Drag({900.f, y}, {200.f, y});
+    g->Swipe({900.f, y}, {200.f, y});
     EXPECT_EQ(carousel->CurrentPageIndex(), 0);
     EXPECT_EQ(carousel->ScrollView()->Offset(), 0.f);
 }

@@ -7,7 +7,7 @@
 
 #include "data/interfaces/IRVController.h"
 #include "platform/sdk/AdNetwork.h"
-#include "support/AdGame.h"
+#include "support/AdSetup.h"
 
 namespace {
 
@@ -33,15 +33,20 @@ class ImpatientSdk : public Sdk::AdNetwork {
     std::vector<bool> pauses;
 };
 
-class ImpatientGame : public TestSupport::AdGame {
+// The game with this SDK in place of the local ad network.
+class ImpatientGame : public TestSupport::GameFixture {
   public:
-    void BeforeOpen() override { game->Runtime().SetService<Sdk::AdNetwork>(&sdk); }
+    bool Start() {
+        return Open(TestSupport::AdSetup(TestSupport::QuickAds()).BeforeOpen([this](App::Game& game) {
+            game.Runtime().SetService<Sdk::AdNetwork>(&sdk);
+        }));
+    }
     ImpatientSdk sdk;
 };
 
 TEST(AdNetworkController, AnswersGivenInsideAnSdkCallArriveOnTheNextFrame) {
     ImpatientGame g;
-    ASSERT_TRUE(g.Start(TestSupport::QuickAds()));
+    ASSERT_TRUE(g.Start());
     auto& controller = Ads::AdNetworkController::Instance(g.Runtime());
     auto rv = g.Context().GetInjector().Get<RV::IRVController>();
     g.Frames(1);

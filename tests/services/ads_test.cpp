@@ -10,14 +10,25 @@
 #include "data/interfaces/IRVController.h"
 #include "platform/backend/HeadlessBackend.h"
 #include "platform/backend/SdlBackend.h"
-#include "support/AdGame.h"
+#include "support/AdSetup.h"
 #include "support/BackendTestSupport.h"
+#include "support/LogCapture.h"
 
 namespace {
 
 using Data::GameEvent;
-using TestSupport::AdGame;
 using TestSupport::QuickAds;
+
+// The game with the local ad network, played frame by frame at 60 Hz.
+class AdGame : public TestSupport::GameFixture {
+  public:
+    bool Start(const Sdk::LocalAdNetworkSettings& settings, bool ads = true) {
+        return Open(TestSupport::AdSetup(settings, ads));
+    }
+    Ads::AdNetworkController& Controller() { return TestSupport::AdController(*this); }
+    Ads::AdsView& View() { return *Find<Ads::AdsView>(); }
+    TestSupport::LogCapture log;
+};
 
 class AdsTest : public ::testing::Test, public AdGame {
   protected:
@@ -48,10 +59,10 @@ TEST_F(AdsTest, AdsOnShowsTheBannerAndEveryRequestedInterstitial) {
         EXPECT_EQ(succeeded, round - 1);
         Frames(1);
         EXPECT_EQ(succeeded, round);
-        EXPECT_TRUE(OverlayTakes(Centre(Glass())));
+        EXPECT_TRUE(OverlayTakes(Center(Glass())));
         Tap(network->InterstitialCloseObject());
         EXPECT_FALSE(network->InterstitialShowing());
-        EXPECT_FALSE(OverlayTakes(Centre(Glass())));
+        EXPECT_FALSE(OverlayTakes(Center(Glass())));
         // The next interstitial loads as soon as this one has closed.
         Frames(2);
         EXPECT_EQ(network->InterstitialLoadCount(), round + 1);
@@ -70,26 +81,26 @@ TEST_F(AdsTest, TheInterstitialTakesThePointerFromTheGameUnderneath) {
     smoothie->OnUp.Connect(&releases, [&] { ++releases; });
 
     // The player holds the glass when an interstitial opens: the hold ends at once.
-    Runtime().QueuePointer(Engine::Runtime::PointerAction::Down, Centre(Glass()));
+    Runtime().QueuePointer(Engine::Runtime::PointerAction::Down, Center(Glass()));
     Frames(3);
     ASSERT_EQ(presses, 1);
     Dispatcher().Dispatch<GameEvent::InterstitialRequest>();
     EXPECT_EQ(releases, 1);
-    Runtime().QueuePointer(Engine::Runtime::PointerAction::Up, Centre(Glass()));
+    Runtime().QueuePointer(Engine::Runtime::PointerAction::Up, Center(Glass()));
     Frames(1);
     EXPECT_EQ(releases, 1);
     // Taps on the glass while the ad shows reach the ad, not the game; nor do swipes read from
     // the raw input.
-    Runtime().QueuePointer(Engine::Runtime::PointerAction::Down, Centre(Glass()));
+    Runtime().QueuePointer(Engine::Runtime::PointerAction::Down, Center(Glass()));
     Frames(1);
     EXPECT_TRUE(Runtime().PointerInputThisFrame().empty());
-    Runtime().QueuePointer(Engine::Runtime::PointerAction::Up, Centre(Glass()));
+    Runtime().QueuePointer(Engine::Runtime::PointerAction::Up, Center(Glass()));
     Frames(1);
     EXPECT_TRUE(Runtime().PointerInputThisFrame().empty());
     EXPECT_EQ(presses, 1);
     EXPECT_TRUE(network->InterstitialShowing());
     Tap(network->InterstitialCloseObject());
-    Runtime().QueuePointer(Engine::Runtime::PointerAction::Down, Centre(Glass()));
+    Runtime().QueuePointer(Engine::Runtime::PointerAction::Down, Center(Glass()));
     Frames(1);
     EXPECT_EQ(Runtime().PointerInputThisFrame().size(), 1u);
     EXPECT_EQ(presses, 2);
@@ -287,7 +298,7 @@ TEST_F(AdsTest, AHeadlessScreenshotShowsTheInterstitialOverTheGame) {
                                    std::filesystem::copy_options::overwrite_existing);
     const auto c = BackendTest::ReadPng(video);
     ASSERT_TRUE(c.Valid());
-    const Engine::Vec2 label = Centre(network->RewardedCountdown().Object());
+    const Engine::Vec2 label = Center(network->RewardedCountdown().Object());
     int yellow = 0;
     for (int dx = -300; dx <= 300; dx += 3) {
         const Engine::Color32 p = c.At(static_cast<int>(label.x) + dx, c.height - static_cast<int>(label.y));

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "support/PlayedLevel.h"
+#include "support/GlassPlayer.h"
 #include "support/ResultWindowsFixture.h"
 
 namespace {
@@ -23,10 +23,12 @@ std::vector<nlohmann::json> ReadLines(const std::string& file, const std::string
     return out;
 }
 
-class AnalyticsLines : public TestSupport::PlayedLevel {
+class AnalyticsLines : public TestSupport::GlassPlayer {
   protected:
+    // The first level of the run over a fresh state (no reward claimed today), seed 11.
+    AnalyticsLines() { setup = TestSupport::GameSetup().Seed(11).RewardClaimed(false).FirstLevel(true); }
     std::vector<nlohmann::json> Lines(const std::string& sdk) const {
-        return ReadLines(data.File("analytics.jsonl"), sdk);
+        return ReadLines(play->data.File("analytics.jsonl"), sdk);
     }
     std::vector<nlohmann::json> Progression() const {
         std::vector<nlohmann::json> out;
@@ -56,7 +58,7 @@ TEST_F(AnalyticsLines, AWonLevelReportsStartAndCompleteWithItsOwnNumberAndScore)
 
     // The next level's scene reports its own start.
     context->Dispatcher().Dispatch<GameEvent::NextLevel>();
-    Tick(3);
+    Frames(3);
     const auto after = Progression();
     ASSERT_EQ(after.size(), 3u);
     EXPECT_EQ(after[2]["status"], "start");
@@ -64,7 +66,7 @@ TEST_F(AnalyticsLines, AWonLevelReportsStartAndCompleteWithItsOwnNumberAndScore)
 }
 
 TEST_F(AnalyticsLines, BuyingAnIngredientReportsOneCoinSink) {
-    coins = 500;
+    setup.saved = [](Data::UserData& u) { u.Coins = 500; };
     ASSERT_NO_FATAL_FAILURE(Start(7));
     const std::uint32_t before = userData->Coins;
     context->Dispatcher().Dispatch<GameEvent::IngredientClick>(
@@ -83,27 +85,27 @@ TEST_F(AnalyticsLines, BuyingAnIngredientReportsOneCoinSink) {
 
 TEST_F(AnalyticsLines, AttributionConnectsAtStartAndOnEveryReturnFromPause) {
     ASSERT_NO_FATAL_FAILURE(Start(1));
-    Tick(2);
+    Frames(2);
     EXPECT_EQ(Count("attribution", "connect"), 1);
     for (int i = 0; i < 2; ++i) {
         game->Runtime().SetApplicationPaused(true);
-        Tick(30);
+        Frames(30);
         game->Runtime().SetApplicationPaused(false);
-        Tick(2);
+        Frames(2);
     }
     EXPECT_EQ(Count("attribution", "connect"), 3) << "going into pause connects nothing";
-    std::ifstream in(data.File("analytics.jsonl"));
+    std::ifstream in(play->data.File("analytics.jsonl"));
     const std::string all((std::istreambuf_iterator<char>(in)), {});
     EXPECT_EQ(all.find("B7QK2M9XW4TZ8RN3HC6VJ1PD5LF0GYAE"), std::string::npos) << "the key is never written";
 }
 
 TEST_F(AnalyticsLines, TheSocialServiceStartsOnceAndEachSceneReportsActivation) {
     ASSERT_NO_FATAL_FAILURE(Start(1));
-    Tick(2);
+    Frames(2);
     EXPECT_EQ(Count("social", "init"), 1);
     EXPECT_EQ(Count("social", "activate"), 1);
     context->Dispatcher().Dispatch<GameEvent::NextLevel>();
-    Tick(3);
+    Frames(3);
     EXPECT_EQ(Count("social", "init"), 1);
     EXPECT_EQ(Count("social", "activate"), 2);
 }

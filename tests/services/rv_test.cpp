@@ -7,12 +7,11 @@
 #include <vector>
 
 #include "data/interfaces/IRVController.h"
-#include "support/AdGame.h"
+#include "support/AdSetup.h"
 
 namespace {
 
 using Data::GameEvent;
-using TestSupport::AdGame;
 using TestSupport::QuickAds;
 
 // A screen that offers a video: it follows availability while open and takes one answer per tap.
@@ -48,6 +47,15 @@ struct Requester {
         dispatcher->RemoveListener<GameEvent::RVShown>(this, &Requester::OnRVShown);
         answers.push_back(earned);
     }
+};
+
+// The game with the local ad network, played frame by frame at 60 Hz.
+class AdGame : public TestSupport::GameFixture {
+  public:
+    bool Start(const Sdk::LocalAdNetworkSettings& settings, bool ads = true) {
+        return Open(TestSupport::AdSetup(settings, ads));
+    }
+    Ads::AdNetworkController& Controller() { return TestSupport::AdController(*this); }
 };
 
 class RVTest : public ::testing::Test, public AdGame {
@@ -99,9 +107,9 @@ TEST_F(RVTest, OutcomesOfARequest) {
         std::vector<bool> answers;
     };
     const Case cases[] = {
-        {"unavailable: never answered", 0.0, 0.0, false, {}},
+        {"unavailable: refused on a later frame", 0.0, 0.0, false, {false}},
         {"failed to show", 1.0, 1.0, false, {false}},
-        {"skipped: earns nothing", 1.0, 0.0, true, {}},
+        {"skipped: earns nothing, and says so", 1.0, 0.0, true, {false}},
         {"watched", 1.0, 0.0, false, {true}},
     };
     for (const Case& c : cases) {

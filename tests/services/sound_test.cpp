@@ -9,23 +9,28 @@
 #include "data/SoundConfig.h"
 #include "platform/media/AudioPlayer.h"
 #include "services/SoundSource.h"
-#include "support/AdGame.h"
+#include "support/AdSetup.h"
+#include "support/LogCapture.h"
 
 namespace {
 
 using Data::GameEvent;
-using TestSupport::AdGame;
 using TestSupport::QuickAds;
 
-class SoundTest : public ::testing::Test, public AdGame {
+class SoundTest : public ::testing::Test, public TestSupport::GameFixture {
   protected:
-    void BeforeOpen() override {
-        player = std::make_unique<Media::RecordingAudioPlayer>(game->Assets(), game->Runtime().Time());
-        game->Runtime().SetService<Media::AudioPlayer>(player.get());
+    // The ad tests' game with a recording audio player.
+    bool Start(bool sound) {
+        return GameFixture::Open(
+            TestSupport::AdSetup(QuickAds(), true, sound).BeforeOpen([this](App::Game& game) {
+                player = std::make_unique<Media::RecordingAudioPlayer>(game.Assets(), game.Runtime().Time());
+                game.Runtime().SetService<Media::AudioPlayer>(player.get());
+            }));
     }
     void TearDown() override { game.reset(); }
+    TestSupport::LogCapture log;
     bool Open(bool sound = true) {
-        if (!Start(QuickAds(), true, sound)) return false;
+        if (!Start(sound)) return false;
         config = Context().GetInjector().Get<Data::SoundConfig>();
         return true;
     }

@@ -11,9 +11,9 @@
 #include "platform/backend/Renderer.h"
 #include "platform/sdk/System.h"
 #include "services/VideoWindowView.h"
+#include "support/GlassPlayer.h"
 #include "support/HttpTestServer.h"
 #include "support/LogCapture.h"
-#include "support/PlayedLevel.h"
 #include "support/Wait.h"
 
 namespace {
@@ -22,8 +22,10 @@ namespace fs = std::filesystem;
 using DefaultNamespace::Window::Video::VideoWindowView;
 using TestSupport::HttpTestServer;
 
-class VideoWindow : public TestSupport::PlayedLevel {
+class VideoWindow : public TestSupport::GlassPlayer {
   protected:
+    // The first level of the run over a fresh state (no reward claimed today), seed 11.
+    VideoWindow() { setup = TestSupport::GameSetup().Seed(11).RewardClaimed(false).FirstLevel(true); }
     void SetUp() override {
         ASSERT_TRUE(server.Listening());
         server.ServeFolder("/videos/", std::string(BLENDORA_PROMO_DIR) + "/videos");
@@ -53,12 +55,13 @@ class VideoWindow : public TestSupport::PlayedLevel {
             {"_listTimeoutSeconds", 10},
             {"_videoTimeoutSeconds", 10},
             {"_stallSeconds", 1}}.dump();
-        assetsDir = assets.Path();
+        setup.assetsDir = assets.Path();
     }
     void WaitForCachedVideos() {
         ASSERT_TRUE(TestSupport::RunFramesUntil(game->Runtime(), [&] {
-            return fs::exists(data.File("veggiedash.mp4")) && fs::exists(data.File("berrypop.mp4")) &&
-                   fs::exists(data.File("fruitstack.mp4"));
+            return fs::exists(play->data.File("veggiedash.mp4")) &&
+                   fs::exists(play->data.File("berrypop.mp4")) &&
+                   fs::exists(play->data.File("fruitstack.mp4"));
         })) << "the videos are cached in the data folder";
     }
     VideoWindowView* Window() {
@@ -68,9 +71,9 @@ class VideoWindow : public TestSupport::PlayedLevel {
         Engine::GameObject* o = game->Runtime().ActiveScene()->Find(path);
         ASSERT_TRUE(o) << path;
         game->Runtime().QueuePointer(Engine::Runtime::PointerAction::Down, o->WorldPosition());
-        Tick();
+        Frames(1);
         game->Runtime().QueuePointer(Engine::Runtime::PointerAction::Up, o->WorldPosition());
-        Tick();
+        Frames(1);
     }
     const Sdk::RecordingUrlOpener& Opener() {
         return *dynamic_cast<Sdk::RecordingUrlOpener*>(game->Runtime().GetService<Sdk::UrlOpener>());
@@ -88,7 +91,7 @@ TEST_F(VideoWindow, AWonLevelPlaysTheNextAppsCachedVideoAndATapOpensItsStorePage
     EXPECT_FALSE(window->Visible());
 
     ASSERT_NO_FATAL_FAILURE(PourGoal());
-    Tick();
+    Frames(1);
     ASSERT_TRUE(window->Visible());
     // Ids in order: berrypop, fruitstack, veggiedash; the first pick on a device is the second.
     EXPECT_EQ(window->Id(), "fruitstack");
@@ -104,7 +107,7 @@ TEST_F(VideoWindow, AWonLevelPlaysTheNextAppsCachedVideoAndATapOpensItsStorePage
                   ->texture,
               texture);
     const long drawn = window->Player()->FramesDrawn();
-    Tick(30);
+    Frames(30);
     EXPECT_GT(window->Player()->FramesDrawn(), drawn) << "the video plays";
     const Engine::Color32 top = texture->GetPixel32(4, texture->Height() - 4);
     EXPECT_NEAR(top.r, 0xFD, 24) << "the sample's pale backdrop";
@@ -134,7 +137,7 @@ TEST_F(VideoWindow, AWonLevelPlaysTheNextAppsCachedVideoAndATapOpensItsStorePage
     ASSERT_NO_FATAL_FAILURE(Tap("GameRoot/VideoWindow/Body/Video"));
     ASSERT_EQ(Opener().Opened().size(), 1u);
     EXPECT_EQ(Opener().Opened()[0], "https://play.example/fruitstack");
-    std::ifstream in(data.File("analytics.jsonl"));
+    std::ifstream in(play->data.File("analytics.jsonl"));
     int crossClicks = 0;
     for (std::string l; std::getline(in, l);) {
         const auto j = nlohmann::json::parse(l);
@@ -153,7 +156,7 @@ TEST_F(VideoWindow, WithoutTheDecoderModuleTheLevelEndsAsWithoutAVideo) {
     Window()->Player()->UseDecoderFolder(empty.Path());
     TestSupport::LogCapture log;
     ASSERT_NO_FATAL_FAILURE(PourGoal());
-    Tick(90);
+    Frames(90);
     EXPECT_FALSE(Window()->Visible());
     EXPECT_FALSE(Window()->Player()->IsPrepared());
     ASSERT_EQ(log.errors.size(), 1u);
@@ -168,9 +171,9 @@ TEST_F(VideoWindow, ALevelThatEndsBeforeTheListArrivesShowsNothing) {
     stall.kind = HttpTestServer::Kind::Stall;
     server.Serve("/ads/ads.json", stall);
     ASSERT_NO_FATAL_FAILURE(Start(1));
-    Tick(2);
+    Frames(2);
     context->Dispatcher().Dispatch<Data::GameEvent::LevelComplete>(Data::LevelComplete(true, 97));
-    Tick(5);
+    Frames(5);
     EXPECT_FALSE(Window()->Visible());
     EXPECT_TRUE(Opener().Opened().empty());
 }

@@ -18,6 +18,7 @@
 #include "blending/SmoothieGoalController.h"
 #include "blending/SmoothieView.h"
 #include "core/framework/Context.h"
+#include "data/ColourAid.h"
 #include "data/GoalTextureStorage.h"
 #include "data/IngredientSettings.h"
 #include "data/LevelSettings.h"
@@ -166,6 +167,7 @@ class LevelContext : public Core::Context {
                          DefaultNamespace::SmoothieGoalController>();
         in.BindSingleton<DefaultNamespace::ITutorialController, DefaultNamespace::TutorialController>();
         in.BindSingleton<Data::GoalTextureStorage>();
+        in.BindSingleton<Data::ColourAid>();
         MapView<DefaultNamespace::SmoothieView, DefaultNamespace::SmoothieMediator>();
         MapView<DefaultNamespace::GoalView, DefaultNamespace::GoalMediator>();
         MapView<DefaultNamespace::ProgressView, DefaultNamespace::ProgressMediator>();

@@ -29,14 +29,15 @@ struct ProgramRun {
     }
 };
 
-inline ProgramRun RunProgram(std::vector<std::string> args) {
+// Runs `program` (a path) with `args`.
+inline ProgramRun RunProgramAt(const std::string& program, std::vector<std::string> args) {
     TempDir tmp;
     const std::string outFile = tmp.File("out.txt"), errFile = tmp.File("err.txt");
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, 1, outFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     posix_spawn_file_actions_addopen(&actions, 2, errFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    args.insert(args.begin(), BLENDORA_BINARY);
+    args.insert(args.begin(), program);
     std::vector<char*> argv;
     for (auto& a : args) argv.push_back(a.data());
     argv.push_back(nullptr);
@@ -57,6 +58,10 @@ inline ProgramRun RunProgram(std::vector<std::string> args) {
     run.out = slurp(outFile);
     run.err = slurp(errFile);
     return run;
+}
+
+inline ProgramRun RunProgram(std::vector<std::string> args) {
+    return RunProgramAt(BLENDORA_BINARY, std::move(args));
 }
 
 }  // namespace TestSupport

@@ -1,6 +1,6 @@
 #pragma once
-// The real game scene with its result windows, played up to the end of a level: the goal poured
-// through the tracker's own events, the windows tapped through the engine's pointer routing.
+// The result windows of the real game (GameFixture), played up to the end of a level: the goal
+// poured through the tracker's own events, the windows tapped through the engine's pointer routing.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -26,7 +26,7 @@
 #include "results/CompleteWindowView.h"
 #include "results/LevelFailWindowView.h"
 #include "results/WinWindowView.h"
-#include "support/TempDir.h"
+#include "support/GameFixture.h"
 
 namespace TestSupport {
 
@@ -35,50 +35,31 @@ namespace Complete = DefaultNamespace::Window::Complete;
 namespace Win = DefaultNamespace::Window::Win;
 namespace Fail = DefaultNamespace::Window::Fail;
 
-class ResultWindowsFixture : public ::testing::Test {
+class ResultWindowsFixture : public ::testing::Test, public GameFixture {
   protected:
-    void TearDown() override {
-        game.reset();
-        DefaultNamespace::Commands::NextLevelCommand::IsFirstLevel = true;
-    }
-
     static constexpr double FRAME = 1.0 / 60.0;
 
-    // Opens the game scene on a saved state at `level` with `coins`.
+    // Opens the game scene (GameFixture) at a later level of the run, over a fresh saved state at
+    // `level` with `coins` whose daily reward is not yet claimed, with the fixture's `seed`,
+    // `frameSeconds` and `ads`.
     void Start(std::uint16_t level = 1, std::uint32_t coins = 0) {
-        {
-            auto store = Storage::PreferenceStore::Open(data.Path());
-            ASSERT_TRUE(store);
-            auto saved = std::make_shared<Data::UserData>(Data::UserData::CreateFresh());
-            saved->Level = level;
-            saved->Coins = coins;
-            saved->SetStore(store.get());
-            ASSERT_TRUE(saved->Save());
-        }
-        // A later level of the run: play begins by itself, without the start screen.
-        DefaultNamespace::Commands::NextLevelCommand::IsFirstLevel = false;
-        App::GameOptions options;
-        options.assetsDir = BLENDORA_TEST_ASSETS;
-        options.dataDir = data.Path();
-        options.seed = seed;
-        options.seeded = true;
-        std::string error;
-        game = App::Game::Create(options, error);
-        ASSERT_TRUE(game) << error;
-        if (ads) network = &Sdk::LocalAdNetwork::Install(game->Runtime(), *ads, 5);
-        ASSERT_TRUE(game->Open(App::Game::GAME_SCENE));
-        ASSERT_NO_FATAL_FAILURE(Attach());
+        GameSetup s = GameSetup()
+                          .Seed(seed)
+                          .Frame(frameSeconds)
+                          .RewardClaimed(false)
+                          .Saved([level, coins](Data::UserData& saved) {
+                              saved.Level = level;
+                              saved.Coins = coins;
+                          });
+        s.ads = ads;
+        // A new level's context is picked up when the scene reloads.
+        onScene = [this] { Attach(); };
+        ASSERT_TRUE(Open(s)) << error;
+        ASSERT_TRUE(complete && win && fail) << "the game scene has the three result windows";
     }
 
-    // One drawn frame of `frameSeconds` (the engine steps its fixed simulation steps within it); a
-    // new level's context is picked up when the scene reloads.
-    void Tick(int frames = 1) {
-        for (int i = 0; i < frames; ++i) {
-            game->Runtime().Frame(frameSeconds);
-            // A new context may sit at the old one's address: count the scene loads instead.
-            if (game->Runtime().SceneLoads() != sceneLoads) Attach();
-        }
-    }
+    // Drawn frames of `frameSeconds` (the engine steps its fixed simulation steps within each).
+    void Tick(int frames = 1) { Frames(frames); }
     void TickSeconds(double seconds) { Tick(static_cast<int>(std::ceil(seconds / frameSeconds))); }
     // Ticks until `done` holds; false after `limit` frames.
     bool TickUntil(const std::function<bool()>& done, int limit = 600) {
@@ -173,16 +154,12 @@ class ResultWindowsFixture : public ::testing::Test {
         for (GameEvent x : events.back()) n += x == e;
         return n;
     }
-    Core::EventDispatcher& Dispatcher() { return context->Dispatcher(); }
     std::uint32_t SavedCoins() { return Data::UserData::Load(game->Prefs())->Coins; }
     std::uint16_t SavedLevel() { return Data::UserData::Load(game->Prefs())->Level; }
-    TempDir data;
     // The local ad network with these settings, installed before the scene opens; none when unset.
     std::optional<Sdk::LocalAdNetworkSettings> ads;
-    Sdk::LocalAdNetwork* network = nullptr;
     std::uint64_t seed = 7;
     double frameSeconds = FRAME;
-    std::unique_ptr<App::Game> game;
     DefaultNamespace::GameContext* context = nullptr;
     std::shared_ptr<DefaultNamespace::ISmoothieGoalController> tracker;
     std::shared_ptr<Data::UserData> userData;
@@ -194,11 +171,9 @@ class ResultWindowsFixture : public ::testing::Test {
     // Events of each level played, in order; one list per context.
     std::vector<std::vector<GameEvent>> events;
     int levelsStarted = 0;
-    int sceneLoads = 0;
 
   private:
     void Attach() {
-        sceneLoads = game->Runtime().SceneLoads();
         context = game->Context();
         ASSERT_TRUE(context) << "the game scene runs a context";
         ++levelsStarted;
@@ -215,7 +190,6 @@ class ResultWindowsFixture : public ::testing::Test {
         complete = root.GetComponentInChildren<Complete::CompleteWindowView>();
         win = root.GetComponentInChildren<Win::WinWindowView>();
         fail = root.GetComponentInChildren<Fail::LevelFailWindowView>();
-        ASSERT_TRUE(complete && win && fail) << "the game scene has the three result windows";
     }
 };
 

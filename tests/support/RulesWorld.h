@@ -28,10 +28,14 @@ using LogLines = LogCapture;
 // Every event dispatched on a dispatcher, in the order the dispatches finish.
 class EventLog {
   public:
-    explicit EventLog(Core::EventDispatcher& dispatcher) : dispatcher_(dispatcher) {
+    explicit EventLog(Core::EventDispatcher& dispatcher)
+        : dispatcher_(dispatcher), life_(dispatcher.Lifetime()) {
         id_ = dispatcher_.AddObserver([this](const Core::EventRecord& r) { records.push_back(r); });
     }
-    ~EventLog() { dispatcher_.RemoveObserver(id_); }
+    // A dispatcher already gone (its level reloaded) is left alone.
+    ~EventLog() {
+        if (!life_.expired()) dispatcher_.RemoveObserver(id_);
+    }
     EventLog(const EventLog&) = delete;
     EventLog& operator=(const EventLog&) = delete;
 
@@ -54,6 +58,7 @@ class EventLog {
 
   private:
     Core::EventDispatcher& dispatcher_;
+    std::weak_ptr<void> life_;
     int id_ = 0;
 };
 

@@ -117,6 +117,9 @@ void SidePanel(Canvas& c) {
 void SideTab(Canvas& c) {
     c.Fill(RoundRect({30, 80}, 70, 76, 32), kInkDark);
     c.Fill(RoundRect({30, 78}, 64, 70, 28), Linear({0, 0}, Hex("#FFB347"), {0, 160}, Hex("#F08A24")));
+}
+// The side tab's arrow, drawn apart so that it can turn when the panel opens.
+void SideArrow(Canvas& c) {
     Shape chevron = Union(Capsule({52, 52}, {70, 78}, 6), Capsule({70, 78}, {52, 104}, 6));
     c.Fill(chevron, kWhite);
 }
@@ -149,6 +152,7 @@ const std::map<std::string, Entry>& Table() {
         {"count_badge", {72, 72, CountBadge}},
         {"side_panel", {200, 420, SidePanel}},
         {"side_tab", {100, 160, SideTab}},
+        {"side_arrow", {100, 160, SideArrow}},
         {"start_plate", {800, 232, StartPlate}},
     };
     return table;

@@ -293,6 +293,20 @@ void VibrationOff(Canvas& c) {
     Vibration(c, false);
 }
 
+// Three layers of a smoothie, each with a small mark beside it: the colour aid switch.
+void ColourAid(Canvas& c) {
+    RoundButton(c, {48, 46}, 44, kOrange);
+    std::vector<Shape> parts;
+    for (int i = 0; i < 3; ++i) {
+        const float y = 30 + static_cast<float>(i) * 14;
+        parts.push_back(RoundRect({40, y}, 18, 5, 2.5f));
+    }
+    Glyph(c, Union(parts));
+    Glyph(c, Circle({68, 30}, 5), kInk, 2);
+    Glyph(c, RoundRect({68, 44}, 5, 5, 1), kInk, 2);
+    Glyph(c, Polygon({{63, 63}, {73, 63}, {68, 53}}), kInk, 2);
+}
+
 void WheelButton(Canvas& c) {
     V2 p{80, 84};
     c.Fill(Circle(p + V2{0, 4}, 70), Hex("#8A2E5A"));
@@ -555,6 +569,7 @@ UiSprite FindUiSprite(const std::string& name) {
         {"sound_off", {96, 96, SoundOff}},
         {"vibration_on", {96, 96, VibrationOn}},
         {"vibration_off", {96, 96, VibrationOff}},
+        {"colour_aid", {96, 96, ColourAid}},
         {"wheel_button", {160, 160, WheelButton}},
         {"star", {96, 96, StarIcon}},
         {"check", {96, 96, Check}},

@@ -44,8 +44,8 @@ class Mediator {
     Subscriptions& Listen(T* self, M method) {
         return subscriptions.Listen<E>(*dispatcher, self, method);
     }
-    template <class T>
-    Subscriptions& Listen(GameEvent e, T* self, void (T::*method)()) {
+    template <class T, class... A>
+    Subscriptions& Listen(GameEvent e, T* self, void (T::*method)(A...)) {
         return subscriptions.Listen(*dispatcher, e, self, method);
     }
     template <class T, class... Args>

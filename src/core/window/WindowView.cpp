@@ -9,15 +9,22 @@ namespace DefaultNamespace::Window {
 using Data::GameEvent;
 
 namespace {
-// The backdrop's events in subscription order, with the state each one sets.
-constexpr std::pair<GameEvent, bool> kBackdropEvents[] = {
-    {GameEvent::ShopOpen, true},          {GameEvent::ShopClosed, false},
-    {GameEvent::SettingClick, true},      {GameEvent::CloseSettingClick, false},
-    {GameEvent::LevelFailed, true},       {GameEvent::LevelWin, true},
-    {GameEvent::LevelComplete, true},     {GameEvent::ShowOutOfHints, true},
-    {GameEvent::OutOfHintsHidden, false}, {GameEvent::RVRequest, true},
-    {GameEvent::RVShown, false},          {GameEvent::StoreOpen, true},
-    {GameEvent::StoreClosed, false},
+// The windows that hold the backdrop while they are open. A level's end holds none of its own.
+enum Owner : unsigned { NONE = 0, SHOP = 1, SETTINGS = 2, HINTS = 4, VIDEO = 8, STORE = 16 };
+struct BackdropEvent {
+    GameEvent event;
+    bool on;
+    unsigned owner;
+};
+// The backdrop's events in subscription order.
+constexpr BackdropEvent kBackdropEvents[] = {
+    {GameEvent::ShopOpen, true, SHOP},          {GameEvent::ShopClosed, false, SHOP},
+    {GameEvent::SettingClick, true, SETTINGS},  {GameEvent::CloseSettingClick, false, SETTINGS},
+    {GameEvent::LevelFailed, true, NONE},       {GameEvent::LevelWin, true, NONE},
+    {GameEvent::LevelComplete, true, NONE},     {GameEvent::ShowOutOfHints, true, HINTS},
+    {GameEvent::OutOfHintsHidden, false, HINTS}, {GameEvent::RVRequest, true, VIDEO},
+    {GameEvent::RVShown, false, VIDEO},         {GameEvent::StoreOpen, true, STORE},
+    {GameEvent::StoreClosed, false, STORE},
 };
 }  // namespace
 
@@ -32,17 +39,27 @@ void WindowView::Load(const nlohmann::ordered_json& fields, Engine::SceneReader&
 void WindowMediator::OnRegister() {
     Connect(view->OnClick, this, &WindowMediator::OnBackClick);
     view->SetActiveState(false);
-    for (auto [e, on] : kBackdropEvents) Listen(e, this, on ? &WindowMediator::On : &WindowMediator::Off);
+    owners_ = NONE;
+    for (const BackdropEvent& e : kBackdropEvents) Listen(e.event, this, &WindowMediator::OnWindowEvent);
 }
 
 void WindowMediator::OnBackClick() {
     dispatcher->Dispatch<GameEvent::WindowBackClick>();
 }
-void WindowMediator::On() {
-    view->SetActiveState(true);
-}
-void WindowMediator::Off() {
-    view->SetActiveState(false);
+void WindowMediator::OnWindowEvent(const Core::EventRecord& record) {
+    const BackdropEvent* entry = nullptr;
+    for (const BackdropEvent& e : kBackdropEvents)
+        if (e.event == record.type) entry = &e;
+    if (!entry) return;
+    const BackdropEvent& e = *entry;
+    if (e.on) {
+        owners_ |= e.owner;
+        view->SetActiveState(true);
+        return;
+    }
+    // A window that closes leaves the backdrop to the windows still open under it.
+    owners_ &= ~e.owner;
+    if (owners_ == NONE) view->SetActiveState(false);
 }
 
 }  // namespace DefaultNamespace::Window

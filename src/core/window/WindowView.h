@@ -21,15 +21,18 @@ class WindowView : public Core::View {
 };
 
 // Switches the backdrop with the events of the windows above it and turns a tap on it into
-// WindowBackClick. It keeps no count of open windows: the last event received decides.
+// WindowBackClick. It keeps the set of open windows that hold it (shop, settings, out-of-hints
+// window, store, a requested video): a closing window switches it off only when no other one is
+// still open, so an open window never loses its dim layer and none is left without one.
 class WindowMediator : public Core::MediatorOf<WindowView> {
   public:
     void OnRegister() override;
 
   private:
     void OnBackClick();
-    void On();
-    void Off();
+    void OnWindowEvent(const Core::EventRecord& record);
+
+    unsigned owners_ = 0;
 };
 
 }  // namespace DefaultNamespace::Window

@@ -19,7 +19,9 @@ bool OneFrame(Backend& backend, Runtime& runtime) {
     if (!backend.PumpEvents(runtime)) return false;
     runtime.Frame(backend.FrameSeconds());
     if (runtime.QuitRequested()) return false;
-    backend.Present(runtime);
+    // A scene loaded at the end of this frame's step is drawn once it has started; until then
+    // the last picture stays on screen.
+    if (runtime.SceneStarted()) backend.Present(runtime);
     return true;
 }
 

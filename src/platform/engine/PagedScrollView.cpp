@@ -11,7 +11,15 @@ namespace Engine {
 // ---- TouchReader ----
 
 void TouchReader::Track(Vec2 p) {
-    travel_ = std::max(travel_, (p - pressPosition_).Length());
+    const Vec2 d = p - pressPosition_;
+    if (swipeAxis.x == 0.f && swipeAxis.y == 0.f) {
+        travel_ = std::max(travel_, d.Length());
+        return;
+    }
+    const float along = d.x * swipeAxis.x + d.y * swipeAxis.y;
+    const float across = d.x * swipeAxis.y - d.y * swipeAxis.x;
+    travel_ = std::max(travel_, std::fabs(along));
+    crossTravel_ = std::max(crossTravel_, std::fabs(across));
 }
 
 void TouchReader::OnGestureBegin(const PointerEvent& e) {
@@ -20,6 +28,7 @@ void TouchReader::OnGestureBegin(const PointerEvent& e) {
     pointerId_ = e.pointerId;
     pressPosition_ = e.position;
     travel_ = 0.f;
+    crossTravel_ = 0.f;
     onBegin(e.position);
 }
 
@@ -33,7 +42,8 @@ bool TouchReader::OnGestureEnd(const PointerEvent& e) {
     if (!pressed_ || e.pointerId != pointerId_) return false;
     Track(e.position);
     pressed_ = false;
-    const bool swipe = travel_ >= minSwipeDistance;
+    const bool swipe =
+        travel_ >= minSwipeDistance || crossTravel_ >= minSwipeDistance * CROSS_SWIPE_FACTOR;
     onEnd(e.position, swipe);
     if (swipe)
         onSwipe();
@@ -59,6 +69,7 @@ void TouchReader::Load(const nlohmann::ordered_json& f, SceneReader& reader) {
 std::unique_ptr<Component> TouchReader::Clone() const {
     auto copy = std::make_unique<TouchReader>();
     copy->minSwipeDistance = minSwipeDistance;
+    copy->swipeAxis = swipeAxis;
     return copy;
 }
 
@@ -69,6 +80,8 @@ TouchReader* PagedScrollView::Reader() {
         readerLooked_ = true;
         reader_ = Object().GetComponentInChildren<TouchReader>();
         if (reader_) {
+            // The pages turn sideways: only sideways travel makes a swipe of a touch.
+            reader_->swipeAxis = {1.f, 0.f};
             reader_->onBegin.Connect(this, &PagedScrollView::OnBegin);
             reader_->onMove.Connect(this, &PagedScrollView::OnMove);
             reader_->onEnd.Connect(this, &PagedScrollView::OnEnd);

@@ -16,6 +16,11 @@ class TouchReader : public Cloneable<TouchReader> {
     static constexpr float NO_SWIPE = std::numeric_limits<float>::infinity();
 
     float minSwipeDistance = 40.f;
+    // With an axis (a unit vector), only travel along it turns a touch into a swipe at
+    // minSwipeDistance; travel across it needs CROSS_SWIPE_FACTOR times as much, so the jitter of a
+    // finger keeps a tap. Zero: travel in any direction counts.
+    static constexpr float CROSS_SWIPE_FACTOR = 3.f;
+    Vec2 swipeAxis{0.f, 0.f};
 
     // A touch ended without a swipe / as a swipe.
     Signal<> onClick;
@@ -27,7 +32,8 @@ class TouchReader : public Cloneable<TouchReader> {
     Signal<Vec2, bool> onEnd;
 
     bool Pressed() const { return pressed_; }
-    // The farthest the pointer has gone from the press position during the current touch.
+    // The farthest the pointer has gone from the press position during the current touch (along
+    // the swipe axis, when there is one).
     float Travel() const { return travel_; }
 
     bool HandlesGestures() const override { return true; }
@@ -42,6 +48,7 @@ class TouchReader : public Cloneable<TouchReader> {
   private:
     void Track(Vec2 p);
     bool pressed_ = false;
+    float crossTravel_ = 0.f;
     int pointerId_ = 0;
     Vec2 pressPosition_;
     float travel_ = 0.f;

@@ -132,6 +132,7 @@ bool Runtime::LoadSceneNow(const std::string& name) {
             return false;
         }
         active_ = std::move(scene);
+        sceneStarted_ = false;
     } catch (const std::exception& e) {
         Log::Error("Scene '" + name + "' could not be loaded: " + e.what());
         return false;
@@ -303,6 +304,7 @@ void Runtime::Tick(double realDelta) {
     }
     persistent_->RunStartAndUpdate();
     if (active_) active_->RunStartAndUpdate();
+    sceneStarted_ = true;
     routines_.Tick();
     persistent_->RunLateUpdate();
     if (active_) active_->RunLateUpdate();

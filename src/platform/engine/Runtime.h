@@ -63,6 +63,9 @@ class Runtime : public Services {
     Scene& PersistentScene() { return *persistent_; }
     void DontDestroyOnLoad(GameObject& object);
     int SceneLoads() const { return sceneLoads_; }
+    // False from a scene load until the new scene's first step has run its starts: a frame
+    // drawn before then would show the scene as its data file left it (the loop does not draw it).
+    bool SceneStarted() const { return sceneStarted_; }
 
     // Pointer input in canvas coordinates, delivered at the start of the next frame.
     enum class PointerAction { Down, Up, Move };
@@ -143,6 +146,7 @@ class Runtime : public Services {
     bool hasPending_ = false;
     bool inFrame_ = false;
     int sceneLoads_ = 0;
+    bool sceneStarted_ = true;
     struct PendingPointer {
         PointerAction action;
         Vec2 position;

@@ -26,6 +26,11 @@ ComponentRegistry ComponentRegistry::WithEngineComponents() {
     return r;
 }
 
+void ComponentRegistry::Register(const std::string& type, Factory f) {
+    if (!factories_.emplace(type, std::move(f)).second && refused_.empty())
+        refused_ = "component type \"" + type + "\" is registered twice";
+}
+
 std::unique_ptr<Component> ComponentRegistry::Make(const std::string& type) const {
     auto it = factories_.find(type);
     return it == factories_.end() ? nullptr : it->second();

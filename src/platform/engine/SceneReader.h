@@ -23,16 +23,20 @@ class ComponentRegistry {
     // Registry with the engine's own components (Image, Text, Button, Animator, ParticleEffect,
     // CanvasGroup, HitTestGroup, PagedScrollView, TouchReader, Rigidbody2D, BoxCollider2D, CircleCollider2D).
     static ComponentRegistry WithEngineComponents();
+    // A name registered twice keeps its first factory and is reported by Refused().
     template <class T>
     void Register(const std::string& type) {
-        factories_[type] = [] { return std::make_unique<T>(); };
+        Register(type, [] { return std::make_unique<T>(); });
     }
-    void Register(const std::string& type, Factory f) { factories_[type] = std::move(f); }
+    void Register(const std::string& type, Factory f);
     std::unique_ptr<Component> Make(const std::string& type) const;
     bool Has(const std::string& type) const { return factories_.count(type) != 0; }
+    // "component type \"X\" is registered twice" for the first name registered twice; empty if none.
+    const std::string& Refused() const { return refused_; }
 
   private:
     std::unordered_map<std::string, Factory> factories_;
+    std::string refused_;
 };
 
 struct SceneError : std::runtime_error {

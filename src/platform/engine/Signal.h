@@ -31,7 +31,9 @@ struct CallbackKey {
 };
 
 // A view notification: starts with no handler (raising it then does nothing); handlers are added
-// and removed by (object, member function). Raising is safe while handlers are added or removed.
+// and removed by (object, member function). Connecting a handler that is already connected keeps the
+// one connection (the event dispatcher's rule), so a repeated Connect never calls twice. Raising is
+// safe while handlers are added or removed.
 template <class... Args>
 class Signal {
   public:
@@ -63,6 +65,16 @@ class Signal {
         Remove(k);
     }
 
+    template <class T>
+    bool Connected(const T* obj, void (T::*method)(Args...)) const {
+        return Has(CallbackKey::Of(obj, method));
+    }
+    bool Connected(const void* owner) const {
+        CallbackKey k;
+        k.target = owner;
+        return Has(k);
+    }
+
     void operator()(Args... args) const {
         auto snapshot = entries_;
         for (auto& e : snapshot)
@@ -83,7 +95,11 @@ class Signal {
         std::function<void(Args...)> fn;
         bool removed = false;
     };
+    bool Has(const CallbackKey& k) const {
+        return std::any_of(entries_.begin(), entries_.end(), [&](auto& e) { return e->key == k; });
+    }
     void Add(const CallbackKey& k, std::function<void(Args...)> fn) {
+        if (Has(k)) return;
         entries_.push_back(std::make_shared<Entry>(Entry{k, std::move(fn), false}));
     }
     void Remove(const CallbackKey& k) {

@@ -177,9 +177,11 @@ void World::SyncStaticBodies() {
         const Engine::GameObject& o = c->Object();
 
         // An object whose geometry is as it was at the last sync has not been moved, turned or
-        // resized by code (resting and sleeping bodies are the common case): only its trigger flag
-        // may have changed.
-        if (o.GeometryStamp() == c->syncedStamp_) {
+        // resized by code (resting and sleeping bodies are the common case): unless the collider's
+        // own size fields changed, only its trigger flag may have.
+        const Engine::Vec2 scale = c->ShapeScale();
+        if (o.GeometryStamp() == c->syncedStamp_ && scale.x == c->builtScale_.x &&
+            scale.y == c->builtScale_.y) {
             if (b2Fixture* f = body->GetFixtureList(); f && f->IsSensor() != c->isTrigger) {
                 for (; f; f = f->GetNext()) f->SetSensor(c->isTrigger);
                 body->SetAwake(true);
@@ -366,6 +368,7 @@ void Collider2D::BuildShape() {
     }
     body_->SetAwake(true);
     builtSize_ = ShapeSize();
+    builtScale_ = ShapeScale();
 }
 
 void Collider2D::DestroyBody() {

@@ -61,9 +61,9 @@ class World {
 };
 
 // A dynamic body for the collider on the same object; its settings are taken when the body is made
-// (the collider awakes or is enabled). Without it the collider is static (or kinematic when it is
-// moved by code; its body follows the object every step), with the default friction and no
-// restitution of its own.
+// (the collider awakes or is enabled). Without it the collider gets a kinematic body without velocity:
+// it stands still like a static one, and when code moves the object the body is placed there at the
+// next step. It has the default friction and no restitution of its own.
 class Rigidbody2D : public Engine::Cloneable<Rigidbody2D> {
   public:
     static constexpr Engine::ComponentKind KIND = Engine::ComponentKind::Rigidbody2D;
@@ -105,6 +105,9 @@ class Collider2D : public Engine::Component {
                        float restitution) const;
     // Width and height of the shape in canvas units; the shape is rebuilt when this changes.
     virtual Engine::Vec2 ShapeSize() const = 0;
+    // The collider's own size fields (`sizeScale`, `radiusScale`): a change rebuilds the shape even
+    // when the object's rectangle is as it was.
+    virtual Engine::Vec2 ShapeScale() const = 0;
     void CreateBody();
     void DestroyBody();
     void BuildShape();
@@ -113,6 +116,7 @@ class Collider2D : public Engine::Component {
 
   private:
     Engine::Vec2 builtSize_;         // ShapeSize() when the shape was made
+    Engine::Vec2 builtScale_;        // ShapeScale() when the shape was made
     Engine::Vec2 syncedPos_;         // object's world position at the last sync
     float syncedAngle_ = 0.f;        // object's world rotation (radians) at the last sync
     std::uint64_t syncedStamp_ = 0;  // object's geometry stamp at the last sync
@@ -129,6 +133,7 @@ class BoxCollider2D : public Engine::Cloneable<BoxCollider2D, Collider2D> {
   protected:
     void AddShape(b2Body& body, float density, float friction, float restitution) override;
     Engine::Vec2 ShapeSize() const override;
+    Engine::Vec2 ShapeScale() const override { return sizeScale; }
 };
 
 // A circle whose diameter is the smaller side of the object's rectangle (times `radiusScale`).
@@ -140,6 +145,7 @@ class CircleCollider2D : public Engine::Cloneable<CircleCollider2D, Collider2D> 
   protected:
     void AddShape(b2Body& body, float density, float friction, float restitution) override;
     Engine::Vec2 ShapeSize() const override;
+    Engine::Vec2 ShapeScale() const override { return {radiusScale, radiusScale}; }
 };
 
 }  // namespace Physics

@@ -123,7 +123,7 @@ std::string UtcStamp() {
 }
 
 std::unique_ptr<PreferenceStore> PreferenceStore::Open(const std::string& folder, int busyWaitMs) {
-    const std::string path = folder + "/prefs.db";
+    const std::string path = folder + "/" + FILE_NAME;
     for (int attempt = 0; attempt < 2; ++attempt) {
         sqlite3* db = nullptr;
         const int rc =
@@ -295,6 +295,7 @@ bool PreferenceStore::BeginIfNeeded() {
     }
     inTransaction_ = true;
     wrote_ = false;
+    unsavedWritten_.clear();  // a transaction SQLite rolled back by itself took them along
     MakeLogRoom();
     return true;
 }
@@ -406,7 +407,10 @@ bool PreferenceStore::SetString(const std::string& key, const std::string& value
     if (st) {
         sqlite3_bind_text(st.get(), 1, key.c_str(), static_cast<int>(key.size()), SQLITE_TRANSIENT);
         sqlite3_bind_text(st.get(), 2, value.c_str(), static_cast<int>(value.size()), SQLITE_TRANSIENT);
-        if (sqlite3_step(st.get()) == SQLITE_DONE) return wrote_ = true;
+        if (sqlite3_step(st.get()) == SQLITE_DONE) {
+            if (const std::string* kept = Unsaved(key); kept && *kept == value) unsavedWritten_.insert(key);
+            return wrote_ = true;
+        }
     }
     Engine::Log::Error("Preference store " + path_ + ": cannot write '" + key + "': " + sqlite3_errmsg(db_));
     return false;
@@ -461,6 +465,8 @@ bool PreferenceStore::Flush() {
 bool PreferenceStore::Commit() {
     if (Exec("COMMIT")) {
         inTransaction_ = false;
+        for (const std::string& key : unsavedWritten_) unsaved_.erase(key);
+        unsavedWritten_.clear();
 #ifdef __EMSCRIPTEN__
         // The folder lives in memory until it is written to IndexedDB; a failed write shows as a
         // lost save.
@@ -471,8 +477,17 @@ bool PreferenceStore::Commit() {
     const std::string why = sqlite3_errmsg(db_);
     if (!sqlite3_get_autocommit(db_)) Exec("ROLLBACK");
     inTransaction_ = false;
+    unsavedWritten_.clear();
     Engine::Log::Error("Preference store " + path_ + ": cannot save changes: " + why);
     return false;
+}
+
+bool PreferenceStore::SaveUnsaved() {
+    if (unsaved_.empty()) return true;
+    const auto kept = unsaved_;
+    for (const auto& [key, text] : kept)
+        if (!SetString(key, text)) return false;
+    return Flush() && unsaved_.empty();
 }
 
 // ---- DataFolder ----
@@ -524,10 +539,13 @@ std::string DataFolder::DefaultPath() {
     return "blendora-data";
 }
 
-bool DataFolder::Ensure(const std::string& path) {
+bool DataFolder::Ensure(const std::string& path, std::string* why) {
+    std::error_code made;
+    std::filesystem::create_directories(path, made);
     std::error_code ec;
-    std::filesystem::create_directories(path, ec);
-    return std::filesystem::is_directory(path, ec);
+    if (std::filesystem::is_directory(path, ec)) return true;
+    if (why) *why = made ? made.message() : (ec ? ec.message() : std::string("not a folder"));
+    return false;
 }
 
 }  // namespace Storage

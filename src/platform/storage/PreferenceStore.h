@@ -1,7 +1,9 @@
 #pragma once
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -25,6 +27,7 @@ class PreferenceStore {
     // new store is made. A database held by another connection past the busy wait still opens:
     // its reads then report Busy. Returns nullptr and logs an error line when the database
     // cannot be opened at all (missing folder).
+    static constexpr const char* FILE_NAME = "prefs.db";
     static std::unique_ptr<PreferenceStore> Open(const std::string& folder,
                                                  int busyWaitMs = DEFAULT_BUSY_WAIT_MS);
     ~PreferenceStore();
@@ -79,6 +82,18 @@ class PreferenceStore {
     void ReportLostSave() { ++lostSaves_; }
     int LostSaves() const;
 
+    // A text the run must not lose while the disk refuses it: kept in memory under `key` until a
+    // commit that wrote exactly this text succeeds. A newer text for the key replaces it.
+    void KeepUntilSaved(const std::string& key, std::string text) { unsaved_[key] = std::move(text); }
+    // The kept text of `key` that has not reached the disk yet, or nullptr.
+    const std::string* Unsaved(const std::string& key) const {
+        auto it = unsaved_.find(key);
+        return it == unsaved_.end() ? nullptr : &it->second;
+    }
+    bool HasUnsaved() const { return !unsaved_.empty(); }
+    // Writes every kept text again and flushes; true when none is left unsaved.
+    bool SaveUnsaved();
+
     // The stored state could not be read: nothing is written for the rest of the run, and the
     // writes that are refused are not logged again (one line already said why).
     void Withhold() { withheld_ = true; }
@@ -120,8 +135,10 @@ class PreferenceStore {
     mutable bool tableReady_ = false;
     int lostSaves_ = 0;
     bool withheld_ = false;
-    bool wal_ = false;          // commits go to the write-ahead log prefs.db-wal
-    bool logRoomMade_ = false;  // the log has been given its LOG_PAGES of room
+    bool wal_ = false;                            // commits go to the write-ahead log prefs.db-wal
+    bool logRoomMade_ = false;                    // the log has been given its LOG_PAGES of room
+    std::map<std::string, std::string> unsaved_;  // kept texts not yet on disk
+    std::set<std::string> unsavedWritten_;        // ... written by the open transaction
 };
 
 // The current UTC time as "YYYYMMDDTHHMMSS.mmmZ" (sorts by time), for names of kept copies.
@@ -138,8 +155,9 @@ class DataFolder {
     bool WriteAllBytes(const std::string& name, const std::string& bytes) const;
     // The user's data folder ($XDG_DATA_HOME/blendora or ~/.local/share/blendora).
     static std::string DefaultPath();
-    // Creates the folder and its parents; false when it cannot be created.
-    static bool Ensure(const std::string& path);
+    // Creates the folder and its parents; false when it cannot be created, with the system's
+    // reason in `why` ("Permission denied", "File name too long", ...).
+    static bool Ensure(const std::string& path, std::string* why = nullptr);
 
   private:
     std::string path_;

@@ -103,7 +103,7 @@ TEST_F(WindowFixture, ReopenableWindowHidesAndShowsAgain) {
     EXPECT_EQ(anim.CurrentState(), "Shown");
 }
 
-TEST_F(WindowFixture, BackdropFollowsTheLastWindowEventAndReportsTaps) {
+TEST_F(WindowFixture, BackdropStaysWhileAnyWindowHoldsItAndReportsTaps) {
     auto& root = scene->Root().CreateChild("Root");
     auto& backdropObj = root.CreateChild("Backdrop");
     backdropObj.rect.anchorMin = {0, 0};
@@ -125,8 +125,13 @@ TEST_F(WindowFixture, BackdropFollowsTheLastWindowEventAndReportsTaps) {
         {GameEvent::SettingClick, true},   {GameEvent::CloseSettingClick, false},
         {GameEvent::LevelFailed, true},    {GameEvent::StoreClosed, false},
         {GameEvent::LevelWin, true},       {GameEvent::OutOfHintsHidden, false},
-        {GameEvent::ShowOutOfHints, true}, {GameEvent::RVShown, false},
+        // A video asked for from an open window: its answer leaves the window its dim layer.
+        {GameEvent::ShowOutOfHints, true}, {GameEvent::RVRequest, true},
+        {GameEvent::RVShown, true},        {GameEvent::OutOfHintsHidden, false},
         {GameEvent::RVRequest, true},      {GameEvent::RVShown, false},
+        // The store opened over the shop, then closed: the shop is still open.
+        {GameEvent::ShopOpen, true},       {GameEvent::StoreOpen, true},
+        {GameEvent::StoreClosed, true},    {GameEvent::ShopClosed, false},
         {GameEvent::StoreOpen, true},      {GameEvent::StoreClosed, false},
         {GameEvent::LevelComplete, true},
     };
@@ -146,7 +151,8 @@ TEST_F(WindowFixture, BackdropFollowsTheLastWindowEventAndReportsTaps) {
     fx.Frames(1);
     EXPECT_EQ(backClicks, 1);
 
-    // A rewarded video asked from an open window: its answer switches the backdrop off.
+    // A rewarded video asked from the win window (no window of its own holds the backdrop): its
+    // answer switches the backdrop off.
     d.Dispatch<GameEvent::RVRequest>();
     EXPECT_TRUE(backdropObj.ActiveSelf());
     d.Dispatch<GameEvent::RVShown>(true);

@@ -5,10 +5,11 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <vector>
 
 #include "data/interfaces/IRVController.h"
 #include "platform/backend/SdlBackend.h"
-#include "support/AdGame.h"
+#include "support/AdSetup.h"
 #include "support/BackendTestSupport.h"
 
 namespace {
@@ -16,14 +17,14 @@ namespace {
 using Data::GameEvent;
 using Engine::Vec2;
 
-class WindowRewarded : public ::testing::Test, public TestSupport::AdGame {
+class WindowRewarded : public ::testing::Test, public TestSupport::GameFixture {
   protected:
     void SetUp() override {
         std::string error;
         if (!sdl.Init(error)) GTEST_SKIP() << error;
         SDL_PumpEvents();
         SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
-        ASSERT_TRUE(Start(TestSupport::QuickAds()));
+        ASSERT_TRUE(Open(TestSupport::AdSetup(TestSupport::QuickAds()))) << error;
     }
     void TearDown() override { game.reset(); }
     // Frames as the window build runs them, on the test's clock; only the last is drawn (drawing
@@ -31,7 +32,7 @@ class WindowRewarded : public ::testing::Test, public TestSupport::AdGame {
     void WindowFrames(int n) {
         for (int i = 0; i < n; ++i) {
             ASSERT_TRUE(sdl.PumpEvents(Runtime()));
-            Runtime().Tick(FRAME);
+            Runtime().Tick(setup.frame);
         }
         sdl.Present(Runtime());
     }
@@ -76,9 +77,9 @@ TEST_F(WindowRewarded, TheVideoCountsDownInTheWindowAndTheSkipButtonEarnsNothing
     auto rv = Context().GetInjector().Get<RV::IRVController>();
     WindowFrames(3);
     ASSERT_TRUE(rv->IsAvailable());
-    int answers = 0;
+    std::vector<bool> answers;
     const int observer = Dispatcher().AddObserver([&](const Core::EventRecord& r) {
-        if (r.type == GameEvent::RVShown) ++answers;
+        if (r.type == GameEvent::RVShown) answers.push_back(*r.Payload<GameEvent::RVShown>());
     });
     Dispatcher().Dispatch<GameEvent::RVRequest>();
     WindowFrames(30);
@@ -87,7 +88,7 @@ TEST_F(WindowRewarded, TheVideoCountsDownInTheWindowAndTheSkipButtonEarnsNothing
 
     // The countdown is on the window's picture, where the layout puts it.
     const Engine::GameObject& label = network->RewardedCountdown().Object();
-    const Vec2 centre = Centre(label);
+    const Vec2 centre = Center(label);
     const std::string path = data.File("window.png");
     ASSERT_TRUE(sdl.Screenshot(Runtime(), path));
     const auto png = BackendTest::ReadPng(path);
@@ -96,10 +97,10 @@ TEST_F(WindowRewarded, TheVideoCountsDownInTheWindowAndTheSkipButtonEarnsNothing
 
     WindowFrames(40);
     EXPECT_EQ(network->RewardedCountdown().text, "Reward in 2");
-    Click(Centre(network->RewardedSkipObject()));
+    Click(Center(network->RewardedSkipObject()));
     EXPECT_FALSE(network->RewardedShowing());
     WindowFrames(300);
-    EXPECT_EQ(answers, 0);
+    EXPECT_EQ(answers, std::vector<bool>{false}) << "one answer, and not earned";
     Dispatcher().RemoveObserver(observer);
 }
 

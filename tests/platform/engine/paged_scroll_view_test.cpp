@@ -115,6 +115,8 @@ TEST_F(PagerTest, TellsATapFromASwipeAndTurnsPagesByDirection) {
         {"drag right back a page", {300, 200}, {{400, 200}}, {500, 200}, true, 1, 2},
         {"long drag over two pages", {1000, 200}, {{500, 200}, {0, 200}}, {-900, 200}, true, 3, 1},
         {"out and back to the start", {400, 200}, {{600, 200}, {420, 200}}, {401, 200}, true, 1, 1},
+        {"vertical jitter of a finger", {400, 200}, {{401, 230}, {398, 246}}, {402, 244}, false, 1, 1},
+        {"vertical slide with a little sideways", {400, 200}, {{410, 260}}, {425, 300}, false, 1, 1},
         {"vertical drag", {400, 100}, {{400, 200}, {400, 300}}, {400, 320}, true, 1, 1},
         {"swipe left on the last page", {800, 200}, {{600, 200}}, {400, 200}, true, 3, 3},
     };

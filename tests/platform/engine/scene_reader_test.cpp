@@ -176,3 +176,17 @@ TEST_F(SceneReaderTest, AssetJsonErrorsNameTheFile) {
     EXPECT_THROW(f.assets.LoadJson("settings/Nope.json"), AssetError);
     EXPECT_EQ(f.assets.LoadAtlas("ui").get(), f.assets.LoadAtlas("ui").get());  // cached
 }
+
+// A component name registered twice keeps the first factory and is reported in one line, which the
+// game's start-up refuses.
+TEST(ComponentRegistry, ANameRegisteredTwiceIsRefused) {
+    ComponentRegistry registry = ComponentRegistry::WithEngineComponents();
+    EXPECT_EQ(registry.Refused(), "");
+    registry.Register<ImageLink>("ImageLink");
+    EXPECT_EQ(registry.Refused(), "");
+    registry.Register<Text>("Image");
+    registry.Register<Text>("ImageLink");
+    EXPECT_EQ(registry.Refused(), "component type \"Image\" is registered twice");
+    EXPECT_NE(dynamic_cast<Image*>(registry.Make("Image").get()), nullptr);
+    EXPECT_NE(dynamic_cast<ImageLink*>(registry.Make("ImageLink").get()), nullptr);
+}

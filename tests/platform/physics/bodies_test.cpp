@@ -2,6 +2,7 @@
 #include <box2d/box2d.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 
 #include "support/PhysicsScene.h"
@@ -165,6 +166,38 @@ TEST_F(Bodies, BodyFollowsResizeByCode) {
     EXPECT_NEAR(big.WorldPosition().y, 220.f + 20.f, 2.f);
     EXPECT_NEAR(ColliderOf(big).Body()->GetFixtureList()->GetShape()->m_radius * Physics::PIXELS_PER_METRE,
                 20.f, 0.01f);
+}
+
+// The collider's own size fields set by code on a body that rests (its object's rectangle unchanged):
+// the shape takes the new size at the next step.
+TEST_F(Bodies, ShapeFollowsItsSizeFieldsSetByCode) {
+    Wall("Floor", {540, 200}, {1000, 40});
+    Engine::GameObject& box = Drop("Box", {300, 400}, {40, 40});
+    Engine::GameObject& ball = Drop("Ball", {700, 400}, {40, 40}, true);
+    Engine::GameObject& wall = Wall("Wall", {540, 800}, {40, 40});
+    Frames(240);  // both drops come to rest and sleep
+    ASSERT_FALSE(ColliderOf(box).Body()->IsAwake());
+
+    box.GetComponent<Physics::BoxCollider2D>()->sizeScale = {3.f, 3.f};
+    ball.GetComponent<Physics::CircleCollider2D>()->radiusScale = 3.f;
+    wall.GetComponent<Physics::BoxCollider2D>()->sizeScale = {2.f, 0.5f};
+    Frames(1);
+
+    const auto halfWidth = [](const Engine::GameObject& o) {
+        const auto* shape =
+            static_cast<const b2PolygonShape*>(ColliderOf(o).Body()->GetFixtureList()->GetShape());
+        float maxX = 0.f;
+        for (int i = 0; i < shape->m_count; ++i) maxX = std::max(maxX, shape->m_vertices[i].x);
+        return maxX * Physics::PIXELS_PER_METRE;
+    };
+    EXPECT_NEAR(halfWidth(box), 60.f, 0.01f);
+    EXPECT_NEAR(halfWidth(wall), 40.f, 0.01f);
+    EXPECT_NEAR(ColliderOf(ball).Body()->GetFixtureList()->GetShape()->m_radius * Physics::PIXELS_PER_METRE,
+                60.f, 0.01f);
+    Frames(120);
+    // The grown box and ball rest on the floor by their new size.
+    EXPECT_NEAR(box.WorldPosition().y, 220.f + 60.f, 2.f);
+    EXPECT_NEAR(ball.WorldPosition().y, 220.f + 60.f, 2.f);
 }
 
 TEST_F(Bodies, RotationOfTheBodyIsWrittenRelativeToTheParent) {

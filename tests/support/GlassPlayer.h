@@ -1,27 +1,23 @@
 #pragma once
-// The real game played headless as a player plays it: the game scene built from the baked assets,
-// presses on the glass through the pointer routing, drops through real physics, frames drawn at a
-// display's rate (each runs the fixed steps its real time holds) and human pauses between moves.
+// A player at the glass of the real game (opened by GameFixture with the test's `setup`): ingredients
+// chosen through the dispatcher as the carousel sends them, presses on the glass through the pointer
+// routing, drops through real physics, frames at the setup's display rate and human pauses.
 #include <gtest/gtest.h>
 
-#include <cmath>
 #include <cstdint>
 #include <cstdlib>
 #include <memory>
 #include <optional>
 #include <string>
 
-#include "app/Game.h"
 #include "blending/SmoothieView.h"
 #include "data/LevelSettings.h"
-#include "data/UserData.h"
 #include "data/interfaces/ISmoothieGoalController.h"
-#include "game/GameContext.h"
 #include "platform/backend/Renderer.h"
 #include "platform/engine/Texture.h"
 #include "platform/engine/Time.h"
 #include "platform/physics/Physics2D.h"
-#include "support/GameScene.h"
+#include "support/GameFixture.h"
 
 namespace TestSupport {
 
@@ -43,24 +39,24 @@ inline int JuicePixels(const Engine::Texture& shot, Engine::Color juice, float x
     return n;
 }
 
-class PlayedGame : public ::testing::Test {
+class GlassPlayer : public ::testing::Test {
   protected:
-    // Opens the game scene on a fresh saved state at `level` using the glass `glassId`.
+    // Opens the game scene with `setup` on a fresh saved state at `level` using the glass `glassId`.
     void Start(std::uint16_t level, const std::string& glassId = "") {
-        scene = std::make_unique<GameScene>();
-        game = nullptr;
-        ASSERT_TRUE(scene->Open([&](Data::UserData& saved) {
+        play = std::make_unique<GameFixture>();
+        GameSetup s = setup;
+        s.saved = [level, glassId, edit = setup.saved](Data::UserData& saved) {
             saved.Level = level;
             saved.GlassId = glassId;
-        })) << "the game scene opens";
-        game = scene->game.get();
-        context = game->Context();
-        ASSERT_TRUE(context) << "the game scene runs a context";
-        tracker = context->GetInjector().Get<DefaultNamespace::ISmoothieGoalController>();
-        userData = context->GetInjector().Get<Data::UserData>();
+            if (edit) edit(saved);
+        };
+        ASSERT_TRUE(play->Open(s)) << play->error;
+        game = play->game.get();
+        context = &play->Context();
+        tracker = play->Get<DefaultNamespace::ISmoothieGoalController>();
+        userData = play->Get<Data::UserData>();
         ASSERT_EQ(userData->Level, level);
-        glass =
-            game->Runtime().ActiveScene()->Root().GetComponentInChildren<DefaultNamespace::SmoothieView>();
+        glass = play->Find<DefaultNamespace::SmoothieView>();
         ASSERT_TRUE(glass) << "the game scene has a glass";
         presses = 0;
         result.reset();
@@ -73,16 +69,15 @@ class PlayedGame : public ::testing::Test {
         });
     }
 
-    // One frame drawn by a display of `rate` Hz.
-    void Frame() { game->Runtime().Frame(1.0 / rate); }
-    void Frames(int n) {
-        for (int i = 0; i < n; ++i) Frame();
-    }
+    // Frames drawn at the setup's rate (each runs the fixed steps its time holds).
+    void Frame() { play->Frames(1); }
+    void Frames(int n) { play->Frames(n); }
     // Frames until `seconds` of game time have passed.
     void Wait(double seconds) {
         const double until = game->Runtime().Time().GameTime() + seconds - 1e-9;
         while (game->Runtime().Time().GameTime() < until) Frame();
     }
+    double Rate() const { return 1.0 / play->setup.frame; }
 
     Engine::Vec2 GlassPoint() const { return glass->Object().WorldPosition(); }
     void Select(Data::IngredientType type) {
@@ -93,17 +88,43 @@ class PlayedGame : public ::testing::Test {
     void Press() {
         for (int attempt = 0; attempt < 6; ++attempt) {
             const int before = presses;
-            game->Runtime().QueuePointer(Engine::Runtime::PointerAction::Down, GlassPoint());
+            play->Down(GlassPoint());
             Wait(Engine::FIXED_STEP);
             if (presses > before) return;
-            game->Runtime().QueuePointer(Engine::Runtime::PointerAction::Up, GlassPoint());
+            play->Up(GlassPoint());
             Wait(1.0);
         }
         FAIL() << "the glass never took the press";
     }
     void Release() {
-        game->Runtime().QueuePointer(Engine::Runtime::PointerAction::Up, GlassPoint());
+        play->Up(GlassPoint());
         Wait(Engine::FIXED_STEP);
+    }
+
+    // Pours every goal layer up to its mark, then (if rounding left the match short) fills the
+    // glass to the brim, until the level ends; `gap`: the player's pause between lifting the finger
+    // and picking the next ingredient.
+    void PourGoal(double gap = 0.0) {
+        const int limit = static_cast<int>(30 * Rate());
+        const auto goals = tracker->GoalConfigs();
+        for (const auto& layer : goals) {
+            if (gap > 0.0 && &layer != &goals.front()) Wait(gap);
+            if (result) break;  // the last drops of a layer can end the level during the gap
+            Select(layer.Ingredient()->IngredientType());
+            Press();
+            int frames = 0;
+            while (!result && tracker->CurrentPercent() < layer.Persent() && frames++ < limit) Frame();
+            ASSERT_LT(frames, limit) << "layer up to " << layer.Persent() << " never filled";
+            Release();
+        }
+        if (!result && gap > 0.0) Wait(gap);
+        if (!result) {
+            Press();
+            int frames = 0;
+            while (!result && frames++ < limit) Frame();
+            Release();
+        }
+        ASSERT_TRUE(result) << "the level ended";
     }
 
     // Drops still falling.
@@ -115,13 +136,13 @@ class PlayedGame : public ::testing::Test {
         return n;
     }
 
-    std::unique_ptr<GameScene> scene;  // fresh for every start, over its own saved state
+    GameSetup setup;                    // how the game opens: the test sets what it relies on
+    std::unique_ptr<GameFixture> play;  // fresh for every start, over its own saved state
     App::Game* game = nullptr;
     DefaultNamespace::GameContext* context = nullptr;
     std::shared_ptr<DefaultNamespace::ISmoothieGoalController> tracker;
     std::shared_ptr<Data::UserData> userData;
     DefaultNamespace::SmoothieView* glass = nullptr;
-    double rate = 60.0;  // frames the display draws per second
     int presses = 0;
     std::optional<Data::LevelComplete> result;
     double endedAt = 0.0;  // game time of the level's end
