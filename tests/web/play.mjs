@@ -271,7 +271,7 @@ async function playLevel(label) {
 // The title ("Level N", dark letters) and the coin balance (white digits) of the level's screen, to
 // compare screens by their letters whatever the background's shade.
 const TITLE = { box: [0.54, 0.025, 0.66, 0.065], dark: true };  // the end of "Level N": its number
-const COINS = { box: [0.785, 0.13, 0.885, 0.165], dark: false };
+const COINS = { box: [0.765, 0.13, 0.885, 0.165], dark: false };
 const luminance = ([r, g, b]) => 0.3 * r + 0.59 * g + 0.11 * b;
 function letters(img, { box, dark }) {
   const values = [];
