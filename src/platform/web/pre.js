@@ -12,6 +12,20 @@
     firstFrameAt: 0,
   });
 
+  // Command line from the address (index.html?args=--headless,--autoplay,1 for the benchmark);
+  // a run of the autoplay player has every frame set fetched before it starts.
+  var query = new URLSearchParams(location.search).get('args');
+  if (query) Module.arguments = query.split(',');
+  var autoplay = (Module.arguments || []).indexOf('--autoplay') >= 0;
+  B.printed = [];
+  Module.onRuntimeInitialized = function () {
+    B.mainStartedAt = performance.now();
+  };
+  Module.print = function (line) {
+    B.printed.push({ at: performance.now(), line: line });
+    console.log(line);
+  };
+
   B.notice = function (text) {
     var el = document.getElementById('notice');
     if (el) {
@@ -150,6 +164,14 @@
             progress(++got, total);
           }).then(function (bytes) {
             install(m, first, bytes);
+            if (!autoplay) return;
+            return Promise.all(sets.queue.splice(0).map(function (g) {
+              return fetchParts('assets-packed/', g.parts, g.gzip).then(function (b) {
+                install(m, g, b);
+                g.state = 'in';
+              });
+            }));
+          }).then(function () {
             removeRunDependency('blendora-assets');
           });
         })
