@@ -7,7 +7,8 @@ namespace App {
 
 // A small notice over the game, shown when a save of the player's state did not reach the disk
 // (the log has the details). While the run's progress is held in memory only it stays on screen
-// and tries the save again every RETRY_SECONDS; otherwise it shows once per run. Lives on the persistent overlay (scenes/notice.json):
+// and tries the save again every RETRY_SECONDS; otherwise it shows once per run. Lives on the persistent
+// overlay (scenes/notice.json):
 // `_panel` is the object shown, `_seconds` how long it stays.
 class SaveNotice : public Engine::Component {
   public:

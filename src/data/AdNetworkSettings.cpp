@@ -24,6 +24,12 @@ Sdk::LocalAdNetworkSettings AdNetworkSettings::FromJson(const SettingsNode& root
     s.rewardedLoadSeconds = seconds("_rewardedLoadSeconds");
     s.rewardedRetrySeconds = seconds("_rewardedRetrySeconds");
     s.rewardedVideoSeconds = seconds("_rewardedVideoSeconds");
+    constexpr double MAX_PACING_SECONDS = 86400.0;
+    auto pacing = [&](std::string_view field) { return root[field].Number(0.0, MAX_PACING_SECONDS); };
+    s.interstitialPacingSeconds = pacing("_interstitialPacingSeconds");
+    s.interstitialAfterRewardedSeconds = pacing("_interstitialAfterRewardedSeconds");
+    s.interstitialStartDelaySeconds = pacing("_interstitialStartDelaySeconds");
+    s.interstitialCapPerHour = static_cast<int>(root["_interstitialCapPerHour"].Integer(0, 3600));
     s.countdownText = root["_countdownText"].NonEmptyString();
     s.placement = root["_placement"].NonEmptyString();
     return s;

@@ -36,10 +36,34 @@ std::vector<LevelRecord> Records(const TestSupport::ProgramRun& run) {
     return records;
 }
 
+// The asset folder with one file replaced.
+class PatchedAssets {
+  public:
+    explicit PatchedAssets(const std::string& file,
+                           const std::function<void(nlohmann::ordered_json&)>& edit) {
+        fs::copy(BLENDORA_TEST_ASSETS, dir.Path() + "/assets", fs::copy_options::recursive);
+        const std::string path = dir.Path() + "/assets/" + file;
+        std::ifstream in(path);
+        auto j = nlohmann::ordered_json::parse(in);
+        edit(j);
+        std::ofstream(path, std::ios::trunc) << j.dump(1);
+    }
+    std::string Path() const { return dir.Path() + "/assets"; }
+
+  private:
+    TestSupport::TempDir dir;
+};
+
 TEST(Autoplay, FiveLevelsHeadlessAgreeWithTheSavedState) {
     TestSupport::TempDir data;
-    const auto run =
-        TestSupport::RunProgram({"--headless", "--autoplay", "5", "--seed", "1", "--data-dir", data.Path()});
+    // The ad network without its pacing, so the next-level interstitials of a short run show.
+    const PatchedAssets unpaced("settings/AdNetworkSettings.json", [](nlohmann::ordered_json& j) {
+        for (const char* f : {"_interstitialPacingSeconds", "_interstitialAfterRewardedSeconds",
+                              "_interstitialStartDelaySeconds", "_interstitialCapPerHour"})
+            j[f] = 0;
+    });
+    const auto run = TestSupport::RunProgram({"--headless", "--autoplay", "5", "--seed", "1", "--data-dir",
+                                              data.Path(), "--assets", unpaced.Path()});
     ASSERT_EQ(run.code, 0) << run.err;
     const auto records = Records(run);
     ASSERT_EQ(records.size(), 5u) << run.out;
@@ -97,24 +121,6 @@ TEST(Autoplay, BadLevelCountsAreRefused) {
         EXPECT_TRUE(run.out.empty()) << levels;
     }
 }
-
-// The asset folder with one file replaced.
-class PatchedAssets {
-  public:
-    explicit PatchedAssets(const std::string& file,
-                           const std::function<void(nlohmann::ordered_json&)>& edit) {
-        fs::copy(BLENDORA_TEST_ASSETS, dir.Path() + "/assets", fs::copy_options::recursive);
-        const std::string path = dir.Path() + "/assets/" + file;
-        std::ifstream in(path);
-        auto j = nlohmann::ordered_json::parse(in);
-        edit(j);
-        std::ofstream(path, std::ios::trunc) << j.dump(1);
-    }
-    std::string Path() const { return dir.Path() + "/assets"; }
-
-  private:
-    TestSupport::TempDir dir;
-};
 
 TEST(Autoplay, AWindowThatNeverMovesOnEndsTheRunWithOneLine) {
     // The result windows' hide animation no longer reports its end, so no level ever moves on.

@@ -94,7 +94,8 @@ TEST(SaveNotice, OnAFullDiskTheRunPlaysOnFromItsOwnProgressAndSavesItOnceThereIs
     options.levels = 6;
     App::AutoPlayer player(*game, options, [&](const App::LevelRecord& r) { records.push_back(r); });
     auto play = [&](size_t untilRecords) {
-        for (int frames = 0; frames < 60 * 600 && records.size() < untilRecords && !player.Failed(); ++frames) {
+        for (int frames = 0; frames < 60 * 600 && records.size() < untilRecords && !player.Failed();
+             ++frames) {
             player.BeforeFrame();
             rt.Tick(1.0 / 60.0);
         }
@@ -116,7 +117,8 @@ TEST(SaveNotice, OnAFullDiskTheRunPlaysOnFromItsOwnProgressAndSavesItOnceThereIs
     }
     // Levels went on from the run's own progress, not from the last stored save.
     for (size_t i = 1; i < records.size(); ++i)
-        EXPECT_EQ(records[i].level, records[i - 1].level + (records[i - 1].win ? 1 : 0)) << "level line " << i;
+        EXPECT_EQ(records[i].level, records[i - 1].level + (records[i - 1].win ? 1 : 0))
+            << "level line " << i;
     EXPECT_GT(records.back().level, records.front().level) << "the run replayed one level";
 
     // Room again: within a few seconds the kept progress reaches the disk and the notice goes.

@@ -50,10 +50,10 @@ TEST(SceneFrames, NoDrawnFrameShowsALevelBeforeItStarted) {
         ASSERT_TRUE(play.Open(TestSupport::GameSetup().Seed(3).Frame(1.0 / hz).Saved([](Data::UserData& u) {
             u.Level = 3;
             u.Ads = false;
-        })))
-            << play.error;
+        }))) << play.error;
         auto* game = play.game.get();
-        auto& next = game->Runtime().PersistentScene().Root().CreateChild("Next").AddComponent<NextLevelAt>(*game);
+        auto& next =
+            game->Runtime().PersistentScene().Root().CreateChild("Next").AddComponent<NextLevelAt>(*game);
         WatchingDisplay display(1.0 / hz);
         EXPECT_EQ(Engine::RunFrames(display, game->Runtime(), static_cast<int>(hz)), 0);
         const int loads = game->Runtime().SceneLoads();

@@ -90,11 +90,13 @@ TEST_F(ShopTest, AFailedVideoPaysNothingAndLeavesTheShopOpen) {
 }
 
 TEST_F(ShopTest, ASkippedVideoEndsItsWaitAndAVideoWatchedElsewherePaysOnlyThere) {
-    ASSERT_TRUE(scene.Open(TestSupport::GameSetup().Seed(7).Ads(TestSupport::QuickAds()).Saved([](Data::UserData& u) {
-        u.Ads = false;
-        u.Coins = 40;
-        u.SetRouletteRotateDateTime(Data::UtcNow());  // today's free spin is used: the wheel offers a video
-    })));
+    ASSERT_TRUE(
+        scene.Open(TestSupport::GameSetup().Seed(7).Ads(TestSupport::QuickAds()).Saved([](Data::UserData& u) {
+            u.Ads = false;
+            u.Coins = 40;
+            u.SetRouletteRotateDateTime(
+                Data::UtcNow());  // today's free spin is used: the wheel offers a video
+        })));
     scene.Seconds(1.5);
     window = scene.Find<ShopWindowView>();
     ASSERT_NO_FATAL_FAILURE(OpenShop());

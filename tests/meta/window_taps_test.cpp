@@ -39,8 +39,7 @@ class WindowTaps : public ::testing::Test {
             u.Level = 5;
             u.Hints = hints;
             if (spinUsed) u.SetRouletteRotateDateTime(Data::UtcNow());
-        })))
-            << scene->error;
+        }))) << scene->error;
         scene->Seconds(1.5);  // the level starts by itself and the panels come up
         windows = {scene->Find<DefaultNamespace::Window::Shop::ShopWindowView>(),
                    scene->Find<DefaultNamespace::SettingsWindowView>(),
@@ -56,7 +55,8 @@ class WindowTaps : public ::testing::Test {
         for (const char* root : {"GameRoot/Coins", "GameRoot/HintButton", "GameRoot/SidePanel",
                                  "GameRoot/RouletteButton", "GameRoot/SettingsWindow", "GameRoot/ShopWindow",
                                  "GameRoot/StoreWindow", "GameRoot/RouletteWindow", "GameRoot/HintWindow"})
-            for (auto* b : scene->Object(root).GetComponentsInChildren<Engine::Button>()) targets.push_back(b);
+            for (auto* b : scene->Object(root).GetComponentsInChildren<Engine::Button>())
+                targets.push_back(b);
         for (auto* b : scene->Runtime().PersistentScene().Root().GetComponentsInChildren<Engine::Button>())
             targets.push_back(b);
         ASSERT_GT(targets.size(), 10u);
@@ -81,7 +81,8 @@ class WindowTaps : public ::testing::Test {
                 if (b->interactable && b->Object().ActiveInHierarchy()) live.push_back(b);
             if (!live.empty()) scene->Tap(live[rng() % live.size()]->Object());
         } else if (kind < 7) {
-            scene->Tap(Engine::Vec2{static_cast<float>(60 + rng() % 960), static_cast<float>(700 + rng() % 1150)});
+            scene->Tap(
+                Engine::Vec2{static_cast<float>(60 + rng() % 960), static_cast<float>(700 + rng() % 1150)});
         } else if (kind < 8) {
             scene->Tap("GameRoot/SettingButton");
         } else {

@@ -10,6 +10,7 @@
 #include "data/interfaces/IRVController.h"
 #include "platform/backend/HeadlessBackend.h"
 #include "platform/backend/SdlBackend.h"
+#include "selection/IngredientItem.h"
 #include "support/AdSetup.h"
 #include "support/BackendTestSupport.h"
 #include "support/LogCapture.h"
@@ -106,6 +107,48 @@ TEST_F(AdsTest, TheInterstitialTakesThePointerFromTheGameUnderneath) {
     EXPECT_EQ(presses, 2);
     smoothie->OnClick.Disconnect(&presses);
     smoothie->OnUp.Disconnect(&releases);
+}
+
+// The banner's strip is the ad's; every control of the play screen sits above it, on a first level
+// of a run and on a later one, with the tray's cells on any page.
+TEST(BannerRoom, NoControlSitsUnderTheBanner) {
+    for (bool firstLevel : {true, false}) {
+        SCOPED_TRACE(firstLevel ? "first level of a run" : "a later level");
+        TestSupport::GameFixture play;
+        auto ads = QuickAds();
+        ads.bannerLoadSeconds = 0.5;
+        ASSERT_TRUE(play.Open(
+            TestSupport::GameSetup().Seed(4).FirstLevel(firstLevel).Ads(ads).Saved([](Data::UserData& u) {
+                u.Level = 16;
+                u.Coins = 3000;
+                u.Ads = true;
+            })))
+            << play.error;
+        play.Begin();
+        play.Seconds(1.0);
+        ASSERT_TRUE(play.network->BannerVisible());
+        const Engine::GameObject& banner = play.network->BannerObject();
+        const Engine::Rect b = banner.LocalRect();
+        const float bannerTop = banner.WorldMatrix().Apply({b.x, b.y + b.h}).y;
+        std::vector<const Engine::GameObject*> targets;
+        for (auto* button : play.Scene().Root().GetComponentsInChildren<Engine::Button>(false))
+            targets.push_back(&button->Object());
+        for (auto* cell :
+             play.Scene().Root().GetComponentsInChildren<DefaultNamespace::IngredientItem>(false))
+            targets.push_back(&cell->Object());
+        int controls = 0;
+        for (const Engine::GameObject* target : targets) {
+            const Engine::GameObject& o = *target;
+            const Engine::Rect r = o.LocalRect();
+            const float bottom = o.WorldMatrix().Apply({r.x, r.y}).y;
+            const float left = o.WorldMatrix().Apply({r.x, r.y}).x;
+            if (left < -1.f || left > 1079.f) continue;  // a cell of a page out of sight
+            ++controls;
+            EXPECT_GE(bottom, bannerTop - 0.5f) << o.name << " reaches under the banner";
+        }
+        EXPECT_GT(controls, 6);
+        play.Shot(firstLevel ? "banner_first_level" : "banner_later_level");
+    }
 }
 
 TEST_F(AdsTest, AdsOffNeverShowsTheBannerNorAnInterstitial) {

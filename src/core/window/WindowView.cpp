@@ -18,12 +18,12 @@ struct BackdropEvent {
 };
 // The backdrop's events in subscription order.
 constexpr BackdropEvent kBackdropEvents[] = {
-    {GameEvent::ShopOpen, true, SHOP},          {GameEvent::ShopClosed, false, SHOP},
-    {GameEvent::SettingClick, true, SETTINGS},  {GameEvent::CloseSettingClick, false, SETTINGS},
-    {GameEvent::LevelFailed, true, NONE},       {GameEvent::LevelWin, true, NONE},
-    {GameEvent::LevelComplete, true, NONE},     {GameEvent::ShowOutOfHints, true, HINTS},
+    {GameEvent::ShopOpen, true, SHOP},           {GameEvent::ShopClosed, false, SHOP},
+    {GameEvent::SettingClick, true, SETTINGS},   {GameEvent::CloseSettingClick, false, SETTINGS},
+    {GameEvent::LevelFailed, true, NONE},        {GameEvent::LevelWin, true, NONE},
+    {GameEvent::LevelComplete, true, NONE},      {GameEvent::ShowOutOfHints, true, HINTS},
     {GameEvent::OutOfHintsHidden, false, HINTS}, {GameEvent::RVRequest, true, VIDEO},
-    {GameEvent::RVShown, false, VIDEO},         {GameEvent::StoreOpen, true, STORE},
+    {GameEvent::RVShown, false, VIDEO},          {GameEvent::StoreOpen, true, STORE},
     {GameEvent::StoreClosed, false, STORE},
 };
 }  // namespace

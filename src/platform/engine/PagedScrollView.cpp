@@ -42,8 +42,7 @@ bool TouchReader::OnGestureEnd(const PointerEvent& e) {
     if (!pressed_ || e.pointerId != pointerId_) return false;
     Track(e.position);
     pressed_ = false;
-    const bool swipe =
-        travel_ >= minSwipeDistance || crossTravel_ >= minSwipeDistance * CROSS_SWIPE_FACTOR;
+    const bool swipe = travel_ >= minSwipeDistance || crossTravel_ >= minSwipeDistance * CROSS_SWIPE_FACTOR;
     onEnd(e.position, swipe);
     if (swipe)
         onSwipe();

@@ -14,6 +14,8 @@ namespace {
 const AdError NO_FILL{509, "No fill"};
 const AdError NOT_READY{510, "No ad ready to show"};
 const AdError SHOW_FAILED{520, "The ad could not be shown"};
+const AdError CAPPED{524, "Placement capped"};
+constexpr double HOUR = 3600.0;
 
 std::string ReplacePlaceholder(std::string pattern, const std::string& value) {
     static const std::string placeholder = "{0}";
@@ -112,6 +114,7 @@ void LocalAdNetwork::Init(const std::string& appKey) {
         return;
     }
     initialized_ = true;
+    initializedAt_ = clock_;
     Engine::Log::Info("Ad network: initialised (local placeholder ads)");
     LoadRewarded(settings_.rewardedLoadSeconds);
 }
@@ -196,17 +199,37 @@ void LocalAdNetwork::ShowInterstitial() {
         Post(settings_.callbackSeconds, [this] { InterstitialAdShowFailedEvent(NOT_READY); });
         return;
     }
+    if (InterstitialPaced()) {
+        Post(settings_.callbackSeconds, [this] { InterstitialAdShowFailedEvent(CAPPED); });
+        return;
+    }
     if (Roll(settings_.interstitialShowFailRate)) {
         interstitial_ = Interstitial::None;
         Post(settings_.callbackSeconds, [this] { InterstitialAdShowFailedEvent(SHOW_FAILED); });
         return;
     }
     interstitial_ = Interstitial::Showing;
+    interstitialShownAt_.push_back(clock_);
     TakeScreen(*interstitialRoot_);
     Post(settings_.callbackSeconds, [this] {
         InterstitialAdOpenedEvent();
         InterstitialAdShowSucceededEvent();
     });
+}
+
+bool LocalAdNetwork::InterstitialPaced() const {
+    const LocalAdNetworkSettings& s = settings_;
+    if (clock_ - initializedAt_ < s.interstitialStartDelaySeconds) return true;
+    if (lastRewardedClosedAt_ >= 0.0 && clock_ - lastRewardedClosedAt_ < s.interstitialAfterRewardedSeconds)
+        return true;
+    if (!interstitialShownAt_.empty() && clock_ - interstitialShownAt_.back() < s.interstitialPacingSeconds)
+        return true;
+    if (s.interstitialCapPerHour > 0) {
+        const auto inLastHour = std::count_if(interstitialShownAt_.begin(), interstitialShownAt_.end(),
+                                              [&](double at) { return clock_ - at < HOUR; });
+        if (inLastHour >= s.interstitialCapPerHour) return true;
+    }
+    return false;
 }
 
 void LocalAdNetwork::OnInterstitialClose() {
@@ -272,6 +295,7 @@ void LocalAdNetwork::RefreshCountdown() {
 
 void LocalAdNetwork::FinishRewarded(bool earned) {
     rewardedShowing_ = false;
+    lastRewardedClosedAt_ = clock_;
     rewardedLeft_ = 0.0;
     rewardedRoot_->SetActive(false);
     LetGoOfScreen();
@@ -291,6 +315,8 @@ void LocalAdNetwork::OnRewardedSkip() {
 
 void LocalAdNetwork::Update() {
     if (!paused_) clock_ += GetRuntime().Time().UnscaledDeltaTime();
+    while (!interstitialShownAt_.empty() && clock_ - interstitialShownAt_.front() >= HOUR)
+        interstitialShownAt_.erase(interstitialShownAt_.begin());
     if (rewardedShowing_ && !paused_) {
         rewardedLeft_ = std::max(0.0, rewardedLeft_ - GetRuntime().Time().UnscaledDeltaTime());
         RefreshCountdown();

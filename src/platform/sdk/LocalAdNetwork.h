@@ -29,6 +29,15 @@ struct LocalAdNetworkSettings {
     double rewardedLoadSeconds = 0.0;
     double rewardedRetrySeconds = 0.0;
     double rewardedVideoSeconds = 5.0;
+    // Placement pacing and capping of interstitials, as mediation networks do on their side: the
+    // least time between two shown interstitials, none this soon after a rewarded video closed,
+    // none this soon after the network started (the first level of a session), and at most
+    // interstitialCapPerHour in any hour (0: no cap). A show asked for while paced or capped fails
+    // with "Placement capped" and the interstitial stays ready.
+    double interstitialPacingSeconds = 0.0;
+    double interstitialAfterRewardedSeconds = 0.0;
+    double interstitialStartDelaySeconds = 0.0;
+    int interstitialCapPerHour = 0;
     // The countdown label of the rewarded video; "{0}" is the whole seconds left.
     std::string countdownText = "{0}";
     // The placement reported with an earned reward.
@@ -109,6 +118,8 @@ class LocalAdNetwork : public Engine::Component, public AdNetwork {
     void DeliverDue();
     bool Roll(double rate);
     bool Ready(const char* operation) const;
+    // Whether pacing or capping holds interstitials back now.
+    bool InterstitialPaced() const;
     void TakeScreen(Engine::GameObject& overlay);
     void LetGoOfScreen();
     void LoadRewarded(double delay);
@@ -132,6 +143,9 @@ class LocalAdNetwork : public Engine::Component, public AdNetwork {
     int bannerLoads_ = 0;
     Interstitial interstitial_ = Interstitial::None;
     int interstitialLoads_ = 0;
+    double initializedAt_ = 0.0;
+    double lastRewardedClosedAt_ = -1.0;       // never
+    std::vector<double> interstitialShownAt_;  // within the last hour
     bool rewardedAvailable_ = false;
     bool rewardedLoading_ = false;
     bool rewardedShowing_ = false;

@@ -121,18 +121,28 @@ TEST_F(WindowFixture, BackdropStaysWhileAnyWindowHoldsItAndReportsTaps) {
         bool on;
     };
     const Step table[] = {
-        {GameEvent::ShopOpen, true},       {GameEvent::ShopClosed, false},
-        {GameEvent::SettingClick, true},   {GameEvent::CloseSettingClick, false},
-        {GameEvent::LevelFailed, true},    {GameEvent::StoreClosed, false},
-        {GameEvent::LevelWin, true},       {GameEvent::OutOfHintsHidden, false},
+        {GameEvent::ShopOpen, true},
+        {GameEvent::ShopClosed, false},
+        {GameEvent::SettingClick, true},
+        {GameEvent::CloseSettingClick, false},
+        {GameEvent::LevelFailed, true},
+        {GameEvent::StoreClosed, false},
+        {GameEvent::LevelWin, true},
+        {GameEvent::OutOfHintsHidden, false},
         // A video asked for from an open window: its answer leaves the window its dim layer.
-        {GameEvent::ShowOutOfHints, true}, {GameEvent::RVRequest, true},
-        {GameEvent::RVShown, true},        {GameEvent::OutOfHintsHidden, false},
-        {GameEvent::RVRequest, true},      {GameEvent::RVShown, false},
+        {GameEvent::ShowOutOfHints, true},
+        {GameEvent::RVRequest, true},
+        {GameEvent::RVShown, true},
+        {GameEvent::OutOfHintsHidden, false},
+        {GameEvent::RVRequest, true},
+        {GameEvent::RVShown, false},
         // The store opened over the shop, then closed: the shop is still open.
-        {GameEvent::ShopOpen, true},       {GameEvent::StoreOpen, true},
-        {GameEvent::StoreClosed, true},    {GameEvent::ShopClosed, false},
-        {GameEvent::StoreOpen, true},      {GameEvent::StoreClosed, false},
+        {GameEvent::ShopOpen, true},
+        {GameEvent::StoreOpen, true},
+        {GameEvent::StoreClosed, true},
+        {GameEvent::ShopClosed, false},
+        {GameEvent::StoreOpen, true},
+        {GameEvent::StoreClosed, false},
         {GameEvent::LevelComplete, true},
     };
     for (auto s : table) {

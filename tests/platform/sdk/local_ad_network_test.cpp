@@ -2,6 +2,7 @@
 // placeholder layout is checked, and that its fill rolls repeat with the seed.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -144,6 +145,76 @@ TEST_F(AdNetworkTest, TheScreenIsHeldWhileAnyPlaceholderIsUp) {
     click(network.RewardedSkipObject());
     EXPECT_FALSE(network.RewardedShowing());
     EXPECT_FALSE(env.runtime->ScreenHeld());
+}
+
+// Interstitials asked for at moments of play (seconds since the network started): pacing, the
+// quiet time after a rewarded video and at the start of a session, and the hourly cap decide.
+TEST_F(AdNetworkTest, InterstitialsArePacedAndCappedPerPlacement) {
+    Sdk::LocalAdNetworkSettings s;
+    s.interstitialPacingSeconds = 90.0;
+    s.interstitialAfterRewardedSeconds = 60.0;
+    s.interstitialStartDelaySeconds = 120.0;
+    s.interstitialCapPerHour = 4;
+    auto& network = Install(s);
+    std::vector<int> failures;
+    network.InterstitialAdShowFailedEvent.Connect(this, [&](Sdk::AdError e) { failures.push_back(e.code); });
+    network.Init("0badf00d");
+    network.LoadInterstitial();
+    env.Frames(2);
+    auto at = [&](double seconds) {
+        const double now = env.runtime->Time().RealtimeSinceStartup();
+        env.Frames(static_cast<int>(std::lround((seconds - now) * 60.0)), 1.0 / 60.0);
+    };
+    auto close = [&] {
+        const Engine::GameObject& o = network.InterstitialCloseObject();
+        const Engine::Rect r = o.LocalRect();
+        const Engine::Vec2 p = o.WorldMatrix().Apply({r.x + r.w * 0.5f, r.y + r.h * 0.5f});
+        env.runtime->QueuePointer(Engine::Runtime::PointerAction::Down, p);
+        env.runtime->QueuePointer(Engine::Runtime::PointerAction::Up, p);
+        env.Frames(3);
+    };
+    struct Ask {
+        double at;
+        bool rewardedFirst;  // a rewarded video is watched to its end just before
+        bool shown;
+    };
+    const Ask asks[] = {
+        {30.0, false, false},   // the first level of the session
+        {125.0, false, true},   // the start delay is over
+        {180.0, false, false},  // 55 s after the last one
+        {220.0, false, true},   // 95 s after it
+        {330.0, true, false},   // right after a rewarded video
+        {400.0, false, true},   // 60 s after the video, 180 s after the last interstitial
+        {500.0, false, true},   // the fourth within the hour
+        {600.0, false, false},  // a fifth is capped
+        {3730.0, false, true},  // an hour after the first of the four
+    };
+    int shown = 0;
+    for (const Ask& a : asks) {
+        SCOPED_TRACE(a.at);
+        if (a.rewardedFirst) {
+            at(a.at - 10.0);
+            ASSERT_TRUE(network.IsRewardedVideoAvailable());
+            network.ShowRewardedVideo();
+            env.Frames(static_cast<int>(s.rewardedVideoSeconds * 60.0) + 3);
+            ASSERT_FALSE(network.RewardedShowing());
+        }
+        at(a.at);
+        ASSERT_TRUE(network.IsInterstitialReady()) << "a paced interstitial stays ready";
+        failures.clear();
+        network.ShowInterstitial();
+        env.Frames(2);
+        EXPECT_EQ(network.InterstitialShowing(), a.shown);
+        if (a.shown) {
+            ++shown;
+            close();
+            network.LoadInterstitial();  // as the game does after a close
+            env.Frames(2);
+        } else {
+            EXPECT_EQ(failures, std::vector<int>{524}) << "Placement capped";
+        }
+    }
+    EXPECT_EQ(shown, 5);
 }
 
 TEST_F(AdNetworkTest, AnIncompleteLayoutNamesTheFileAndThePart) {
