@@ -18,6 +18,7 @@
 #include "platform/backend/Renderer.h"
 #include "platform/engine/Components.h"
 #include "platform/engine/Scene.h"
+#include "platform/engine/Texture.h"
 
 namespace {
 
@@ -101,6 +102,37 @@ void BM_HeadlessScreenshot(benchmark::State& state) {
     Bench::Goal(state, total / static_cast<double>(state.iterations()) * 1e3, "<", 60.0, "ms");
 }
 BENCHMARK(BM_HeadlessScreenshot)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+// The PNG of a 1080 x 1920 frame of the level alone (drawn once by the software renderer): what a
+// screenshot spends in the PNG library.
+void BM_WritePngFrame(benchmark::State& state) {
+    Bench::GameRun run;
+    run.OpenGame();
+    run.Tick(60);
+    SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, 1080, 1920, 32, SDL_PIXELFORMAT_RGBA32);
+    SDL_Renderer* sdl = SDL_CreateSoftwareRenderer(surface);
+    {
+        Engine::Renderer renderer(sdl);
+        renderer.Draw(run.Runtime(), 1080, 1920);
+    }
+    SDL_RenderFlush(sdl);
+    const std::string file = run.DataPath() + "/frame.png";
+    const auto* rows = static_cast<const unsigned char*>(surface->pixels);
+    double total = 0;
+    for (auto _ : state) {
+        const auto start = Clock::now();
+        const bool written = Engine::WritePng(file, 1080, 1920, rows, static_cast<size_t>(surface->pitch),
+                                              Engine::PngPixels::Rgb);
+        const double s = Bench::Seconds(Clock::now() - start);
+        if (!written) state.SkipWithError("the PNG was not written");
+        state.SetIterationTime(s);
+        total += s;
+    }
+    SDL_DestroyRenderer(sdl);
+    SDL_FreeSurface(surface);
+    Bench::Goal(state, total / static_cast<double>(state.iterations()) * 1e3, "<", 60.0, "ms");
+}
+BENCHMARK(BM_WritePngFrame)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 // One frame of the level with `drops` drops in the glass's air: routines, physics, the surface
 // swallowing drops and the glass's accounting, and the draw list walked (nothing rasterised).
@@ -264,7 +296,8 @@ void BM_WorstFrameOfALevel(benchmark::State& state) {
             renderer.SetRasterise(false);
             bool timing = false;
             auto last = Clock::now();
-            const auto period = std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(Bench::FRAME));
+            const auto period =
+                std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(Bench::FRAME));
             auto onFrame = [&] {
                 renderer.Draw(run.Runtime(), 1080, 1920);
                 const auto now = Clock::now();

@@ -23,6 +23,7 @@ blendora_web_lib(SDL2_image::SDL2_image libSDL2_image.a SDL2::SDL2)
 blendora_web_lib(SDL2_mixer::SDL2_mixer libSDL2_mixer.a SDL2::SDL2)
 blendora_web_lib(box2d::box2d libbox2d.a)
 blendora_web_lib(SQLite::SQLite3 libsqlite3.a)
+blendora_web_lib(PNG::PNG libpng16.a ZLIB::ZLIB)
 
 # Header-only libraries from the machine's own packages, seen through a folder that holds only them
 # (the machine's /usr/include as a whole would bring its C library along).

@@ -1,13 +1,13 @@
 #!/usr/bin/env bash
 # Builds the C libraries the browser build links (SDL2, SDL2_image, SDL2_ttf with FreeType,
-# SDL2_mixer, Box2D, SQLite, zlib) from Debian's source packages with Debian's emscripten, into a
+# SDL2_mixer, Box2D, SQLite, zlib, libpng) from Debian's source packages with Debian's emscripten, into a
 # cache outside the clone keyed by the packages' and the compiler's versions. Prints the prefix.
 # Safe to run again: a prefix that is complete is reused as it is.
 set -euo pipefail
 
 JOBS="${BLENDORA_WEB_JOBS:-4}"
 CACHE="${BLENDORA_WEB_CACHE:-$HOME/.cache/blendora/web-deps}"
-SOURCES=(zlib libsdl2 freetype libsdl2-ttf libsdl2-image libsdl2-mixer box2d sqlite3)
+SOURCES=(zlib libsdl2 freetype libsdl2-ttf libsdl2-image libsdl2-mixer box2d sqlite3 libpng1.6)
 # Bump when the way a library is built below changes.
 RECIPE=1
 
@@ -85,6 +85,8 @@ cmake_build libsdl2-image -DSDL2IMAGE_VENDORED=OFF -DSDL2IMAGE_BACKEND_STB=ON -D
 cmake_build libsdl2-mixer -DSDL2MIXER_VENDORED=OFF -DSDL2MIXER_SAMPLES=OFF -DSDL2MIXER_INSTALL=ON \
   -DSDL2MIXER_OPUS=OFF -DSDL2MIXER_FLAC=OFF -DSDL2MIXER_MOD=OFF -DSDL2MIXER_MIDI=OFF \
   -DSDL2MIXER_MP3=OFF -DSDL2MIXER_VORBIS=OFF -DSDL2MIXER_WAVPACK=OFF -DSDL2MIXER_CMD=OFF -DSDL2MIXER_WAVE=ON
+cmake_build libpng1.6 -DPNG_SHARED=OFF -DPNG_STATIC=ON -DPNG_TESTS=OFF -DPNG_EXECUTABLES=OFF \
+  -DPNG_BUILD_ZLIB=OFF -DZLIB_ROOT="$PREFIX" -DSKIP_INSTALL_EXECUTABLES=ON -DSKIP_INSTALL_PROGRAMS=ON
 cmake_build box2d -DBOX2D_BUILD_UNIT_TESTS=OFF -DBOX2D_BUILD_TESTBED=OFF -DBOX2D_BUILD_DOCS=OFF
 
 # SQLite: the amalgamation from the source package, compiled as one static library.

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
-#include <cstring>
 #include <memory>
 #include <optional>
 #include <utility>
@@ -12,6 +11,7 @@
 #include "data/JuicePattern.h"
 #include "data/ViewExtensions.h"
 #include "platform/engine/Log.h"
+#include "platform/engine/PictureMask.h"
 #include "platform/engine/Random.h"
 #include "platform/engine/Runtime.h"
 #include "platform/engine/Scene.h"
@@ -204,7 +204,7 @@ void SmoothieView::StopJuice() {
 }
 
 void SmoothieView::UpdateJuice(const Engine::TexturePtr& texture) {
-    juice_->texture = juiceMask_ && texture ? MaskJuice(*texture) : texture;
+    juice_->texture = juiceMask_ && texture ? JuiceMask().Mask(*texture) : texture;
 }
 
 void SmoothieView::UpdateJuice(const std::vector<Data::GoalConfig>& layers,
@@ -214,12 +214,25 @@ void SmoothieView::UpdateJuice(const std::vector<Data::GoalConfig>& layers,
         UpdateJuice(picture);
         return;
     }
-    juice_->texture = MaskLayers(layers);
+    // The layers' picture at the mask's resolution is one colour per row.
+    Engine::PictureMask& mask = JuiceMask();
+    Data::ViewExtensions::RowColors(layers, mask.Height(), layerRows_);
+    if (!juicePattern_) {
+        juice_->texture = mask.MaskRows(layerRows_);
+        return;
+    }
+    // The colour aid's pattern: every row that is not clear carries its layer's marks.
+    juice_->texture = mask.MaskRows(
+        layerRows_,
+        [&layers](int y, Engine::Color32 c, Engine::Color32* row, int width) {
+            PatternedRow(layers, c, y, row, width);
+        },
+        PATTERNED);
 }
 
 // The juice picture fills the juice rectangle; the glass is narrower at its foot than at its rim,
 // so the picture is cut to the inside of the glass: the alpha of the mask sprite where it lies
-// over each texel. The mask's alpha per texel is worked out once.
+// over each texel.
 std::pair<int, int> SmoothieView::JuiceResolution(std::pair<int, int> fallback) const {
     if (!juiceMask_) return fallback;
     const Engine::Vec2 size = juice_->Object().Size();
@@ -227,180 +240,18 @@ std::pair<int, int> SmoothieView::JuiceResolution(std::pair<int, int> fallback) 
             std::max(1, static_cast<int>(std::lround(std::fabs(size.y) * JUICE_TEXELS_PER_UNIT)))};
 }
 
-namespace {
-
-// What the mask's alpha over the juice texels is worked out from. The glass of every level has the
-// same, so the alpha of the last glass is kept for the next one.
-struct MaskSource {
-    std::weak_ptr<const Engine::Texture> texture;
-    std::uint64_t version = 0;
-    Engine::Rect spriteRect, areaRect, maskRect;
-    Engine::Affine toCanvas, toMask;
-    int width = 0, height = 0;
-
-    bool operator==(const MaskSource& o) const {
-        // Bit for bit: the same inputs give the same alpha.
-        auto same = [](const auto& a, const auto& b) { return std::memcmp(&a, &b, sizeof a) == 0; };
-        const auto t = texture.lock();
-        return t && t == o.texture.lock() && version == o.version && same(spriteRect, o.spriteRect) &&
-               same(areaRect, o.areaRect) && same(maskRect, o.maskRect) && same(toCanvas, o.toCanvas) &&
-               same(toMask, o.toMask) && width == o.width && height == o.height;
+Engine::PictureMask& SmoothieView::JuiceMask() {
+    if (!juiceMasking_.Prepared()) {
+        const auto [w, h] = JuiceResolution({1, 1});
+        juiceMasking_.Prepare(GetRuntime().GetAssets(), juice_->Object(), *juiceMask_, w, h);
     }
-};
-
-struct MaskAlphaCache {
-    MaskSource source;
-    std::vector<std::uint8_t> alpha;
-};
-
-MaskAlphaCache& LastMaskAlpha() {
-    static MaskAlphaCache cache;
-    return cache;
-}
-
-}  // namespace
-
-void SmoothieView::PrepareMask() {
-    if (maskedJuice_) return;
-    const Engine::GameObject& area = juice_->Object();
-    const auto [w, h] = JuiceResolution({1, 1});
-    maskedJuice_ = std::make_shared<Engine::Texture>(w, h);
-    maskedJuice_->filterMode = Engine::FilterMode::Bilinear;
-    maskedJuice_->wrapMode = Engine::WrapMode::Clamp;
-    maskAlpha_.assign(static_cast<size_t>(w) * static_cast<size_t>(h), 0);
-    const Engine::Sprite* sprite = juiceMask_->sprite.get();
-    const Engine::Texture* maskTexture = sprite ? sprite->texture.get() : nullptr;
-    if (!maskTexture) return;
-    const Engine::GameObject& maskObject = juiceMask_->Object();
-    const Engine::Rect areaRect = area.LocalRect();
-    const Engine::Rect maskRect = maskObject.LocalRect();
-    const Engine::Affine toCanvas = area.WorldMatrix();
-    const Engine::Affine toMask = maskObject.WorldMatrix().Inverse();
-    MaskSource source{
-        sprite->texture, maskTexture->Version(), sprite->rect, areaRect, maskRect, toCanvas, toMask, w, h};
-    MaskAlphaCache& cache = LastMaskAlpha();
-    if (cache.source == source) {
-        maskAlpha_ = cache.alpha;
-        return;
-    }
-    for (int y = 0; y < h; ++y) {
-        for (int x = 0; x < w; ++x) {
-            // Texel centre in the juice rectangle, then in the mask's rectangle (0..1).
-            const Engine::Vec2 local{
-                areaRect.x + (static_cast<float>(x) + 0.5f) / static_cast<float>(w) * areaRect.w,
-                areaRect.y + (static_cast<float>(y) + 0.5f) / static_cast<float>(h) * areaRect.h};
-            const Engine::Vec2 m = toMask.Apply(toCanvas.Apply(local));
-            const float u = (m.x - maskRect.x) / maskRect.w;
-            const float v = (m.y - maskRect.y) / maskRect.h;
-            if (u < 0.f || u >= 1.f || v < 0.f || v >= 1.f) continue;
-            const int px = static_cast<int>(sprite->rect.x + u * sprite->rect.w);
-            const int py = static_cast<int>(sprite->rect.y + v * sprite->rect.h);
-            if (px < 0 || py < 0 || px >= maskTexture->Width() || py >= maskTexture->Height()) continue;
-            maskAlpha_[static_cast<size_t>(y) * static_cast<size_t>(w) + static_cast<size_t>(x)] =
-                maskTexture->GetPixel32(px, py).a;
-        }
-    }
-    // Read after the pixels: a texture opened from a file may have been decoded just now.
-    source.version = maskTexture->Version();
-    cache.source = std::move(source);
-    cache.alpha = maskAlpha_;
-}
-
-namespace {
-
-// Picture alpha times mask alpha over 255, rounded to nearest: the product over 255 never falls
-// on a half, so this equals rounding the float product.
-std::uint8_t Scaled(unsigned a, unsigned m) {
-    return static_cast<std::uint8_t>((a * m + 127u) / 255u);
-}
-
-}  // namespace
-
-Engine::TexturePtr SmoothieView::MaskJuice(const Engine::Texture& source) {
-    PrepareMask();
-    // Whatever was there is painted over: the next layers are masked in full.
-    maskedRows_.clear();
-    const int w = maskedJuice_->Width(), h = maskedJuice_->Height();
-    const int sw = source.Width(), sh = source.Height();
-    const std::vector<Engine::Color32>& from = source.Pixels();
-    std::vector<Engine::Color32>& to = maskedJuice_->Pixels();
-    if (sw == w && sh == h) {
-        // The picture was painted at the mask's resolution: texel for texel.
-        const size_t count = static_cast<size_t>(w) * static_cast<size_t>(h);
-        for (size_t i = 0; i < count; ++i) {
-            Engine::Color32 c = from[i];
-            c.a = Scaled(c.a, maskAlpha_[i]);
-            to[i] = c;
-        }
-        maskedJuice_->Apply();
-        return maskedJuice_;
-    }
-    std::vector<int> columns(static_cast<size_t>(w));
-    for (int x = 0; x < w; ++x) columns[static_cast<size_t>(x)] = std::min(sw - 1, x * sw / w);
-    for (int y = 0; y < h; ++y) {
-        const size_t row = static_cast<size_t>(std::min(sh - 1, y * sh / h)) * static_cast<size_t>(sw);
-        const size_t out = static_cast<size_t>(y) * static_cast<size_t>(w);
-        for (int x = 0; x < w; ++x) {
-            Engine::Color32 c = from[row + static_cast<size_t>(columns[static_cast<size_t>(x)])];
-            c.a = Scaled(c.a, maskAlpha_[out + static_cast<size_t>(x)]);
-            to[out + static_cast<size_t>(x)] = c;
-        }
-    }
-    maskedJuice_->Apply();
-    return maskedJuice_;
-}
-
-// The layers' picture at the mask's resolution is one colour per row, so only the rows whose
-// colour changed are masked again (a drop moves the surface by a row or two).
-Engine::TexturePtr SmoothieView::MaskLayers(const std::vector<Data::GoalConfig>& layers) {
-    PrepareMask();
-    const int w = maskedJuice_->Width(), h = maskedJuice_->Height();
-    Data::ViewExtensions::RowColors(layers, h, layerRows_);
-    const bool known = maskedVersion_ == maskedJuice_->Version() && maskedRows_.size() == layerRows_.size() &&
-                       maskedPattern_ == juicePattern_;
-    std::vector<Engine::Color32>& to = maskedJuice_->Pixels();
-    bool changed = false;
-    for (int y = 0; y < h; ++y) {
-        const auto r = static_cast<size_t>(y);
-        const Engine::Color32 c = layerRows_[r];
-        if (known && maskedRows_[r] == c) continue;
-        const size_t out = r * static_cast<size_t>(w);
-        if (juicePattern_ && c.a > 0) {
-            MaskPatternedRow(layers, c, y, to.data() + out);
-            changed = true;
-            continue;
-        }
-        // Opaque and clear rows are the common ones: their scaled alpha is the mask's, or none.
-        Engine::Color32 texel = c;
-        if (c.a == 255) {
-            for (size_t x = 0; x < static_cast<size_t>(w); ++x) {
-                texel.a = maskAlpha_[out + x];
-                to[out + x] = texel;
-            }
-        } else if (c.a == 0) {
-            std::fill(to.begin() + static_cast<std::ptrdiff_t>(out),
-                      to.begin() + static_cast<std::ptrdiff_t>(out) + w, c);
-        } else {
-            for (size_t x = 0; x < static_cast<size_t>(w); ++x) {
-                texel.a = Scaled(c.a, maskAlpha_[out + x]);
-                to[out + x] = texel;
-            }
-        }
-        changed = true;
-    }
-    maskedRows_ = layerRows_;
-    maskedPattern_ = juicePattern_;
-    if (changed) maskedJuice_->Apply();
-    maskedVersion_ = maskedJuice_->Version();
-    return maskedJuice_;
+    return juiceMasking_;
 }
 
 // A row of juice with the pattern of the ingredient whose colour it has (the juice colours of a
 // catalogue differ, so the colour names the layer).
-void SmoothieView::MaskPatternedRow(const std::vector<Data::GoalConfig>& layers, Engine::Color32 c, int y,
-                                    Engine::Color32* to) const {
-    const int w = maskedJuice_->Width();
-    const size_t first = static_cast<size_t>(y) * static_cast<size_t>(w);
+void SmoothieView::PatternedRow(const std::vector<Data::GoalConfig>& layers, Engine::Color32 c, int y,
+                                Engine::Color32* row, int width) {
     std::optional<Data::IngredientType> type;
     for (const Data::GoalConfig& layer : layers)
         if (layer.Ingredient() && layer.Ingredient()->IngredientImage().JuiceColor().ToColor32() == c) {
@@ -408,11 +259,7 @@ void SmoothieView::MaskPatternedRow(const std::vector<Data::GoalConfig>& layers,
             break;
         }
     const Engine::Color32 marked = Data::JuicePattern::Marked(c);
-    for (int x = 0; x < w; ++x) {
-        Engine::Color32 texel = type && Data::JuicePattern::Marks(*type, x, y) ? marked : c;
-        texel.a = Scaled(c.a, maskAlpha_[first + static_cast<size_t>(x)]);
-        to[x] = texel;
-    }
+    for (int x = 0; x < width; ++x) row[x] = type && Data::JuicePattern::Marks(*type, x, y) ? marked : c;
 }
 
 void SmoothieView::UpdateDestroyerPosition(float progress) {

@@ -21,6 +21,7 @@
 #include "data/interfaces/ISmoothieGoalController.h"
 #include "data/interfaces/ITutorialController.h"
 #include "platform/engine/Components.h"
+#include "platform/engine/PictureMask.h"
 #include "platform/engine/Routine.h"
 #include "platform/engine/Signal.h"
 
@@ -119,11 +120,10 @@ class SmoothieView : public Window::BaseWindowView {
     Engine::Routine AnimationIngredientsRoutine(std::vector<Engine::TexturePtr> frames, float delay);
     Engine::Routine SetTextures(std::vector<Engine::TexturePtr> frames, float delay);
     Engine::Routine Shake(float delay);
-    Engine::TexturePtr MaskJuice(const Engine::Texture& source);
-    Engine::TexturePtr MaskLayers(const std::vector<Data::GoalConfig>& layers);
-    void MaskPatternedRow(const std::vector<Data::GoalConfig>& layers, Engine::Color32 c, int y,
-                          Engine::Color32* to) const;
-    void PrepareMask();
+    // The juice's mask, prepared on first use.
+    Engine::PictureMask& JuiceMask();
+    static void PatternedRow(const std::vector<Data::GoalConfig>& layers, Engine::Color32 c, int y,
+                             Engine::Color32* row, int width);
     void HandleSpawned() { OnSpawned(); }
     void HandleDropLost() { OnDropLost(); }
 
@@ -146,15 +146,11 @@ class SmoothieView : public Window::BaseWindowView {
     Engine::GameObject* fillCue_ = nullptr;
     // Texels of the masked juice picture per canvas unit.
     static constexpr float JUICE_TEXELS_PER_UNIT = 0.5f;
-    Engine::TexturePtr maskedJuice_;
-    std::vector<std::uint8_t> maskAlpha_;
-    // Row colours of the layers last masked, valid while maskedJuice_ has the version they left.
-    std::vector<Engine::Color32> maskedRows_;
-    std::vector<Engine::Color32> layerRows_;
-    std::uint64_t maskedVersion_ = 0;
-    // The colour aid's pattern on the juice, and whether the rows masked last carry it.
+    Engine::PictureMask juiceMasking_;
+    std::vector<Engine::Color32> layerRows_;  // the layers' colour per row, kept from call to call
+    // The colour aid's pattern on the juice (rows masked with it are told apart by PATTERNED).
     bool juicePattern_ = false;
-    bool maskedPattern_ = false;
+    static constexpr int PATTERNED = 1;
 
     Engine::RoutineHandle ingredientAnimation_;
     Engine::RoutineHandle shackingAnimation_;

@@ -3,28 +3,25 @@
 #include <array>
 
 #include "data/SettingsReader.h"
+#include "platform/engine/EnumNames.h"
 
 namespace Data {
 namespace {
-constexpr std::array<std::pair<RewardType, std::string_view>, 5> kRewardNames = {{
+constexpr auto kRewardNames = Engine::MakeEnumNames<RewardType>({
     {RewardType::Glasses, "Glasses"},
     {RewardType::Backgrounds, "Backgrounds"},
     {RewardType::NoAds, "NoAds"},
     {RewardType::Coins, "Coins"},
     {RewardType::Hints, "Hints"},
-}};
+});
 }  // namespace
 
 std::string_view RewardTypeName(RewardType t) {
-    for (const auto& [value, name] : kRewardNames)
-        if (value == t) return name;
-    return "";
+    return kRewardNames.Name(t);
 }
 
 std::optional<RewardType> RewardTypeFromName(std::string_view name) {
-    for (const auto& [value, n] : kRewardNames)
-        if (n == name) return value;
-    return std::nullopt;
+    return kRewardNames.FromName(name);
 }
 
 std::shared_ptr<DailyRewardConfig> DailyRewardConfig::Load(Engine::Assets& assets) {

@@ -5,9 +5,7 @@
 namespace Data {
 
 std::optional<HapticType> HapticTypeFromName(std::string_view name) {
-    for (int i = 0; i <= static_cast<int>(HapticType::None); ++i)
-        if (Sdk::HapticPatternName(static_cast<HapticType>(i)) == name) return static_cast<HapticType>(i);
-    return std::nullopt;
+    return Sdk::HapticPatternFromName(name);
 }
 
 std::shared_ptr<HapticConfig> HapticConfig::Load(Engine::Assets& assets) {

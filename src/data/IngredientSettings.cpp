@@ -6,12 +6,13 @@
 #include <map>
 
 #include "data/SettingsReader.h"
+#include "platform/engine/EnumNames.h"
 #include "platform/engine/Log.h"
 
 namespace Data {
 namespace {
 
-constexpr std::array<std::pair<RuntimePlatform, std::string_view>, 8> kPlatformNames = {{
+constexpr auto kPlatformNames = Engine::MakeEnumNames<RuntimePlatform>({
     {RuntimePlatform::OSXEditor, "OSXEditor"},
     {RuntimePlatform::OSXPlayer, "OSXPlayer"},
     {RuntimePlatform::WindowsPlayer, "WindowsPlayer"},
@@ -20,7 +21,7 @@ constexpr std::array<std::pair<RuntimePlatform, std::string_view>, 8> kPlatformN
     {RuntimePlatform::Android, "Android"},
     {RuntimePlatform::LinuxPlayer, "LinuxPlayer"},
     {RuntimePlatform::LinuxEditor, "LinuxEditor"},
-}};
+});
 
 const std::vector<IngredientPtr>& EmptyGroup() {
     static const std::vector<IngredientPtr> empty;
@@ -36,15 +37,11 @@ bool Lists(const std::vector<IngredientPtr>& group, const Ingredient* entry) {
 // ---- platform ----
 
 std::string_view RuntimePlatformName(RuntimePlatform p) {
-    for (const auto& [value, name] : kPlatformNames)
-        if (value == p) return name;
-    return "";
+    return kPlatformNames.Name(p);
 }
 
 std::optional<RuntimePlatform> RuntimePlatformFromName(std::string_view name) {
-    for (const auto& [value, n] : kPlatformNames)
-        if (n == name) return value;
-    return std::nullopt;
+    return kPlatformNames.FromName(name);
 }
 
 RuntimePlatform PlatformExtension::FromEngineName(std::string_view engineName) {

@@ -4,25 +4,22 @@
 #include <limits>
 
 #include "data/SettingsReader.h"
+#include "platform/engine/EnumNames.h"
 
 namespace Data {
 namespace {
-constexpr std::array<std::pair<PriceType, std::string_view>, 2> kPriceTypeNames = {{
+constexpr auto kPriceTypeNames = Engine::MakeEnumNames<PriceType>({
     {PriceType::Coins, "Coins"},
     {PriceType::RV, "RV"},
-}};
+});
 }  // namespace
 
 std::string_view PriceTypeName(PriceType t) {
-    for (const auto& [value, name] : kPriceTypeNames)
-        if (value == t) return name;
-    return "";
+    return kPriceTypeNames.Name(t);
 }
 
 std::optional<PriceType> PriceTypeFromName(std::string_view name) {
-    for (const auto& [value, n] : kPriceTypeNames)
-        if (n == name) return value;
-    return std::nullopt;
+    return kPriceTypeNames.FromName(name);
 }
 
 std::shared_ptr<ShopSettings> ShopSettings::Load(Engine::Assets& assets) {

@@ -5,25 +5,22 @@
 #include <map>
 
 #include "data/SettingsReader.h"
+#include "platform/engine/EnumNames.h"
 
 namespace Data {
 namespace {
-constexpr std::array<std::pair<StoreType, std::string_view>, 2> kStoreTypeNames = {{
+constexpr auto kStoreTypeNames = Engine::MakeEnumNames<StoreType>({
     {StoreType::Backgrounds, "Backgrounds"},
     {StoreType::Glasses, "Glasses"},
-}};
+});
 }  // namespace
 
 std::string_view StoreTypeName(StoreType t) {
-    for (const auto& [value, name] : kStoreTypeNames)
-        if (value == t) return name;
-    return "";
+    return kStoreTypeNames.Name(t);
 }
 
 std::optional<StoreType> StoreTypeFromName(std::string_view name) {
-    for (const auto& [value, n] : kStoreTypeNames)
-        if (n == name) return value;
-    return std::nullopt;
+    return kStoreTypeNames.FromName(name);
 }
 
 const StoreLot* Config::operator[](std::string_view id) const {

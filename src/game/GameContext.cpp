@@ -31,7 +31,6 @@ namespace DefaultNamespace {
 using Data::GameEvent;
 
 GameContext::GameContext(Engine::GameObject& root) : Core::Context(root) {}
-GameContext::GameContext(Engine::GameObject& root, unsigned /*flags*/) : Core::Context(root) {}
 
 void GameContext::MapBindings() {
     auto& in = GetInjector();

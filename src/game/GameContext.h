@@ -8,8 +8,6 @@ namespace DefaultNamespace {
 class GameContext : public Core::Context {
   public:
     explicit GameContext(Engine::GameObject& root);
-    // Start-up flags of the injection context are not used by the game.
-    GameContext(Engine::GameObject& root, unsigned flags);
 
   protected:
     void MapBindings() override;

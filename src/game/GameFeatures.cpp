@@ -16,6 +16,7 @@ void RegisterGameFeatures(Core::FeatureRegistry& features) {
     features.Component<GameRoot>("GameRoot")
         .Component<SplashView>("SplashView")
         .Component<Window::WindowView>("WindowView")
+        // In no scene today; kept because the game's scene data may use it (the game's rules define it).
         .Component<Data::AtlasImage>("AtlasImage");
 
     RegisterBlending(features);

@@ -325,10 +325,15 @@ void RouletteWindowMediator::OnRv() {
     dispatcher->Dispatch<GameEvent::RVRequest>();
 }
 
-void RouletteWindowMediator::OnRvShown() {
+void RouletteWindowMediator::OnRvShown(bool earned) {
     dispatcher->RemoveListener<GameEvent::RVShown>(this, &RouletteWindowMediator::OnRvShown);
-    // Earned or failed, any answer unlocks a spin.
-    if (!spinning_) ShowSpinButton();
+    if (spinning_) return;
+    // Only a watched video unlocks a spin; a skipped, closed or missing one offers the video again
+    // (a skip that paid a spin would be free coins on every tap).
+    if (earned)
+        ShowSpinButton();
+    else
+        UpdateRvButtonState();
 }
 
 void RouletteWindowMediator::OnTouch() {

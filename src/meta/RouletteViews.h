@@ -193,7 +193,7 @@ class RouletteWindowMediator : public Core::MediatorOf<RouletteWindowView> {
     void OnSpin();
     void OnWon(const Data::RouletteItem& item);
     void OnRv();
-    void OnRvShown();
+    void OnRvShown(bool earned);
     void ShowSpinButton();
     void OnAvailableChange();
     void UpdateRvButtonState();

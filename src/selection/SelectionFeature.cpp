@@ -14,6 +14,7 @@ void RegisterSelection(Core::FeatureRegistry& features) {
         .Component<IngredientLock>("IngredientLock")
         .Component<IngredientPage>("IngredientPage")
         .Component<IngredientCarouselView>("IngredientCarouselView")
+        // In no scene today; kept because the game's scene data may use it (the game's rules define it).
         .Component<SwipeDetector>("SwipeDetector")
         .Component<Tab::Tab>("Tab")
         .Component<TabsView>("TabsView")

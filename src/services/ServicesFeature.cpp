@@ -4,7 +4,6 @@
 #include "services/AnalyticsController.h"
 #include "services/AttributionController.h"
 #include "services/HapticManager.h"
-#include "services/Logger.h"
 #include "services/NotificationController.h"
 #include "services/RVController.h"
 #include "services/ReviewManager.h"
@@ -19,7 +18,6 @@ void RegisterServices(Core::FeatureRegistry& features) {
         .Service<IAnalyticsController, AnalyticsController>(&AnalyticsController::Init)
         .Service<INotificationController, NotificationController>(&NotificationController::Init)
         .Service<IReviewManager, ReviewManager>(&ReviewManager::Init)
-        .Service<ILogger, Logger>()
         .Component<Ads::AdsView>("AdsView")
         .View<Ads::AdsView, Ads::AdsMediator>()
         .Component<Sounds::SoundSource>("SoundSource")

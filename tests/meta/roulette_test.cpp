@@ -238,27 +238,54 @@ TEST_F(RouletteTest, ALastSpinYearsAheadRestartsTheWheelsDayAtNow) {
     EXPECT_GE(stored, Data::UtcNow() - Hours(1)) << "the wheel's day restarted now, not in five years";
 }
 
-TEST_F(RouletteTest, AFailedVideoStillUnlocksASpinAndTheFirstSpinIsRecorded) {
-    auto ads = TestSupport::QuickAds();
-    ads.rewardedShowFailRate = 1.0;
-    ASSERT_NO_FATAL_FAILURE(Open(2, ads));
-    const auto recorded = scene.Saved()->RouletteRotate;
-    ASSERT_NO_FATAL_FAILURE(OpenWheel());
-    ASSERT_TRUE(VideoOffered());
-    ASSERT_TRUE(scene.Until([&] { return wheel->RvButtonAnimator()->Enabled(); }, 3.0));
-    EXPECT_EQ(wheel->RvButtonBackground()->sprite, config->WatchStateSpriteConfig()[true]);
+// Only a watched video unlocks a spin: a video that failed to show or that the player skipped
+// offers the video again (a skip that paid a spin would be a free prize on every tap).
+TEST_F(RouletteTest, OnlyAWatchedVideoUnlocksASpinAndTheFirstSpinIsRecorded) {
+    struct Case {
+        const char* name;
+        double showFail;
+        bool skip;
+        bool earned;
+    };
+    const Case cases[] = {
+        {"failed to show", 1.0, false, false},
+        {"skipped", 0.0, true, false},
+        {"watched", 0.0, false, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto ads = TestSupport::QuickAds();
+        ads.rewardedShowFailRate = c.showFail;
+        ASSERT_NO_FATAL_FAILURE(Open(2, ads));
+        const auto recorded = scene.Saved()->RouletteRotate;
+        ASSERT_NO_FATAL_FAILURE(OpenWheel());
+        ASSERT_TRUE(VideoOffered());
+        ASSERT_TRUE(scene.Until([&] { return wheel->RvButtonAnimator()->Enabled(); }, 3.0));
+        EXPECT_EQ(wheel->RvButtonBackground()->sprite, config->WatchStateSpriteConfig()[true]);
 
-    scene.Tap(*wheel->RvButton());
-    EXPECT_EQ(scene.Events().Count(GameEvent::RVRequest), 1);
-    ASSERT_TRUE(scene.Until([&] { return scene.Events().Count(GameEvent::RVShown) == 1; }, 3.0));
-    EXPECT_FALSE(*scene.Events().Of(GameEvent::RVShown).back().Payload<GameEvent::RVShown>());
-    scene.Seconds(0.3);
-    ASSERT_TRUE(SpinOffered());
-    EXPECT_FALSE(VideoOffered());
-    SpinToPrize();
-    // The video spin was the scene's first: it restarts the day.
-    EXPECT_GT(scene.Saved()->RouletteRotate, recorded);
-    EXPECT_LE(Data::WholeDaysBetween(scene.Saved()->RouletteRotateDateTime(), Data::UtcNow()), 0);
+        scene.Tap(*wheel->RvButton());
+        EXPECT_EQ(scene.Events().Count(GameEvent::RVRequest), 1);
+        if (c.skip) {
+            ASSERT_TRUE(scene.Until([&] { return scene.network->RewardedShowing(); }, 3.0));
+            scene.Seconds(0.8);  // a look at the video, then the skip
+            scene.Tap(scene.network->RewardedSkipObject());
+        }
+        ASSERT_TRUE(scene.Until([&] { return scene.Events().Count(GameEvent::RVShown) == 1; }, 8.0));
+        EXPECT_EQ(*scene.Events().Of(GameEvent::RVShown).back().Payload<GameEvent::RVShown>(), c.earned);
+        scene.Seconds(0.3);
+        EXPECT_EQ(SpinOffered(), c.earned);
+        EXPECT_EQ(VideoOffered(), !c.earned);
+        if (!c.earned) {
+            // Nothing was paid and nothing is stuck: the wheel closes and the next tap is not blocked.
+            EXPECT_EQ(scene.Saved()->RouletteRotate, recorded);
+            ASSERT_NO_FATAL_FAILURE(CloseWheel());
+            continue;
+        }
+        SpinToPrize();
+        // The video spin was the scene's first: it restarts the day.
+        EXPECT_GT(scene.Saved()->RouletteRotate, recorded);
+        EXPECT_LE(Data::WholeDaysBetween(scene.Saved()->RouletteRotateDateTime(), Data::UtcNow()), 0);
+    }
 }
 
 TEST_F(RouletteTest, TheVideoButtonFollowsAvailabilityWithOneHandlerAcrossOpenings) {

@@ -1,5 +1,9 @@
 #pragma once
+#include <gtest/gtest.h>
+
+#include <cstddef>
 #include <type_traits>
+#include <utility>
 
 #include "core/framework/EventDispatcher.h"
 #include "data/IngredientSettings.h"
@@ -23,9 +27,25 @@ P SamplePayload() {
         return P{};
 }
 
+// Calls `f.template operator()<E>()` with the event `e` as a compile-time value, so a test that walks a
+// table of events can dispatch them with their payload types. Numbers 0..63 are walked; an event past
+// them is a failure, not a silent skip.
+template <class F>
+void WithEvent(Data::GameEvent e, F&& f) {
+    constexpr std::size_t WALKED = 64;
+    const bool found = [&]<std::size_t... I>(std::index_sequence<I...>) {
+        return ((static_cast<Data::GameEvent>(I) == e
+                     ? (f.template operator()<static_cast<Data::GameEvent>(I)>(), true)
+                     : false) ||
+                ...);
+    }
+    (std::make_index_sequence<WALKED>{});
+    if (!found) ADD_FAILURE() << "event " << static_cast<int>(e) << " is past the numbers WithEvent walks";
+}
+
 // Dispatches `e`, chosen at run time, with a sample payload when the event carries one.
 inline void DispatchWithSample(Core::EventDispatcher& d, Data::GameEvent e) {
-    Core::WithEvent(e, [&]<Data::GameEvent E>() {
+    WithEvent(e, [&]<Data::GameEvent E>() {
         if constexpr (Core::HasPayload<E>)
             d.Dispatch<E>(SamplePayload<Core::PayloadOf<E>>());
         else

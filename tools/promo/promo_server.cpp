@@ -5,7 +5,7 @@
 //
 // Answers GET /ads/ads.json and /videos/<id>.mp4 from DIR (the build's promo folder) until it is
 // stopped with Ctrl+C.
-#include <unistd.h>
+#include <pthread.h>
 
 #include <csignal>
 #include <cstdlib>
@@ -13,13 +13,6 @@
 #include <string>
 
 #include "support/HttpTestServer.h"
-
-namespace {
-volatile std::sig_atomic_t stop = 0;
-void OnSignal(int) {
-    stop = 1;
-}
-}  // namespace
 
 int main(int argc, char** argv) {
     std::string root;
@@ -33,6 +26,13 @@ int main(int argc, char** argv) {
         std::cerr << "usage: blendora_promo_server --root DIR [--port N]\n";
         return 2;
     }
+    // Ctrl+C and SIGTERM are blocked in every thread (the server's threads inherit the mask) and
+    // taken by sigwait below, so one arriving at any moment stops the server.
+    sigset_t stopSignals;
+    sigemptyset(&stopSignals);
+    sigaddset(&stopSignals, SIGINT);
+    sigaddset(&stopSignals, SIGTERM);
+    pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
     TestSupport::HttpTestServer server(port);
     if (!server.Listening()) {
         std::cerr << "blendora_promo_server: cannot listen on 127.0.0.1:" << port << "\n";
@@ -40,9 +40,8 @@ int main(int argc, char** argv) {
     }
     server.ServeFolder("/ads/", root + "/ads");
     server.ServeFolder("/videos/", root + "/videos");
-    std::signal(SIGINT, OnSignal);
-    std::signal(SIGTERM, OnSignal);
     std::cout << "serving " << root << " on http://" << server.Host() << "/" << std::endl;
-    while (!stop) ::pause();
+    int received = 0;
+    sigwait(&stopSignals, &received);
     return 0;
 }

@@ -3,9 +3,11 @@
 #include <array>
 #include <utility>
 
+#include "platform/engine/EnumNames.h"
+
 namespace Data {
 namespace {
-constexpr std::array<std::pair<GameEvent, std::string_view>, 49> kEvents = {{
+constexpr auto kEvents = Engine::MakeEnumNames<GameEvent>({
     {GameEvent::LevelStart, "LevelStart"},
     {GameEvent::NextLevel, "NextLevel"},
     {GameEvent::GameStart, "GameStart"},
@@ -55,25 +57,19 @@ constexpr std::array<std::pair<GameEvent, std::string_view>, 49> kEvents = {{
     {GameEvent::BlobDestroyedNotification, "BlobDestroyedNotification"},
     {GameEvent::AllBlobDestroyed, "AllBlobDestroyed"},
     {GameEvent::Click, "Click"},
-}};
+});
 }  // namespace
 
 std::string_view GameEventName(GameEvent e) {
-    for (const auto& [ev, name] : kEvents)
-        if (ev == e) return name;
-    return "";
+    return kEvents.Name(e);
 }
 
 std::optional<GameEvent> GameEventFromInt(std::int64_t value) {
-    for (const auto& [ev, name] : kEvents)
-        if (static_cast<std::int64_t>(ev) == value) return ev;
-    return std::nullopt;
+    return kEvents.FromInt(value);
 }
 
 std::optional<GameEvent> GameEventFromName(std::string_view n) {
-    for (const auto& [ev, name] : kEvents)
-        if (name == n) return ev;
-    return std::nullopt;
+    return kEvents.FromName(n);
 }
 
 }  // namespace Data

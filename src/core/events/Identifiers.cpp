@@ -4,21 +4,24 @@
 #include <array>
 #include <cctype>
 
+#include "platform/engine/EnumNames.h"
+
 namespace Data {
 namespace {
-constexpr std::array<std::string_view, INGREDIENT_COUNT + 1> kIngredientNames = {
-    "Lime",        "Apple",      "Banana",      "Pear",       "Peach",     "Kiwi",       "Pineapple",
-    "Pomegranate", "Orange",     "Papaya",      "Petaya",     "Mango",     "Beet",       "BolgPepper",
-    "Broccoli",    "Carrot",     "ChiliPepper", "Corn",       "Cucumber",  "Eggplant",   "Ginger",
-    "Pumpkin",     "Radish",     "Tomato",      "Blackberry", "Blueberry", "Cloudberry", "Cranberry",
-    "Feijoa",      "Gooseberry", "Grape",       "Melon",      "Raspberry", "Strawberry", "Watermelon",
-    "Cherry",      "None"};
-constexpr std::array<std::string_view, TAB_COUNT> kTabNames = {"Fruits", "Vegetables", "Berries"};
+constexpr auto kIngredientNames = Engine::MakeEnumNamesInOrder<IngredientType>(
+    {"Lime",        "Apple",      "Banana",      "Pear",       "Peach",     "Kiwi",       "Pineapple",
+     "Pomegranate", "Orange",     "Papaya",      "Petaya",     "Mango",     "Beet",       "BolgPepper",
+     "Broccoli",    "Carrot",     "ChiliPepper", "Corn",       "Cucumber",  "Eggplant",   "Ginger",
+     "Pumpkin",     "Radish",     "Tomato",      "Blackberry", "Blueberry", "Cloudberry", "Cranberry",
+     "Feijoa",      "Gooseberry", "Grape",       "Melon",      "Raspberry", "Strawberry", "Watermelon",
+     "Cherry",      "None"});
+static_assert(kIngredientNames.Entries().size() == INGREDIENT_COUNT + 1);
+constexpr auto kTabNames = Engine::MakeEnumNamesInOrder<TabType>({"Fruits", "Vegetables", "Berries"});
+static_assert(kTabNames.Entries().size() == TAB_COUNT);
 }  // namespace
 
 std::string_view IngredientName(IngredientType t) {
-    const auto i = static_cast<std::int64_t>(t);
-    return i >= 0 && i < static_cast<std::int64_t>(kIngredientNames.size()) ? kIngredientNames[i] : "";
+    return kIngredientNames.Name(t);
 }
 
 std::string IngredientLowerName(IngredientType t) {
@@ -28,30 +31,23 @@ std::string IngredientLowerName(IngredientType t) {
 }
 
 std::optional<IngredientType> IngredientFromName(std::string_view name) {
-    for (size_t i = 0; i < kIngredientNames.size(); ++i)
-        if (kIngredientNames[i] == name) return static_cast<IngredientType>(i);
-    return std::nullopt;
+    return kIngredientNames.FromName(name);
 }
 
 std::optional<IngredientType> IngredientFromInt(std::int64_t value) {
-    if (value < 0 || value > static_cast<std::int64_t>(IngredientType::None)) return std::nullopt;
-    return static_cast<IngredientType>(value);
+    return kIngredientNames.FromInt(value);
 }
 
 std::string_view TabName(TabType t) {
-    const auto i = static_cast<std::int64_t>(t);
-    return i >= 0 && i < TAB_COUNT ? kTabNames[i] : "";
+    return kTabNames.Name(t);
 }
 
 std::optional<TabType> TabFromName(std::string_view name) {
-    for (size_t i = 0; i < kTabNames.size(); ++i)
-        if (kTabNames[i] == name) return static_cast<TabType>(i);
-    return std::nullopt;
+    return kTabNames.FromName(name);
 }
 
 std::optional<TabType> TabFromInt(std::int64_t value) {
-    if (value < 0 || value >= TAB_COUNT) return std::nullopt;
-    return static_cast<TabType>(value);
+    return kTabNames.FromInt(value);
 }
 
 }  // namespace Data

@@ -131,16 +131,4 @@ class EventDispatcher {
     std::shared_ptr<char> life_ = std::make_shared<char>();
 };
 
-// Calls `f.template operator()<E>()` with the event `e` as a compile-time value, so code that walks a
-// table of events can dispatch or listen with their payload types.
-template <class F>
-void WithEvent(GameEvent e, F&& f) {
-    [&]<std::size_t... I>(std::index_sequence<I...>) {
-        (void)((static_cast<GameEvent>(I) == e ? (f.template operator()<static_cast<GameEvent>(I)>(), true)
-                                               : false) ||
-               ...);
-    }
-    (std::make_index_sequence<static_cast<std::size_t>(GameEvent::Click) + 1>{});
-}
-
 }  // namespace Core

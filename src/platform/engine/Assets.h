@@ -42,6 +42,15 @@ class Assets {
     // The same, shared and read-only: parsed once while the file stays as it is.
     std::shared_ptr<const nlohmann::ordered_json> LoadJsonShared(const std::string& relative) const;
 
+    // One value of type T shared by everything that uses these assets, made on first use and kept
+    // while they live: what every scene works out alike from the assets (a mask's alpha over a grid).
+    template <class T>
+    T& Kept() const {
+        std::shared_ptr<void>& slot = kept_[std::type_index(typeid(T))];
+        if (!slot) slot = std::make_shared<T>();
+        return *std::static_pointer_cast<T>(slot);
+    }
+
     // What `parse()` makes of the file at `path` (a full path), kept while the file's size and
     // modification time stay the same: a reload of a scene does not parse its layout and settings
     // again. A parse that throws is not kept. Values are shared, so they must not be changed.
@@ -129,6 +138,7 @@ class Assets {
     };
     mutable std::map<std::string, Seen> seen_;
     mutable std::map<Key, ParsedEntry> parsed_;
+    mutable std::map<std::type_index, std::shared_ptr<void>> kept_;
     static constexpr std::int64_t SETTLED_SECONDS = 2;
     struct FolderEntry {
         Stamp stamp;

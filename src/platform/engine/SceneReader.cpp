@@ -16,6 +16,7 @@ ComponentRegistry ComponentRegistry::WithEngineComponents() {
     r.Register<Button>("Button");
     r.Register<Animator>("Animator");
     r.Register<ParticleEffect>("ParticleEffect");
+    // In no scene today; kept because the game's scene data may use it (the game's rules define it).
     r.Register<CanvasGroup>("CanvasGroup");
     r.Register<HitTestGroup>("HitTestGroup");
     r.Register<PagedScrollView>("PagedScrollView");

@@ -2,18 +2,14 @@
 
 #include <SDL.h>
 #include <SDL_image.h>
-#include <zlib.h>
+#include <png.h>
 
 #include <algorithm>
-#include <atomic>
 #include <cstdio>
 #include <cstring>
 #include <limits>
-#include <system_error>
-#include <thread>
 
 #include "platform/engine/Log.h"
-#include "platform/shim/MakeUnique.h"
 
 namespace Engine {
 
@@ -137,188 +133,51 @@ TexturePtr OpenPng(const std::string& path) {
 
 namespace {
 
-void Put32(std::vector<unsigned char>& out, std::uint32_t v) {
-    for (int shift = 24; shift >= 0; shift -= 8) out.push_back(static_cast<unsigned char>(v >> shift));
+// libpng reports a failure by calling this, which must not return: it jumps back to WritePng.
+[[noreturn]] void PngFailed(png_structp png, png_const_charp message) {
+    Log::Error(std::string("PNG write failed: ") + message);
+    png_longjmp(png, 1);
 }
-
-// Appends a chunk: length, type, data, CRC of type and data.
-void Chunk(std::vector<unsigned char>& out, const char* type, const unsigned char* data, size_t size) {
-    Put32(out, static_cast<std::uint32_t>(size));
-    const size_t start = out.size();
-    out.insert(out.end(), type, type + 4);
-    if (size) out.insert(out.end(), data, data + size);
-    const auto crc = crc32(0L, out.data() + start, static_cast<uInt>(size + 4));
-    Put32(out, static_cast<std::uint32_t>(crc));
-}
-
-// Rows are compressed in bands of this many rows, each band on its own (a fixed size, so the file
-// does not depend on how many threads wrote it).
-constexpr int PNG_BAND_ROWS = 64;
-// Threads that compress bands at once, the caller's included.
-constexpr unsigned PNG_MAX_THREADS = 8;
-
-// One band of rows, filtered and deflated as a piece of the picture's zlib stream: a raw deflate
-// stream that ends on a byte boundary (sync flush) so the next band follows it, or with the final
-// block for the last band.
-struct PngBand {
-    std::unique_ptr<unsigned char[]> data;
-    size_t size = 0;
-    uLong adler = 1;  // of the band's filtered bytes
-    bool ok = false;
-};
-
-struct PngRows {
-    const unsigned char* rows;
-    size_t stride;
-    int width;
-    int height;
-    int channels;  // 3 or 4 of the 4 bytes each pixel has in `rows`
-};
-
-// A worker's own deflate state and filtered rows, kept from band to band.
-class BandCompressor {
-  public:
-    BandCompressor() { ready_ = deflateInit2(&z_, 1, Z_DEFLATED, -15, 8, Z_DEFAULT_STRATEGY) == Z_OK; }
-    ~BandCompressor() {
-        if (ready_) deflateEnd(&z_);
-    }
-    BandCompressor(const BandCompressor&) = delete;
-    BandCompressor& operator=(const BandCompressor&) = delete;
-
-    void Compress(const PngRows& in, int band, PngBand& out);
-
-  private:
-    z_stream z_{};
-    bool ready_ = false;
-    std::vector<unsigned char> filtered_;
-};
-
-// Four bytes minus four bytes, each byte on its own (no borrow between them).
-std::uint32_t ByteDifferences(std::uint32_t a, std::uint32_t b) {
-    constexpr std::uint32_t HIGH = 0x80808080u;
-    return ((a | HIGH) - (b & ~HIGH)) ^ ((a ^ ~b) & HIGH);
-}
-
-// Each row with the "up" filter (a byte minus the same byte of the row above), which turns the
-// game's flat colours and vertical gradients into runs of zeros; deflate at its fastest level.
-void BandCompressor::Compress(const PngRows& in, int band, PngBand& out) {
-    if (!ready_ || deflateReset(&z_) != Z_OK) return;
-    const int top = band * PNG_BAND_ROWS;
-    const int rows = std::min(PNG_BAND_ROWS, in.height - top);
-    const size_t channels = static_cast<size_t>(in.channels);
-    const size_t rowBytes = static_cast<size_t>(in.width) * channels + 1;
-    const size_t size = rowBytes * static_cast<size_t>(rows);
-    // One byte to spare: a pixel's colour is stored as four bytes, the fourth overwritten next.
-    filtered_.resize(size + 1);
-    static constexpr unsigned char NOTHING[4] = {};
-    for (int y = top; y < top + rows; ++y) {
-        const unsigned char* row = in.rows + static_cast<size_t>(y) * in.stride;
-        const unsigned char* above = y > 0 ? row - in.stride : nullptr;
-        unsigned char* o = filtered_.data() + static_cast<size_t>(y - top) * rowBytes;
-        *o++ = 2;
-        for (int x = 0; x < in.width; ++x, o += channels, row += 4) {
-            std::uint32_t p, q;
-            std::memcpy(&p, row, 4);
-            std::memcpy(&q, above ? above : NOTHING, 4);
-            if (above) above += 4;
-            const std::uint32_t d = ByteDifferences(p, q);
-            std::memcpy(o, &d, 4);
-        }
-    }
-    out.adler = adler32(1L, filtered_.data(), static_cast<uInt>(size));
-
-    // Room for the worst case plus the flush's empty block; only what deflate writes is touched.
-    const uLong bound = deflateBound(&z_, static_cast<uLong>(size)) + 16;
-    out.data = Shim::MakeUniqueArrayForOverwrite<unsigned char>(bound);
-    z_.next_in = filtered_.data();
-    z_.avail_in = static_cast<uInt>(size);
-    z_.next_out = out.data.get();
-    z_.avail_out = static_cast<uInt>(bound);
-    const bool last = top + rows == in.height;
-    const int rc = deflate(&z_, last ? Z_FINISH : Z_SYNC_FLUSH);
-    out.ok = last ? rc == Z_STREAM_END : rc == Z_OK && z_.avail_in == 0 && z_.avail_out > 0;
-    out.size = bound - z_.avail_out;
-}
-
-// Every band of `in`, on up to PNG_MAX_THREADS threads.
-std::vector<PngBand> CompressBands(const PngRows& in) {
-    const int count = (in.height + PNG_BAND_ROWS - 1) / PNG_BAND_ROWS;
-    std::vector<PngBand> bands(static_cast<size_t>(count));
-    std::atomic<int> next{0};
-    auto work = [&] {
-        BandCompressor compressor;
-        for (int b = next++; b < count; b = next++) compressor.Compress(in, b, bands[static_cast<size_t>(b)]);
-    };
-    const unsigned threads = std::min(
-        {std::max(std::thread::hardware_concurrency(), 1u), PNG_MAX_THREADS, static_cast<unsigned>(count)});
-    std::vector<std::thread> helpers;
-    for (unsigned i = 1; i < threads; ++i) {
-        try {
-            helpers.emplace_back(work);
-        } catch (const std::system_error&) {
-            break;  // no more threads: the ones there are (the caller at least) do the rest
-        }
-    }
-    work();
-    for (auto& t : helpers) t.join();
-    return bands;
-}
+void PngWarned(png_structp, png_const_charp) {}
 
 }  // namespace
 
+// libpng at zlib's fastest level with the "up" filter alone (a byte minus the same byte of the row
+// above), which turns the game's flat colours and vertical gradients into runs of zeros. The file
+// depends only on the pixels and the library's version.
 bool WritePng(const std::string& path, int width, int height, const unsigned char* rows, size_t stride,
               PngPixels pixels) {
-    // A band goes to deflate in one call: its bytes must fit deflate's counts.
-    constexpr size_t WIDEST = (std::numeric_limits<uInt>::max() / PNG_BAND_ROWS - 1) / 4;
-    if (width <= 0 || height <= 0 || !rows || static_cast<size_t>(width) > WIDEST) return false;
-    const PngRows in{rows, stride, width, height, pixels == PngPixels::Rgb ? 3 : 4};
-    std::vector<unsigned char> head{0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
-    unsigned char ihdr[13] = {};
-    for (int i = 0; i < 4; ++i) {
-        ihdr[i] = static_cast<unsigned char>(static_cast<std::uint32_t>(width) >> (24 - 8 * i));
-        ihdr[4 + i] = static_cast<unsigned char>(static_cast<std::uint32_t>(height) >> (24 - 8 * i));
-    }
-    ihdr[8] = 8;                         // bits per channel
-    ihdr[9] = in.channels == 3 ? 2 : 6;  // RGB or RGBA
-    Chunk(head, "IHDR", ihdr, sizeof ihdr);
-
-    const std::vector<PngBand> bands = CompressBands(in);
-    // One IDAT: the zlib header (deflate, 32 KiB window, fastest level), the bands one after the
-    // other, and the Adler-32 of all the filtered bytes.
-    static constexpr unsigned char ZLIB_HEADER[2] = {0x78, 0x01};
-    uLong adler = 1;
-    size_t size = sizeof ZLIB_HEADER + 4;
-    const size_t rowBytes = static_cast<size_t>(width) * static_cast<size_t>(in.channels) + 1;
-    for (size_t b = 0; b < bands.size(); ++b) {
-        if (!bands[b].ok) return false;
-        const int bandRows = std::min(PNG_BAND_ROWS, height - static_cast<int>(b) * PNG_BAND_ROWS);
-        adler = adler32_combine(adler, bands[b].adler,
-                                static_cast<z_off_t>(rowBytes * static_cast<size_t>(bandRows)));
-        size += bands[b].size;
-    }
-    if (size > 0x7fffffffu) return false;  // more than a PNG chunk holds
-    unsigned char trailer[4];
-    for (int i = 0; i < 4; ++i) trailer[i] = static_cast<unsigned char>(adler >> (24 - 8 * i));
-    Put32(head, static_cast<std::uint32_t>(size));
-    static constexpr unsigned char IDAT[4] = {'I', 'D', 'A', 'T'};
-    head.insert(head.end(), IDAT, IDAT + 4);
-    uLong crc = crc32(0L, IDAT, 4);
-    crc = crc32(crc, ZLIB_HEADER, sizeof ZLIB_HEADER);
-    for (const PngBand& band : bands) crc = crc32(crc, band.data.get(), static_cast<uInt>(band.size));
-    crc = crc32(crc, trailer, sizeof trailer);
-    std::vector<unsigned char> tail;
-    Put32(tail, static_cast<std::uint32_t>(crc));
-    Chunk(tail, "IEND", nullptr, 0);
-
+    if (width <= 0 || height <= 0 || !rows) return false;
     std::FILE* f = std::fopen(path.c_str(), "wb");
     if (!f) return false;
-    bool written = std::fwrite(head.data(), 1, head.size(), f) == head.size() &&
-                   std::fwrite(ZLIB_HEADER, 1, sizeof ZLIB_HEADER, f) == sizeof ZLIB_HEADER;
-    for (const PngBand& band : bands)
-        written = written && std::fwrite(band.data.get(), 1, band.size, f) == band.size;
-    written = written && std::fwrite(trailer, 1, sizeof trailer, f) == sizeof trailer &&
-              std::fwrite(tail.data(), 1, tail.size(), f) == tail.size();
-    return std::fclose(f) == 0 && written;
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, PngFailed, PngWarned);
+    png_infop info = png ? png_create_info_struct(png) : nullptr;
+    if (!info) {
+        png_destroy_write_struct(&png, nullptr);
+        std::fclose(f);
+        return false;
+    }
+    std::vector<png_const_bytep> rowPointers(static_cast<size_t>(height));
+    for (int y = 0; y < height; ++y)
+        rowPointers[static_cast<size_t>(y)] = rows + static_cast<size_t>(y) * stride;
+    bool ok = false;
+    // Nothing below may own memory or need a destructor: a failure leaves by longjmp.
+    if (setjmp(png_jmpbuf(png)) == 0) {
+        png_init_io(png, f);
+        png_set_IHDR(png, info, static_cast<png_uint_32>(width), static_cast<png_uint_32>(height), 8,
+                     pixels == PngPixels::Rgb ? PNG_COLOR_TYPE_RGB : PNG_COLOR_TYPE_RGB_ALPHA,
+                     PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+        png_set_compression_level(png, 1);
+        png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_UP);
+        png_write_info(png, info);
+        // Every pixel is four bytes in `rows`; an RGB file drops the fourth.
+        if (pixels == PngPixels::Rgb) png_set_filler(png, 0, PNG_FILLER_AFTER);
+        png_write_rows(png, const_cast<png_bytepp>(rowPointers.data()), static_cast<png_uint_32>(height));
+        png_write_end(png, nullptr);
+        ok = true;
+    }
+    png_destroy_write_struct(&png, &info);
+    return std::fclose(f) == 0 && ok;
 }
 
 bool SavePng(const Texture& texture, const std::string& path) {

@@ -1,17 +1,21 @@
 #include "platform/sdk/Analytics.h"
 
+#include "platform/engine/EnumNames.h"
+
 namespace Sdk {
 
+namespace {
+constexpr auto kStatusNames = Engine::MakeEnumNames<ProgressionStatus>({
+    {ProgressionStatus::Start, "start"},
+    {ProgressionStatus::Complete, "complete"},
+    {ProgressionStatus::Fail, "fail"},
+});
+}  // namespace
+
 const char* ProgressionStatusName(ProgressionStatus status) {
-    switch (status) {
-        case ProgressionStatus::Start:
-            return "start";
-        case ProgressionStatus::Complete:
-            return "complete";
-        case ProgressionStatus::Fail:
-            return "fail";
-    }
-    return "unknown";
+    // The names are literals, so each view ends in a terminating zero.
+    const std::string_view name = kStatusNames.Name(status);
+    return name.empty() ? "unknown" : name.data();
 }
 
 void LocalAnalytics::Initialize() {

@@ -2,28 +2,30 @@
 
 #include <SDL.h>
 
+#include "platform/engine/EnumNames.h"
+
 namespace Sdk {
 
+namespace {
+constexpr auto kPatternNames = Engine::MakeEnumNames<HapticPattern>({
+    {HapticPattern::Selection, "Selection"},
+    {HapticPattern::Success, "Success"},
+    {HapticPattern::Warning, "Warning"},
+    {HapticPattern::Failure, "Failure"},
+    {HapticPattern::LightImpact, "LightImpact"},
+    {HapticPattern::MediumImpact, "MediumImpact"},
+    {HapticPattern::HeavyImpact, "HeavyImpact"},
+    {HapticPattern::None, "None"},
+});
+}  // namespace
+
 std::string_view HapticPatternName(HapticPattern pattern) {
-    switch (pattern) {
-        case HapticPattern::Selection:
-            return "Selection";
-        case HapticPattern::Success:
-            return "Success";
-        case HapticPattern::Warning:
-            return "Warning";
-        case HapticPattern::Failure:
-            return "Failure";
-        case HapticPattern::LightImpact:
-            return "LightImpact";
-        case HapticPattern::MediumImpact:
-            return "MediumImpact";
-        case HapticPattern::HeavyImpact:
-            return "HeavyImpact";
-        case HapticPattern::None:
-            return "None";
-    }
-    return "Unknown";
+    const std::string_view name = kPatternNames.Name(pattern);
+    return name.empty() ? "Unknown" : name;
+}
+
+std::optional<HapticPattern> HapticPatternFromName(std::string_view name) {
+    return kPatternNames.FromName(name);
 }
 
 SdlRumbleHapticDevice::Rumble SdlRumbleHapticDevice::RumbleFor(HapticPattern pattern) {

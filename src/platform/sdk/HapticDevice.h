@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include <optional>
 #include <string_view>
 #include <vector>
 
@@ -21,6 +22,7 @@ enum class HapticPattern : std::int32_t {
 
 // "Selection", "LightImpact", ...; "Unknown" for values outside the enumeration.
 std::string_view HapticPatternName(HapticPattern pattern);
+std::optional<HapticPattern> HapticPatternFromName(std::string_view name);
 
 // The device haptic service. Devices without haptic hardware fall back to a plain vibration.
 class HapticDevice {

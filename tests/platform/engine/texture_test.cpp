@@ -115,6 +115,14 @@ TEST(Png, WrittenRowsDecodeToTheSamePixelsAndTheStreamIsWhole) {
             }
         const std::string path = dir.File("rows.png");
         ASSERT_TRUE(WritePng(path, c.width, c.height, rows.data(), stride, c.pixels));
+        // The same pixels make the same file, byte for byte (screenshots are compared across runs).
+        const std::string again = dir.File("again.png");
+        ASSERT_TRUE(WritePng(again, c.width, c.height, rows.data(), stride, c.pixels));
+        const auto bytes = [](const std::string& file) {
+            std::ifstream in(file, std::ios::binary);
+            return std::string(std::istreambuf_iterator<char>(in), {});
+        };
+        EXPECT_EQ(bytes(path), bytes(again));
         const int channels = c.pixels == PngPixels::Rgb ? 3 : 4;
         EXPECT_EQ(InflatedPngBytes(path), static_cast<long>(c.height) * (c.width * channels + 1));
 
