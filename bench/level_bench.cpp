@@ -154,7 +154,9 @@ void BM_LevelFrame(benchmark::State& state) {
                            ->GetIngredient(type)
                            ->IngredientImage()
                            .JuiceColor();
-    Engine::GameObject& parent = spawner->Object();
+    // Drops fall where the game's spawner puts them (its drop parent), so the stream drawn over them
+    // is weighed too.
+    Engine::GameObject& parent = spawner->DropParent();
     const Engine::GameObject& drop = *spawner->DropTemplate();
     std::mt19937 random(5);
     std::uniform_real_distribution<float> dx(-120.f, 120.f), dy(-420.f, 0.f), size(1.f, 2.f);
@@ -179,10 +181,11 @@ void BM_LevelFrame(benchmark::State& state) {
     };
     auto topUp = [&] {
         while (live.size() < drops) {
-            Engine::GameObject& d = scene->Instantiate(drop, parent);
+            Engine::GameObject& d = scene->Instantiate(drop, spawner->Object());
             if (auto* image = d.GetComponent<Engine::Image>()) image->color = color;
             d.rect.anchoredPosition = drop.rect.anchoredPosition + Engine::Vec2{dx(random), dy(random)};
             d.rect.sizeDelta = d.rect.sizeDelta * size(random);
+            d.SetParent(parent, true);
             clearOfOthers(d);
             d.SetActive(true);
             live.push_back(&d);

@@ -7,7 +7,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 BUILD="${1:-build/fuzz}"
 SECONDS_EACH="${FUZZ_SECONDS:-25}"
-TARGETS=(saved_state settings scene promo_list)
+TARGETS=(saved_state settings scene promo_list replay_file)
 
 bash scripts/install-deps.sh
 CXX=clang++ cmake -S . -B "$BUILD" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBLENDORA_FUZZ=ON \

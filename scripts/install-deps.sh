@@ -7,9 +7,9 @@ PACKAGES=(
   libsdl2-dev libsdl2-ttf-dev libsdl2-image-dev libsdl2-mixer-dev fonts-dejavu-core
   libbox2d-dev nlohmann-json3-dev libsqlite3-dev libcurl4-openssl-dev
   libavformat-dev libavcodec-dev libswscale-dev
-  libcli11-dev libstb-dev zlib1g-dev libpng-dev
+  libcli11-dev libstb-dev zlib1g-dev libpng-dev libboost-stacktrace-dev
   libgtest-dev libgmock-dev libbenchmark-dev
-  clang xvfb xauth
+  clang xvfb xauth xdotool libx11-dev libxtst-dev
   gnuplot-nox
 )
 

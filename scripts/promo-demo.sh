@@ -35,6 +35,7 @@ cat > "$ASSETS/settings/CrossPromotionConfig.json" <<JSON
   "_maxListDepth": 8,
   "_maxAds": 16,
   "_maxVideoBytes": 16777216,
+  "_maxCacheBytes": 67108864,
   "_listTimeoutSeconds": 20,
   "_videoTimeoutSeconds": 120,
   "_stallSeconds": 15

@@ -13,6 +13,7 @@
 #include "meta/HudViews.h"
 #include "platform/backend/Backend.h"
 #include "platform/engine/Log.h"
+#include "platform/engine/Outside.h"
 #include "platform/engine/Random.h"
 #include "platform/engine/Runtime.h"
 #include "platform/sdk/LocalAdNetwork.h"
@@ -22,6 +23,7 @@
 #include "selection/IngredientCarouselView.h"
 #include "selection/IngredientItem.h"
 #include "selection/TabsView.h"
+#include "services/VideoWindowView.h"
 
 namespace App {
 
@@ -172,9 +174,10 @@ void AutoPlayer::BeforeFrame() {
     if (!closer_ || !closer_->Count()) {
         const auto* network =
             Runtime().PersistentScene().Root().GetComponentInChildren<Sdk::LocalAdNetwork>();
-        if (network && network->InterstitialShowing()) {
+        const bool interstitial = network && network->InterstitialShowing();
+        if (interstitial || VideoWindowShowing()) {
             if (!closer_) closer_ = std::make_unique<Engine::RoutineRunner>(Runtime().Time());
-            closer_->Start(CloseInterstitial(), this);
+            closer_->Start(interstitial ? CloseInterstitial() : CloseVideoWindow(), this);
         }
     }
     if (closer_ && closer_->Count()) {
@@ -198,6 +201,26 @@ Engine::Routine AutoPlayer::CloseInterstitial() {
     }
     const auto* ad = network();
     if (ad && ad->InterstitialShowing()) Fail("the interstitial did not close");
+}
+
+const DefaultNamespace::Window::Video::VideoWindowView* AutoPlayer::VideoWindowShowing() const {
+    const Engine::Scene* scene = Runtime().ActiveScene();
+    const auto* window =
+        scene ? scene->Root().GetComponentInChildren<DefaultNamespace::Window::Video::VideoWindowView>()
+              : nullptr;
+    return window && window->Visible() && window->CloseButton() ? window : nullptr;
+}
+
+Engine::Routine AutoPlayer::CloseVideoWindow() {
+    co_await HumanGap();
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        const auto* window = VideoWindowShowing();
+        if (!window) co_return;
+        Engine::Log::Info("Autoplay: closing the video window");
+        co_await TapObject(window->CloseButton()->Object());
+        co_await Engine::WaitGameSeconds{0.5};
+    }
+    if (VideoWindowShowing()) Fail("the video window did not close");
 }
 
 void AutoPlayer::OnSceneLoaded() {
@@ -232,6 +255,8 @@ void AutoPlayer::OnSceneLoaded() {
 
 void AutoPlayer::RecordLevel() {
     const Level& l = *level_;
+    // The player reads the saved state as a person reads the screen: not the game's input.
+    const Engine::OutsideReads::Aside aside;
     const auto saved = Data::UserData::Load(game_.Prefs());
     LevelRecord r;
     r.level = l.number;

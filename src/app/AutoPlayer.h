@@ -18,6 +18,10 @@ class GameObject;
 class Runtime;
 }  // namespace Engine
 
+namespace DefaultNamespace::Window::Video {
+class VideoWindowView;
+}
+
 namespace App {
 
 class Game;
@@ -84,6 +88,9 @@ class AutoPlayer {
 
     Engine::Routine PlayLevel();
     Engine::Routine CloseInterstitial();
+    // A cross-promotion video covers the level's end: closed like any other window.
+    Engine::Routine CloseVideoWindow();
+    const DefaultNamespace::Window::Video::VideoWindowView* VideoWindowShowing() const;
     Engine::Routine Begin();
     Engine::Routine Pick(int layer);
     Engine::Routine Pour(float mark);

@@ -100,8 +100,8 @@ void Game::MakeDevices(const GameOptions& options) {
     rt.SetService<Sdk::UrlOpener>(urlOpener_.get());
     rt.SetService<Net::Reachability>(reachability_.get());
     rt.SetService<Net::HttpClient>(http_.get());
-    if (options.window) {
-        notifier_ = std::make_unique<Sdk::DesktopNotifier>(*scheduler_);
+    if (options.window || options.replayOfWindow) {
+        notifier_ = std::make_unique<Sdk::DesktopNotifier>(*scheduler_, options.window);
         Engine::GameObject& poller = rt.PersistentScene().Root().CreateChild("ReminderPoller");
         poller.AddComponent<ReminderPoller>(*notifier_);
         rt.DontDestroyOnLoad(poller);

@@ -29,6 +29,9 @@ struct GameOptions {
     bool seeded = false;
     // The window build: links open in the system, delivered reminders show on the desktop.
     bool window = false;
+    // A replay of a window run: the window build's reminder poller runs as it did, but nothing
+    // reaches the desktop (no link opened, no reminder shown).
+    bool replayOfWindow = false;
     // Writes the engine log to a file in the data folder.
     bool fileLog = true;
     // How long a read or write waits for another program that holds prefs.db.

@@ -9,22 +9,24 @@
 #include <limits>
 #include <memory>
 #include <optional>
-#include <random>
 #include <string>
+#include <vector>
 
 #include "app/AutoPlayer.h"
 #include "app/CountOption.h"
 #include "app/Game.h"
 #include "app/PlayerModel.h"
-#include "data/AdNetworkSettings.h"
+#include "app/Replays.h"
 #include "data/UserData.h"
 #include "platform/backend/Backend.h"
 #include "platform/backend/Loop.h"
 #include "platform/engine/JsonText.h"
 #include "platform/engine/Log.h"
+#include "platform/engine/Outside.h"
 #include "platform/media/AudioPlayer.h"
+#include "platform/replay/CrashReport.h"
+#include "platform/replay/Recorder.h"
 #include "platform/sdk/HapticDevice.h"
-#include "platform/sdk/LocalAdNetwork.h"
 #include "platform/storage/PreferenceStore.h"
 
 #ifndef BLENDORA_DEFAULT_ASSETS
@@ -90,6 +92,41 @@ int RestoreSave(const std::string& dataDir, const std::string& key) {
     return 0;
 }
 
+// --replay FILE [--replay-speed X] [--screenshot-at STEP F.png] [--rerecord NEW]
+int PlayReplay(const std::string& file, bool headless, const std::string& dataDir,
+               const std::string& assetsDir, const std::string& speedText,
+               const std::vector<std::string>& screenshotAt, const std::string& rerecord) {
+    App::ReplayOptions options;
+    options.rerecord = rerecord;
+    options.file = file;
+    options.window = !headless;
+    options.dataDir = dataDir;
+    options.assetsDir = assetsDir;
+    if (!speedText.empty()) {
+        double speed = 0.0;
+        const auto [end, ec] = std::from_chars(speedText.data(), speedText.data() + speedText.size(), speed);
+        if (ec != std::errc() || end != speedText.data() + speedText.size() || !(speed > 0.0) ||
+            speed > 1000.0)
+            return Refuse("--replay-speed: \"" + Engine::TextPrefix(speedText) +
+                          "\" is not a speed above 0 and up to 1000");
+        options.speed = speed;
+    }
+    if (screenshotAt.size() == 2) {
+        const auto step = App::ParseCount<std::int64_t>(screenshotAt[0]);
+        if (!step || *step < 1)
+            return Refuse("--screenshot-at: \"" + Engine::TextPrefix(screenshotAt[0]) +
+                          "\" is not a step from 1");
+        namespace fs = std::filesystem;
+        const fs::path folder = fs::path(screenshotAt[1]).parent_path();
+        std::error_code ec;
+        if (!folder.empty() && !fs::is_directory(folder, ec))
+            return Refuse("--screenshot-at: the folder " + folder.string() + " does not exist");
+        options.screenshotStep = *step;
+        options.screenshotPath = screenshotAt[1];
+    }
+    return App::RunReplay(options, std::cout, std::cerr);
+}
+
 // `blendora balance ...` is the balancing tool, a program of its own beside this one.
 int ForwardToBalance(int argc, char** argv) {
     namespace fs = std::filesystem;
@@ -133,6 +170,23 @@ int main(int argc, char** argv) {
     cli.add_flag("--list-saves", listSaves, "List the kept copies of the saved state, then exit");
     auto* restoreOpt = cli.add_option("--restore-save", restoreKey,
                                       "Put the kept copy KEY back as the saved state, then exit");
+    std::string recordFile;
+    std::string replayFile;
+    std::string replaySpeedText;
+    std::vector<std::string> screenshotAt;
+    std::string verifyDir;
+    std::string rerecordFile;
+    cli.add_option("--record", recordFile, "Record the run as a replay into FILE");
+    cli.add_option("--replay", replayFile,
+                   "Play the replay FILE (headless as fast as it goes, or in the window)");
+    auto* speedOpt = cli.add_option("--replay-speed", replaySpeedText,
+                                    "Window replay: steps at this many times real speed");
+    auto* screenshotAtOpt =
+        cli.add_option("--screenshot-at", screenshotAt, "Replay: write the frame after STEP as F.png")
+            ->expected(2);
+    cli.add_option("--verify-replays", verifyDir, "Play every replay in DIR and compare their end states");
+    cli.add_option("--rerecord", rerecordFile,
+                   "Replay: play the replay's input with today's game and assets and record it into FILE");
     std::string playerName = "exact";
     cli.add_option(
         "--player", playerName,
@@ -183,14 +237,36 @@ int main(int argc, char** argv) {
     }
     if (listSaves) return ListSaves(dataDir);
     if (restoreOpt->count() > 0) return RestoreSave(dataDir, restoreKey);
+    if (!verifyDir.empty()) return App::VerifyReplays(verifyDir, assetsDir, std::cout, std::cerr);
+    if (!replayFile.empty())
+        return PlayReplay(
+            replayFile, headless, cli.get_option("--data-dir")->count() > 0 ? dataDir : std::string(),
+            assetsDir, speedOpt->count() > 0 ? replaySpeedText : std::string(), screenshotAt, rerecordFile);
+    if (speedOpt->count() > 0 || screenshotAtOpt->count() > 0 || !rerecordFile.empty())
+        return Refuse(std::string(speedOpt->count() > 0          ? "--replay-speed"
+                                  : screenshotAtOpt->count() > 0 ? "--screenshot-at"
+                                                                 : "--rerecord") +
+                      " goes with --replay");
+    if (!recordFile.empty()) {
+        std::error_code ec;
+        const std::filesystem::path folder = std::filesystem::path(recordFile).parent_path();
+        if (!folder.empty() && !std::filesystem::is_directory(folder, ec))
+            return Refuse("--record: the folder " + folder.string() + " does not exist");
+    }
 
     // The game, its devices and the backend, in the order they end: the scenes end before the
     // devices they use. The frame loop keeps them until it ends.
     struct Session {
         std::unique_ptr<Engine::Backend> backend;
-        std::unique_ptr<Sdk::HapticDevice> haptics;
-        std::unique_ptr<Media::AudioPlayer> audio;
+        App::GameDevices devices;
         std::unique_ptr<App::Game> game;
+        std::unique_ptr<Replay::Recorder> recorder;
+        ~Session() {
+            if (recorder) recorder->Finish();
+            Replay::CrashReporter::SetReplay(nullptr);
+            recorder.reset();
+            game.reset();
+        }
     };
     auto session = std::make_shared<Session>();
     if (headless)
@@ -203,33 +279,65 @@ int main(int argc, char** argv) {
         std::cerr << "blendora: " << error << "\n";
         return 1;
     }
+    if (const std::string notice = Replay::CrashReporter::TakeNotice(dataDir); !notice.empty())
+        std::cerr << "blendora: " << notice << "\n";
 
+    // Every run knows its seeds, so that it can be recorded and replayed.
+    const bool seeded = seedOpt->count() > 0;
+    if (!seeded) seed = Engine::FreshEntropy();
+    const std::uint64_t adSeed = seeded ? seed : Engine::FreshEntropy();
     App::GameOptions options;
     options.assetsDir = assetsDir;
     options.dataDir = dataDir;
     options.seed = seed;
-    options.seeded = seedOpt->count() > 0;
+    options.seeded = true;
     options.window = !headless;
+    Replay::Header header;
+    App::AddStartFiles(header, dataDir);
     session->game = App::Game::Create(options, error);
     if (!session->game) {
         std::cerr << "blendora: " << error << "\n";
         return 1;
     }
     App::Game& game = *session->game;
-    session->haptics = backend.MakeHapticDevice();
-    game.Runtime().SetService<Sdk::HapticDevice>(session->haptics.get());
-    session->audio = backend.MakeAudioPlayer(game.Assets(), game.Runtime().Time());
-    game.Runtime().SetService<Media::AudioPlayer>(session->audio.get());
-    // The ad network's placeholders live in the persistent scene; its fill rolls repeat with --seed.
-    try {
-        Sdk::LocalAdNetwork::Install(game.Runtime(), Data::AdNetworkSettings::Load(game.Assets()),
-                                     options.seeded ? seed : std::random_device{}());
-    } catch (const std::exception& e) {
-        std::cerr << "blendora: " << e.what() << "\n";
+    Engine::Runtime& rt = game.Runtime();
+    Replay::CrashReporter::Install(dataDir, App::GameVersion());
+    // The window keeps a replay of the run at all times (F9 saves it); --record writes one as it goes.
+    std::unique_ptr<Replay::Recorder>& recorder = session->recorder;
+    if (!headless || !recordFile.empty()) {
+        const auto files = header.files;
+        header = App::StartHeader(assetsDir, dataDir, game.Prefs(), seed, adSeed, !headless);
+        header.files = files;
+        recorder = std::make_unique<Replay::Recorder>(rt, header);
+        if (!recordFile.empty() && !recorder->WriteTo(recordFile, error)) {
+            recorder.reset();
+            session->game.reset();
+            return Refuse("--record: " + error);
+        }
+        if (auto* http = rt.GetService<Net::HttpClient>())
+            rt.SetService<Net::HttpClient>(&recorder->Http(*http));
+        recorder->Attach();
+        Replay::CrashReporter::SetReplay(recorder.get());
+    }
+    if (auto* window = dynamic_cast<Engine::SdlBackend*>(&backend); window && recorder)
+        window->SetSaveReplayAction([rec = recorder.get(), dir = dataDir, window] {
+            std::string why;
+            const std::string path = rec->SaveBuffer(dir, why);
+            const std::string said = path.empty() ? "Replay not saved: " + why : "Replay saved to " + path;
+            Engine::Log::Info(said);
+            window->ShowNote(said);
+        });
+
+    if (!App::InstallDevices(backend, game, adSeed, session->devices, error)) {
+        std::cerr << "blendora: " << error << "\n";
         return 2;
     }
-
-    if (!game.Open(App::Game::SPLASH_SCENE)) return 2;
+    // The scenes end before the devices they use.
+    if (!game.Open(App::Game::SPLASH_SCENE)) {
+        session->game.reset();
+        return 2;
+    }
+    if (recorder) recorder->MarkStart();
     int code = 0;
     if (autoplay > 0) {
         code = App::RunAutoplay(backend, game, autoplay, *player, std::cout, std::cerr);

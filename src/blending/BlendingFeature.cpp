@@ -2,6 +2,7 @@
 
 #include "blending/ColliderDestroyer.h"
 #include "blending/GoalView.h"
+#include "blending/JuiceStream.h"
 #include "blending/Mark.h"
 #include "blending/ProgressView.h"
 #include "blending/SmoothieGoalController.h"
@@ -15,6 +16,7 @@ void RegisterBlending(Core::FeatureRegistry& features) {
         .Component<Mark>("Mark")
         .Component<WaterSpawner::WaterSpawner>("WaterSpawner")
         .Component<ColliderDestroyer>("ColliderDestroyer")
+        .Component<JuiceStream>("JuiceStream")
         .Component<GoalView>("GoalView")
         .Component<ProgressView>("ProgressView");
     features.Service<ISmoothieGoalController, SmoothieGoalController>();

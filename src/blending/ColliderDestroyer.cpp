@@ -23,7 +23,12 @@ void ColliderDestroyer::UpdatePosition(float percent) {
 void ColliderDestroyer::OnCollisionEnter2D(Engine::GameObject& other) {
     if (other.IsDestroyed()) return;
     // Only drops (bodies with a picture) carry juice; anything else that falls in just goes.
-    if (const auto* image = other.GetComponent<Engine::Image>()) OnEnter(image->color);
+    if (const auto* image = other.GetComponent<Engine::Image>()) {
+        const Engine::Color color = image->color;
+        const Engine::Vec2 where = other.WorldPosition();
+        OnEnter(color);
+        OnSwallowed(where, color);
+    }
     if (!other.IsDestroyed()) GetScene().Destroy(other);
 }
 

@@ -11,6 +11,9 @@ class ColliderDestroyer : public Engine::Component {
   public:
     // Raised with the colour of every swallowed drop.
     Engine::Signal<Engine::Color> OnEnter;
+    // Raised for the look of the juice with where a drop was swallowed (canvas point) and its
+    // colour, after OnEnter.
+    Engine::Signal<Engine::Vec2, Engine::Color> OnSwallowed;
 
     // Moves the surface to `percent` of its travel (1 = full glass); nothing caps it above 1.
     void UpdatePosition(float percent);

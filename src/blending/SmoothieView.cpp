@@ -32,6 +32,10 @@ void SmoothieView::Load(const nlohmann::ordered_json& fields, Engine::SceneReade
     top_ = &reader.RequiredObject(fields, "_top");
     colliderDestroyer_ = &reader.Ref<ColliderDestroyer>(fields, "_colliderDestroyer");
     juiceMask_ = fields.contains("_juiceMask") ? &reader.Ref<Engine::Image>(fields, "_juiceMask") : nullptr;
+    juiceShade_ =
+        fields.contains("_juiceShade") ? &reader.Ref<Engine::Image>(fields, "_juiceShade") : nullptr;
+    juiceSurface_ =
+        fields.contains("_juiceSurface") ? &reader.Ref<Engine::Image>(fields, "_juiceSurface") : nullptr;
     fillCue_ = reader.OptionalObject(fields, "_fillCue");
     if (fields.contains("_xShake")) xShake_ = reader.RangeValue(fields.at("_xShake"), "_xShake");
     if (fields.contains("_yShake")) yShake_ = reader.RangeValue(fields.at("_yShake"), "_yShake");
@@ -58,9 +62,20 @@ void SmoothieView::Awake() {
     if (!juice_->texture && !juice_->sprite) juice_->texture = Data::ViewExtensions::Create(1, 1);
     // Lost drops are reported whether or not a press is running: drops outlive the press.
     waterSpawner_->OnDropLost.Connect(this, &SmoothieView::HandleDropLost);
+    colliderDestroyer_->OnSwallowed.Connect(this, &SmoothieView::HandleSwallowed);
+    // The light on the juice shows once there is juice.
+    if (juiceShade_) juiceShade_->Object().SetActive(false);
+    if (juiceSurface_) juiceSurface_->Object().SetActive(false);
+}
+
+void SmoothieView::Update() {
+    if (!look_.Prepared() || !look_.Step(GetRuntime().Time().DeltaTime())) return;
+    look_.PaintStrip();
+    PlaceStrip();
 }
 
 void SmoothieView::OnDestroy() {
+    if (colliderDestroyer_) colliderDestroyer_->OnSwallowed.Disconnect(this, &SmoothieView::HandleSwallowed);
     if (waterSpawner_) {
         waterSpawner_->OnDropLost.Disconnect(this, &SmoothieView::HandleDropLost);
         waterSpawner_->OnSpawned.Disconnect(this, &SmoothieView::HandleSpawned);
@@ -205,6 +220,7 @@ void SmoothieView::StopJuice() {
 
 void SmoothieView::UpdateJuice(const Engine::TexturePtr& texture) {
     juice_->texture = juiceMask_ && texture ? JuiceMask().Mask(*texture) : texture;
+    if (juiceMask_ && texture) ShowPaintedSurface(*juice_->texture);
 }
 
 void SmoothieView::UpdateJuice(const std::vector<Data::GoalConfig>& layers,
@@ -219,6 +235,7 @@ void SmoothieView::UpdateJuice(const std::vector<Data::GoalConfig>& layers,
     Data::ViewExtensions::RowColors(layers, mask.Height(), layerRows_);
     if (!juicePattern_) {
         juice_->texture = mask.MaskRows(layerRows_);
+        ShowLayersSurface();
         return;
     }
     // The colour aid's pattern: every row that is not clear carries its layer's marks.
@@ -228,6 +245,51 @@ void SmoothieView::UpdateJuice(const std::vector<Data::GoalConfig>& layers,
             PatternedRow(layers, c, y, row, width);
         },
         PATTERNED);
+    ShowLayersSurface();
+}
+
+void SmoothieView::ShowLayersSurface() {
+    int rows = static_cast<int>(layerRows_.size());
+    while (rows > 0 && layerRows_[static_cast<size_t>(rows - 1)].a == 0) --rows;
+    ShowSurface(rows, rows > 0 ? layerRows_[static_cast<size_t>(rows - 1)] : Engine::Color32{0, 0, 0, 0});
+}
+
+void SmoothieView::ShowPaintedSurface(const Engine::Texture& masked) {
+    const int w = masked.Width(), h = masked.Height();
+    const std::vector<Engine::Color32>& pixels = masked.Pixels();
+    for (int y = h - 1; y >= 0; --y) {
+        const Engine::Color32 c =
+            pixels[static_cast<size_t>(y) * static_cast<size_t>(w) + static_cast<size_t>(w / 2)];
+        if (c.a == 0) continue;
+        ShowSurface(y + 1, {c.r, c.g, c.b, 255});
+        return;
+    }
+    ShowSurface(0, {0, 0, 0, 0});
+}
+
+void SmoothieView::ShowSurface(int rows, Engine::Color32 top) {
+    if (!look_.Prepared()) return;
+    look_.SetSurface(rows, top);
+    const auto h = static_cast<float>(JuiceResolution({1, 1}).second);
+    if (juiceShade_) {
+        juiceShade_->fillAmount = static_cast<float>(rows) / h;
+        juiceShade_->Object().SetActive(rows > 0);
+    }
+    look_.PaintStrip();
+    PlaceStrip();
+}
+
+void SmoothieView::PlaceStrip() {
+    if (!juiceSurface_) return;
+    Engine::GameObject& strip = juiceSurface_->Object();
+    strip.SetActive(look_.SurfaceRows() > 0);
+    const float texel = juice_->Object().Size().y / static_cast<float>(JuiceResolution({1, 1}).second);
+    strip.rect.anchorMin = {0.f, 0.f};
+    strip.rect.anchorMax = {1.f, 0.f};
+    strip.rect.pivot = {0.5f, 0.f};
+    strip.rect.sizeDelta = {0.f, texel * static_cast<float>(JuiceLook::STRIP_HEIGHT)};
+    strip.rect.anchoredPosition = {0.f,
+                                   texel * static_cast<float>(look_.SurfaceRows() - JuiceLook::STRIP_BELOW)};
 }
 
 // The juice picture fills the juice rectangle; the glass is narrower at its foot than at its rim,
@@ -244,6 +306,15 @@ Engine::PictureMask& SmoothieView::JuiceMask() {
     if (!juiceMasking_.Prepared()) {
         const auto [w, h] = JuiceResolution({1, 1});
         juiceMasking_.Prepare(GetRuntime().GetAssets(), juice_->Object(), *juiceMask_, w, h);
+        if (juiceShade_ || juiceSurface_) {
+            look_.Prepare(juiceMasking_.Alpha(), w, h);
+            if (juiceShade_) {
+                juiceShade_->texture = look_.Shade();
+                juiceShade_->fillMethod = Engine::Image::FillMethod::Vertical;
+                juiceShade_->fillAmount = 0.f;
+            }
+            if (juiceSurface_) juiceSurface_->texture = look_.Strip();
+        }
     }
     return juiceMasking_;
 }

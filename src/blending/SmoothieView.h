@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "blending/ColliderDestroyer.h"
+#include "blending/JuiceLook.h"
 #include "blending/Mark.h"
 #include "blending/WaterSpawner.h"
 #include "core/framework/Mediation.h"
@@ -107,13 +108,20 @@ class SmoothieView : public Window::BaseWindowView {
     void OnPointerDown(const Engine::PointerEvent&) override;
     void OnPointerUp(const Engine::PointerEvent&) override;
 
+    // The light on the juice: its pictures, the surface and the waves.
+    const JuiceLook& Look() const { return look_; }
+    Engine::Image* JuiceShade() const { return juiceShade_; }
+    Engine::Image* JuiceSurface() const { return juiceSurface_; }
+
     void Awake() override;
+    void Update() override;
     void OnDestroy() override;
     // Scene fields: "_ingredientImage", "_ingredient", "_tutorialView", "_juice", "_decoration",
     // "_waterSpawner", "_markPrefab", "_marksContainer", "_bottom", "_top", "_colliderDestroyer"
     // (paths), "_xShake", "_yShake", "_size" ([min, max]), "_decorationPositions"
     // ([{"_position": path, "_id": lot id}]), "_juiceMask" (path of an image, not drawn, whose
-    // sprite's alpha is the inside of the glass where it lies).
+    // sprite's alpha is the inside of the glass where it lies), "_juiceShade" and "_juiceSurface"
+    // (paths of images over the juice: the light across it and its surface line; with a mask).
     void Load(const nlohmann::ordered_json& fields, Engine::SceneReader& reader) override;
 
   private:
@@ -122,6 +130,13 @@ class SmoothieView : public Window::BaseWindowView {
     Engine::Routine Shake(float delay);
     // The juice's mask, prepared on first use.
     Engine::PictureMask& JuiceMask();
+    // Puts the light on the juice up to `rows` filled rows whose top is `top`.
+    void ShowSurface(int rows, Engine::Color32 top);
+    // The same from a masked picture: the highest texel with juice in its middle column.
+    void ShowPaintedSurface(const Engine::Texture& masked);
+    void ShowLayersSurface();
+    void PlaceStrip();
+    void HandleSwallowed(Engine::Vec2, Engine::Color) { look_.Kick(); }
     static void PatternedRow(const std::vector<Data::GoalConfig>& layers, Engine::Color32 c, int y,
                              Engine::Color32* row, int width);
     void HandleSpawned() { OnSpawned(); }
@@ -143,6 +158,9 @@ class SmoothieView : public Window::BaseWindowView {
     Engine::FloatRange size_{1.f, 2.f};
     std::vector<DecorationPosition> decorationPositions_;
     Engine::Image* juiceMask_ = nullptr;
+    Engine::Image* juiceShade_ = nullptr;
+    Engine::Image* juiceSurface_ = nullptr;
+    JuiceLook look_;
     Engine::GameObject* fillCue_ = nullptr;
     // Texels of the masked juice picture per canvas unit.
     static constexpr float JUICE_TEXELS_PER_UNIT = 0.5f;

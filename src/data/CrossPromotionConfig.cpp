@@ -28,6 +28,7 @@ std::shared_ptr<CrossPromotionConfig> CrossPromotionConfig::FromJson(const Setti
     c->maxListDepth = root["_maxListDepth"].Int<std::uint8_t>();
     c->maxAds = root["_maxAds"].Int<std::uint8_t>();
     c->maxVideoBytes = root["_maxVideoBytes"].Int<std::uint32_t>();
+    c->maxCacheBytes = root["_maxCacheBytes"].Int<std::uint32_t>();
     c->listTimeoutSeconds = root["_listTimeoutSeconds"].Number(0.5, 600.0);
     c->videoTimeoutSeconds = root["_videoTimeoutSeconds"].Number(0.5, 3600.0);
     c->stallSeconds = root["_stallSeconds"].Number(1.0, 600.0);

@@ -23,6 +23,8 @@ class CrossPromotionConfig {
     int maxListDepth = 8;
     int maxAds = 16;  // entries kept from one list (each may download a video)
     std::size_t maxVideoBytes = 16 << 20;
+    // The cached videos together: those of the current list, in its order, up to this.
+    std::size_t maxCacheBytes = 64 << 20;
     double listTimeoutSeconds = 20.0;
     double videoTimeoutSeconds = 120.0;
     double stallSeconds = 15.0;

@@ -2,6 +2,8 @@
 
 #include <limits>
 
+#include "platform/engine/Outside.h"
+
 namespace Data {
 namespace {
 
@@ -22,7 +24,7 @@ std::int64_t SaturatingSub(std::int64_t a, std::int64_t b) {
 }  // namespace
 
 DateTime UtcNow() {
-    return ToDateTime(std::chrono::system_clock::now());
+    return ToDateTime(Engine::WallClockNow());
 }
 
 std::int64_t FileTimeNow() {

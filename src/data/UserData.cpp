@@ -159,11 +159,10 @@ std::shared_ptr<UserData> UserData::Load(Storage::PreferenceStore& store) {
     const auto read = store.ReadString(DATA);
 
     if (read.status == Status::Busy || read.status == Status::Error) {
-        Engine::Log::Error(
-            "Saved data under " + data + " cannot be read (" + read.error +
-            "); playing this run from a fresh state that is not saved, the stored data is left as it is");
+        Engine::Log::Error("Saved data under " + data + " cannot be read (" + read.error +
+                           "); playing this level from a fresh state that is not saved, the stored data is "
+                           "left as it is and read again at the next level");
         result.memoryOnly_ = true;
-        store.Withhold();
         return std::make_shared<UserData>(std::move(result));
     }
     if (read.status == Status::Absent || read.value.empty())

@@ -58,7 +58,8 @@ class UserData {
     // not have are ignored; missing keys keep their constructed value. The record saves into
     // `store`, except when noted below.
     // - The store cannot be read (busy past its wait, I/O error): one error line, the fresh
-    //   state in memory only; nothing is saved over the stored text in this run.
+    //   state in memory only; this record saves nothing over the stored text (the next level's
+    //   Load reads it again).
     // - A text that is not a JSON object (or nested too deep), or holds a value of the wrong
     //   type or out of range: kept under its own DAMAGED_DATA key, one error line naming it, and
     //   the fresh state. When no copy can be kept the fresh state is not saved.

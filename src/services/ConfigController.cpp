@@ -2,12 +2,15 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstring>
+#include <filesystem>
 #include <nlohmann/json.hpp>
 
 #include "platform/engine/Assets.h"
 #include "platform/engine/JsonText.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/Runtime.h"
+#include "platform/media/VideoPlayer.h"
 #include "platform/sdk/System.h"
 #include "platform/storage/PreferenceStore.h"
 
@@ -32,15 +35,15 @@ std::string Text(const nlohmann::json& entry, const char* key) {
     return it != entry.end() && it->is_string() ? it->get<std::string>() : std::string();
 }
 
-bool VideoLinkAllowed(const std::string& url) {
-    const std::string lower = Lower(url.substr(0, 8));
-    if (lower.rfind("https://", 0) == 0) return true;
-    if (lower.rfind("http://", 0) != 0) return false;
-    const std::string rest = url.substr(7);
-    return Net::IsLoopbackHost(rest.substr(0, rest.find('/')));
-}
-
 }  // namespace
+
+bool ConfigController::IsVideoLinkAllowed(const std::string& url) {
+    // Read by the parser the download uses, so the host checked is the host asked.
+    const auto parts = Net::ParseUrl(url);
+    if (!parts || parts->userInfo) return false;
+    if (parts->scheme == "https") return true;
+    return parts->scheme == "http" && Net::IsLoopbackHost(parts->host);
+}
 
 const std::string& VideoData::url() const {
     return IsAndroid() ? m : s;
@@ -92,6 +95,7 @@ std::optional<VideoAds> ConfigController::ParseVideoAds(const std::string& body,
         return std::nullopt;
     }
     VideoAds result;
+    std::vector<std::string> ids;  // lower case: a file system may not tell "A" from "a"
     for (const auto& entry : doc["ads"]) {
         if (!entry.is_object()) continue;  // a missing entry
         VideoData d{Text(entry, "id"), Text(entry, "name"), Text(entry, "v"),
@@ -100,14 +104,27 @@ std::optional<VideoAds> ConfigController::ParseVideoAds(const std::string& body,
             Engine::Log::Error("Video ad skipped: its id is not a plain file name");
             continue;
         }
-        if (!VideoLinkAllowed(d.v)) {
-            Engine::Log::Error("Video ad " + d.id + " skipped: its video link is not https");
+        if (d.v.size() > MAX_LINK_BYTES || d.s.size() > MAX_LINK_BYTES || d.m.size() > MAX_LINK_BYTES) {
+            Engine::Log::Error("Video ad " + d.id + " skipped: a link is longer than " +
+                               std::to_string(MAX_LINK_BYTES) + " bytes");
+            continue;
+        }
+        d.name = Engine::TextPrefix(d.name, MAX_NAME_BYTES);
+        if (!IsVideoLinkAllowed(d.v)) {
+            Engine::Log::Error(
+                "Video ad " + d.id +
+                " skipped: its video link is not https (or http on this machine) without user info");
+            continue;
+        }
+        if (std::find(ids.begin(), ids.end(), Lower(d.id)) != ids.end()) {
+            Engine::Log::Error("Video ad " + d.id + " skipped: its id repeats an earlier entry's");
             continue;
         }
         if (static_cast<int>(result.ads.size()) >= config.maxAds) {
             Engine::Log::Error("Video ads beyond the first " + std::to_string(config.maxAds) + " skipped");
             break;
         }
+        ids.push_back(Lower(d.id));
         result.ads.push_back(std::move(d));
     }
     return result;
@@ -177,7 +194,29 @@ void ConfigController::HandleList(const Net::HttpResponse& response) {
         return;
     }
     _videoAds = std::move(parsed);
+    PruneCache();
+    cacheLeft_ = config_.maxCacheBytes;
     for (VideoData& d : _videoAds->ads) ProcessData(d);
+}
+
+void ConfigController::PruneCache() {
+    // Only the videos the list names stay; a download left half done by an earlier run goes too.
+    Storage::DataFolder& folder = GetRuntime().Data();
+    std::vector<std::string> named;
+    for (const VideoData& d : _videoAds->ads) named.push_back(d.id + VIDEO_EXTENSION);
+    std::error_code ec;
+    std::vector<std::filesystem::path> stale;
+    for (const auto& e : std::filesystem::directory_iterator(folder.Path(), ec)) {
+        const std::string name = e.path().filename().string();
+        std::string stem = name;
+        for (const char* suffix : {DOWNLOAD_SUFFIX, ".part"})
+            if (stem.size() > std::strlen(suffix) && stem.ends_with(suffix))
+                stem.resize(stem.size() - std::strlen(suffix));
+        if (!stem.ends_with(VIDEO_EXTENSION) || !IsPlainFileName(stem.substr(0, stem.size() - 4))) continue;
+        if (name == stem && std::find(named.begin(), named.end(), name) != named.end()) continue;
+        if (e.is_regular_file(ec)) stale.push_back(e.path());
+    }
+    for (const auto& path : stale) std::filesystem::remove(path, ec);
 }
 
 void ConfigController::OnRewardedStateChanged(bool available) {
@@ -190,17 +229,48 @@ void ConfigController::ProcessData(VideoData& data) {
     Storage::DataFolder& folder = GetRuntime().Data();
     const std::string name = data.id + VIDEO_EXTENSION;
     data.path = folder.File(name);
-    if (folder.FileExists(name)) return;
+    std::error_code ec;
+    if (folder.FileExists(name)) {
+        // The cache holds the list's first videos up to its cap; the others go.
+        const auto size = static_cast<std::size_t>(std::filesystem::file_size(data.path, ec));
+        if (!ec && size <= cacheLeft_) {
+            cacheLeft_ -= size;
+            return;
+        }
+        std::filesystem::remove(data.path, ec);
+    }
     auto* http = GetRuntime().GetService<Net::HttpClient>();
     if (!http) return;
+    // The room a download may take is held for it until it is done.
+    const std::size_t room = std::min(config_.maxVideoBytes, cacheLeft_);
+    if (room == 0) {
+        Engine::Log::Info("Video ad " + data.id + " not downloaded: the video cache is full");
+        return;
+    }
+    cacheLeft_ -= room;
     Net::HttpRequest request;
     request.url = data.v;
-    request.toFile = data.path;
-    request.maxBytes = config_.maxVideoBytes;
+    request.toFile = data.path + DOWNLOAD_SUFFIX;
+    request.maxBytes = room;
     request.timeoutSeconds = config_.videoTimeoutSeconds;
     request.stallSeconds = config_.stallSeconds;
-    // A failed download is not retried in this run; its window simply never appears.
-    http->Get(request, nullptr);
+    // A failed download is not retried in this run; its window simply never appears. One that
+    // ended early without a declared length (or sent nothing) must open as a video to be kept.
+    http->Get(request,
+              [id = data.id, download = request.toFile, path = data.path](const Net::HttpResponse& r) {
+                  if (!r.Ok()) return;
+                  std::error_code error;
+                  const auto size = std::filesystem::file_size(download, error);
+                  const std::string why = error       ? "it cannot be read"
+                                          : size == 0 ? "it is empty"
+                                                      : Media::VideoPlayer::Check(download);
+                  if (why.empty()) std::filesystem::rename(download, path, error);
+                  if (!why.empty() || error) {
+                      Engine::Log::Error("Video ad " + id + ": the download is not kept (" +
+                                         (why.empty() ? error.message() : why) + ")");
+                      std::filesystem::remove(download, error);
+                  }
+              });
 }
 
 std::optional<VideoData> ConfigController::GetRandomData() {

@@ -45,7 +45,13 @@ class ConfigController : public Engine::Component {
     static constexpr const char* LastShowedAdKey = "lastShowedAdId";
     static constexpr const char* OBJECT_NAME = "ConfigController";
     static constexpr const char* VIDEO_EXTENSION = ".mp4";
+    // A video being downloaded: <id>.mp4.download until it has been checked to open as a video.
+    static constexpr const char* DOWNLOAD_SUFFIX = ".download";
     static constexpr std::size_t MAX_ID_LENGTH = 64;
+    // Texts of the list are capped: a name is cut to MAX_NAME_BYTES (and fitted to its label), an
+    // entry with a link longer than MAX_LINK_BYTES is skipped.
+    static constexpr std::size_t MAX_NAME_BYTES = 48;
+    static constexpr std::size_t MAX_LINK_BYTES = 2048;
 
     // The run's instance, made on first access on an object that survives scene loads.
     static ConfigController& Instance(Engine::Runtime& runtime);
@@ -72,6 +78,8 @@ class ConfigController : public Engine::Component {
     static std::optional<VideoAds> ParseVideoAds(const std::string& body,
                                                  const Data::CrossPromotionConfig& config,
                                                  std::string& error);
+    // https, or http to this machine; never with user info (user:password@) before the host.
+    static bool IsVideoLinkAllowed(const std::string& url);
     // Letters, digits, '_', '-' and '.', not starting with '.', at most MAX_ID_LENGTH.
     static bool IsPlainFileName(const std::string& id);
     // Whether `id` names this app: the end of the app's identifier, letter case ignored.
@@ -82,12 +90,15 @@ class ConfigController : public Engine::Component {
   private:
     Engine::Routine DownloadList();
     void HandleList(const Net::HttpResponse& response);
+    // Removes the cached videos (and half-done downloads) the list read last does not name.
+    void PruneCache();
     void ProcessData(VideoData& data);
     bool Reachable() const;
     void DetachRetry();
 
     bool _init = false;
     std::optional<VideoAds> _videoAds;
+    std::size_t cacheLeft_ = 0;  // room left in the video cache while the list is processed
     Data::CrossPromotionConfig config_;
     Engine::Signal<bool>* retrySignal_ = nullptr;
     // The retry trigger while a failed attempt waits for it.

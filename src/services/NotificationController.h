@@ -1,4 +1,5 @@
 #pragma once
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <random>
@@ -8,6 +9,7 @@
 #include "core/framework/Injector.h"
 #include "data/NotificationSettings.h"
 #include "data/interfaces/INotificationController.h"
+#include "platform/engine/Outside.h"
 #include "platform/sdk/LocalTime.h"
 #include "platform/sdk/NotificationScheduler.h"
 #include "platform/storage/PreferenceStore.h"
@@ -54,7 +56,7 @@ class NotificationController : public DefaultNamespace::INotificationController 
     // A uniform integer in [min, max] inclusive.
     int RandomRange(int min, int max);
 
-    std::mt19937 random_{std::random_device{}()};
+    std::mt19937 random_{static_cast<std::uint32_t>(Engine::FreshEntropy())};
     Sdk::NotificationScheduler* scheduler_ = nullptr;
     const Sdk::LocalClock* clock_ = nullptr;
     Storage::PreferenceStore* prefs_ = nullptr;

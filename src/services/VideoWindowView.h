@@ -29,6 +29,7 @@ class VideoWindowView : public Core::View {
     const std::string& Url() const { return _url; }
     const std::string& Id() const { return _id; }
     Media::VideoPlayer* Player() const { return _videoPlayer; }
+    const Engine::Button* CloseButton() const { return closeButton_; }
     // The picture the video is drawn into; null until the window first shows.
     const Engine::TexturePtr& VideoTexture() const { return _texture; }
 

@@ -6,6 +6,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <mutex>
@@ -321,6 +322,48 @@ TEST(SavedStateBusy, AStoreHeldForAMomentIsWaitedFor) {
     EXPECT_EQ(Parsed(ReadStore(dir.Path()).prefs)["Coins"], 99999);
 }
 
+// Another program holds the store while the game starts: the game waits for it once in all (not
+// once per read and write), plays that level from a fresh state that saves nothing, and at the
+// next level start, the store let go, goes on from the save and saves again.
+TEST(SavedStateBusy, AHeldStoreIsWaitedForOnceAndTheNextLevelGoesOnFromTheSave) {
+    TestSupport::TempDir dir;
+    TestSupport::RawDb db(dir.File("prefs.db"));
+    db.Put(UserData::DATA, LEVEL40);
+    ASSERT_TRUE(db.Hold());
+    TestSupport::LogCapture log;
+    App::GameOptions o;
+    o.assetsDir = BLENDORA_TEST_ASSETS;
+    o.dataDir = dir.Path();
+    o.seed = 3;
+    o.seeded = true;
+    o.storeBusyWaitMs = 500;
+    std::string error;
+    const auto start = std::chrono::steady_clock::now();
+    auto game = App::Game::Create(o, error);
+    ASSERT_TRUE(game) << error;
+    ASSERT_TRUE(game->Open(App::Game::GAME_SCENE));
+    game->Runtime().Tick(1.0 / 60.0);
+    const std::chrono::duration<double> waited = std::chrono::steady_clock::now() - start;
+    EXPECT_LT(waited.count(), 1.5) << "one wait of 0.5 s in all";
+    auto inMemory = [&game] { return game->Context()->GetInjector().Get<UserData>(); };
+    ASSERT_TRUE(game->Context());
+    EXPECT_TRUE(inMemory()->MemoryOnly());
+    EXPECT_EQ(inMemory()->Level, 1);
+
+    ASSERT_TRUE(db.Release());
+    ASSERT_TRUE(game->Runtime().LoadSceneNow(App::Game::GAME_SCENE));
+    game->Runtime().Tick(1.0 / 60.0);
+    const auto data = inMemory();
+    EXPECT_FALSE(data->MemoryOnly());
+    EXPECT_EQ(data->Level, 40);
+    data->AddCoins(1);
+    EXPECT_TRUE(data->Save());
+    const std::uint32_t coins = data->Coins;
+    game.reset();
+    EXPECT_EQ(Parsed(ReadStore(dir.Path()).prefs)["Coins"], coins);
+    EXPECT_EQ(Parsed(ReadStore(dir.Path()).prefs)["Level"], 40);
+}
+
 // A prefs.db that is not a database is moved aside and the game starts with a new store.
 TEST(DamagedStoreFile, IsMovedAsideAndANewStoreStarts) {
     struct FileCase {
@@ -366,3 +409,42 @@ TEST(DamagedStoreFile, IsMovedAsideAndANewStoreStarts) {
 }
 
 }  // namespace
+
+// A damaged notifications.db (a stored field of the wrong type, a record that is no JSON object,
+// a file that is no database) is set aside like a damaged prefs.db, with one line, and the game
+// starts with a new scheduler file.
+TEST(DamagedSchedulerFile, IsMovedAsideAndTheGameStarts) {
+    struct FileCase {
+        const char* label;
+        const char* record;  // the stored channel record; nullptr: the file is garbage
+    };
+    const FileCase cases[] = {
+        {"field of the wrong type", R"({"name":"Blendora Channel","importance":"high"})"},
+        {"record that is no object", R"([1,2,3])"},
+        {"not a database", nullptr},
+    };
+    for (const FileCase& c : cases) {
+        SCOPED_TRACE(c.label);
+        TestSupport::TempDir dir;
+        const std::string file = dir.File("notifications.db");
+        if (c.record) {
+            TestSupport::RawDb db(file);
+            ASSERT_TRUE(db.Exec("CREATE TABLE channels(id TEXT PRIMARY KEY, record TEXT NOT NULL)"));
+            ASSERT_TRUE(
+                db.Exec(std::string("INSERT INTO channels VALUES('blendora_channel', '") + c.record + "')"));
+        } else {
+            std::ofstream(file) << std::string(4096, 'g');
+        }
+        const StartResult r = Start(dir.Path());
+        EXPECT_TRUE(r.started);
+        EXPECT_FALSE(r.quit);
+        ASSERT_EQ(r.errors.size(), 1u);
+        EXPECT_NE(r.errors[0].find("notifications.db is damaged"), std::string::npos) << r.errors[0];
+        int aside = 0;
+        for (const auto& e : std::filesystem::directory_iterator(dir.Path()))
+            aside += e.path().filename().string().rfind("notifications.db.damaged-", 0) == 0;
+        EXPECT_EQ(aside, 1);
+        // The new file holds the channel again, and the next start says nothing.
+        EXPECT_TRUE(Start(dir.Path()).errors.empty());
+    }
+}

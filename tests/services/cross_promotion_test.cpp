@@ -291,6 +291,114 @@ TEST_F(CrossPromotion, HostileIdsAndVideoLinksAreSkippedAndNothingLandsOutsideTh
     EXPECT_TRUE(opener.Opened().empty());
 }
 
+// "Plain http only for this machine" read from the link as libcurl reads it: user info before the
+// host would send the download elsewhere, so a link with any is refused.
+TEST_F(CrossPromotion, VideoLinksWithUserInfoOrAnotherHostAreRefused) {
+    const std::string path = "/videos/sample.mp4";
+    const std::string refused[] = {
+        "http://localhost:1@" + server.Host() + path,
+        "http://localhost@" + server.Host() + path,
+        "https://user:secret@" + server.Host() + path,
+        "http://;login@" + server.Host() + path,
+        "http://localhost.example" + path,
+        "http://127.0.0.1.example" + path,
+        "ftp://" + server.Host() + path,
+        "http:///" + path,
+    };
+    std::vector<nlohmann::json> ads;
+    int n = 0;
+    for (const auto& link : refused) {
+        auto e = Entry("refused" + std::to_string(n++));
+        e["v"] = link;
+        ads.push_back(e);
+    }
+    auto upper = Entry("upper");
+    upper["v"] = "HTTP://" + server.Host() + path;
+    ads.push_back(upper);
+    ads.push_back(Entry("ok"));
+    ServeList(ads);
+    Init();
+    ASSERT_TRUE(WaitForList());
+    ASSERT_TRUE(Settle());
+    std::vector<std::string> kept;
+    for (const auto& d : Controller().Ads()->ads) kept.push_back(d.id);
+    EXPECT_EQ(kept, (std::vector<std::string>{"upper", "ok"}));
+    EXPECT_EQ(server.Hits(path), 2);
+    for (const char* ok : {"https://cdn.example/v.mp4", "http://[::1]:8080/v.mp4", "http://localhost/v.mp4"})
+        EXPECT_TRUE(ConfigController::IsVideoLinkAllowed(ok)) << ok;
+}
+
+// Texts of the list are capped: a name of thousands of characters is cut (the label fits what is
+// left), an entry with a link of thousands of bytes is skipped.
+TEST_F(CrossPromotion, LongNamesAreCutAndLongLinksSkipped) {
+    auto longName = Entry("longname");
+    longName["name"] = std::string(3000, 'N');
+    auto longLink = Entry("longlink");
+    longLink["s"] = "https://play.example/" + std::string(2100, 'l');
+    ServeList({longName, longLink});
+    Init();
+    ASSERT_TRUE(WaitForList());
+    ASSERT_EQ(Controller().Ads()->ads.size(), 1u);
+    const auto& kept = Controller().Ads()->ads[0];
+    EXPECT_EQ(kept.id, "longname");
+    EXPECT_LE(kept.name.size(), ConfigController::MAX_NAME_BYTES + 3);
+    EXPECT_EQ(kept.name.rfind("NNNN", 0), 0u);
+}
+
+// The cache holds only the videos the current list names (old ones and half-done downloads go,
+// other files stay), within its size cap in list order.
+TEST_F(CrossPromotion, TheCacheKeepsOnlyTheListsVideosWithinItsCap) {
+    for (const char* name : {"old.mp4", "half.mp4.part", "cut.mp4.download", "notes.txt"})
+        std::ofstream(fx.folder.File(name)) << "bytes";
+    const auto sample = fs::file_size(SAMPLE);
+    config.maxVideoBytes = sample + 100;
+    config.maxCacheBytes = 2 * sample + 150;  // two videos, and not room enough for a third
+    ServeList({Entry("a"), Entry("b"), Entry("c"), Entry("d")});
+    Init();
+    ASSERT_TRUE(WaitForList());
+    ASSERT_TRUE(Settle());
+    EXPECT_EQ(FilesIn(fx.folder.Path()), (std::set<std::string>{"prefs.db", "notes.txt", "a.mp4", "b.mp4"}));
+    EXPECT_EQ(server.Hits("/videos/sample.mp4"), 2);
+}
+
+// A repeated id would promote the same app every time: only its first entry counts.
+TEST_F(CrossPromotion, RepeatedIdsAreSkipped) {
+    ServeList({Entry("a"), Entry("b"), Entry("A"), Entry("a")});
+    Init();
+    ASSERT_TRUE(WaitForList());
+    ASSERT_TRUE(Settle());
+    ASSERT_EQ(Controller().Ads()->ads.size(), 2u);
+    EXPECT_EQ(Picks(4), (std::vector<std::string>{"b", "a", "b", "a"}));
+    EXPECT_EQ(server.Hits("/videos/sample.mp4"), 2);
+}
+
+// A download that ends early without a declared length, or sends nothing, or sends half a video,
+// reports success over HTTP: it is kept only when it opens as a video.
+TEST_F(CrossPromotion, ADownloadIsKeptOnlyWhenItOpensAsAVideo) {
+    HttpTestServer::Route noLength;
+    noLength.kind = HttpTestServer::Kind::OversizeNoLength;
+    noLength.size = 5000;
+    server.Serve("/videos/nolength.mp4", noLength);
+    server.ServeBody("/videos/empty.mp4", "");
+    const std::string whole = ReadFile(SAMPLE);
+    server.ServeBody("/videos/half.mp4", whole.substr(0, whole.size() / 2));
+    std::vector<nlohmann::json> ads;
+    for (const char* id : {"nolength", "empty", "half"}) {
+        auto e = Entry(id);
+        e["v"] = server.Url(std::string("/videos/") + id + ".mp4");
+        ads.push_back(e);
+    }
+    ads.push_back(Entry("whole"));
+    ServeList(ads);
+    Init();
+    ASSERT_TRUE(WaitForList());
+    ASSERT_TRUE(Settle());
+    EXPECT_EQ(FilesIn(fx.folder.Path()), (std::set<std::string>{"prefs.db", "whole.mp4"}));
+    int notKept = 0;
+    for (const auto& e : log.errors) notKept += e.find("the download is not kept") != std::string::npos;
+    EXPECT_EQ(notKept, 3);
+}
+
 TEST_F(CrossPromotion, VideosOverTheCapOrStalledAreNotKept) {
     HttpTestServer::Route big;
     big.kind = HttpTestServer::Kind::Oversize;

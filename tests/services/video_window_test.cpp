@@ -14,6 +14,7 @@
 #include "support/GlassPlayer.h"
 #include "support/HttpTestServer.h"
 #include "support/LogCapture.h"
+#include "support/PromoAssets.h"
 #include "support/Wait.h"
 
 namespace {
@@ -38,23 +39,12 @@ class VideoWindow : public TestSupport::GlassPlayer {
                                    {"m", std::string("market://details?id=") + id}});
         server.ServeBody("/ads/ads.json", list.dump());
         // The build's assets, with the cross-promotion server pointed at the test's.
-        for (const auto& e : fs::directory_iterator(BLENDORA_TEST_ASSETS)) {
-            const fs::path target = fs::path(assets.Path()) / e.path().filename();
-            if (e.path().filename() == "settings")
-                fs::copy(e.path(), target, fs::copy_options::recursive);
-            else
-                fs::create_directory_symlink(e.path(), target);
-        }
-        std::ofstream(assets.File("settings/CrossPromotionConfig.json")) << nlohmann::json{
-            {"_scheme", "http"},
-            {"_host", server.Host()},
-            {"_maxListBytes", 65536},
-            {"_maxListDepth", 8},
-            {"_maxAds", 16},
-            {"_maxVideoBytes", 4194304},
-            {"_listTimeoutSeconds", 10},
-            {"_videoTimeoutSeconds", 10},
-            {"_stallSeconds", 1}}.dump();
+        TestSupport::AssetsWithPromotionServer(assets.Path(), server.Host(),
+                                               {{"_maxVideoBytes", 4194304},
+                                                {"_maxCacheBytes", 16777216},
+                                                {"_listTimeoutSeconds", 10},
+                                                {"_videoTimeoutSeconds", 10},
+                                                {"_stallSeconds", 1}});
         setup.assetsDir = assets.Path();
     }
     void WaitForCachedVideos() {

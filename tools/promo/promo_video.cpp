@@ -14,6 +14,7 @@ extern "C" {
 
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
@@ -157,6 +158,76 @@ void Encode(const std::string& path, int w, int h, int fps, int frames, Rgb top,
     avformat_free_context(oc);
 }
 
+// A hostile sample: an MP4 whose stream declares 64 x 64 (its header and first frames) and whose
+// later frames are w x h, each with its size in the frame's own header.
+void EncodeSizeSwitch(const std::string& path, int w, int h) {
+    AVFormatContext* oc = nullptr;
+    Check(avformat_alloc_output_context2(&oc, nullptr, "mp4", path.c_str()), "output");
+    const AVCodec* codec = avcodec_find_encoder(AV_CODEC_ID_MPEG4);
+    if (!codec) throw std::runtime_error("no MPEG-4 encoder");
+    AVStream* st = avformat_new_stream(oc, nullptr);
+    const auto open = [&](int cw, int ch, bool global) {
+        AVCodecContext* c = avcodec_alloc_context3(codec);
+        c->width = cw;
+        c->height = ch;
+        c->time_base = {1, 10};
+        c->framerate = {10, 1};
+        c->pix_fmt = AV_PIX_FMT_YUV420P;
+        c->gop_size = 1;
+        c->bit_rate = 400000;
+        if (global) c->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
+        Check(avcodec_open2(c, codec, nullptr), "encoder");
+        return c;
+    };
+    AVCodecContext* small = open(64, 64, true);
+    Check(avcodec_parameters_from_context(st->codecpar, small), "stream");
+    st->time_base = small->time_base;
+    Check(avio_open(&oc->pb, path.c_str(), AVIO_FLAG_WRITE), "open");
+    Check(avformat_write_header(oc, nullptr), "header");
+    AVPacket* pkt = av_packet_alloc();
+    int pts = 0;
+    const auto frames = [&](AVCodecContext* c, int count) {
+        AVFrame* frame = av_frame_alloc();
+        frame->format = c->pix_fmt;
+        frame->width = c->width;
+        frame->height = c->height;
+        Check(av_frame_get_buffer(frame, 0), "frame");
+        for (int plane = 0; plane < 3; ++plane)
+            std::memset(
+                frame->data[plane], plane == 0 ? 200 : 128,
+                static_cast<size_t>(frame->linesize[plane]) * (plane == 0 ? c->height : c->height / 2));
+        const auto drain = [&] {
+            for (;;) {
+                const int rc = avcodec_receive_packet(c, pkt);
+                if (rc == AVERROR(EAGAIN) || rc == AVERROR_EOF) return;
+                Check(rc, "encode");
+                pkt->pts = pkt->dts = pts++;
+                av_packet_rescale_ts(pkt, c->time_base, st->time_base);
+                pkt->stream_index = st->index;
+                Check(av_interleaved_write_frame(oc, pkt), "write");
+            }
+        };
+        for (int i = 0; i < count; ++i) {
+            frame->pts = i;
+            Check(avcodec_send_frame(c, frame), "send");
+            drain();
+        }
+        Check(avcodec_send_frame(c, nullptr), "flush");
+        drain();
+        av_frame_free(&frame);
+    };
+    frames(small, 3);
+    // Without a global header the encoder puts the new size in each key frame.
+    AVCodecContext* large = open(w, h, false);
+    frames(large, 3);
+    Check(av_write_trailer(oc), "trailer");
+    av_packet_free(&pkt);
+    avcodec_free_context(&small);
+    avcodec_free_context(&large);
+    avio_closep(&oc->pb);
+    avformat_free_context(oc);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -193,6 +264,10 @@ int main(int argc, char** argv) {
                  {"m", ad.at("m")}});
         }
         std::ofstream(out + "/ads/ads.json") << list.dump(2) << "\n";
+        // Videos a hostile server could send, for the tests.
+        fs::create_directories(out + "/hostile");
+        EncodeSizeSwitch(out + "/hostile/switch_wide.mp4", 4096, 64);
+        EncodeSizeSwitch(out + "/hostile/switch_large.mp4", 3072, 3072);
     } catch (const std::exception& e) {
         std::cerr << "blendora_promo_video: " << e.what() << "\n";
         return 1;

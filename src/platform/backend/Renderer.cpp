@@ -169,8 +169,10 @@ void Renderer::UseAssetFonts(const std::string& assetRoot) {
     texts_.clear();
 }
 
-void Renderer::Draw(Runtime& runtime, int outputWidth, int outputHeight) {
+void Renderer::Draw(Runtime& runtime, int outputWidth, int outputHeight, float stepShare) {
     UseAssetFonts(runtime.GetAssets().Root());
+    stepShare_ = std::clamp(stepShare, 0.f, 1.f);
+    step_ = runtime.Steps();
     const CanvasViewport viewport = CanvasViewport::Fit(outputWidth, outputHeight);
 
     SDL_RenderSetClipRect(target_, nullptr);
@@ -194,6 +196,7 @@ void Renderer::Draw(Runtime& runtime, int outputWidth, int outputHeight) {
     }
 
     SDL_RenderSetClipRect(target_, nullptr);
+    stepShare_ = 1.f;
     KeepUploadsReady(runtime.Pictures());
     EndFrame();
 }
@@ -245,7 +248,10 @@ void Renderer::EndFrame() {
 
 void Renderer::DrawObject(GameObject& object, const Affine& parentWorld, float parentAlpha, bool isRoot) {
     if (!object.ActiveSelf() || object.IsDestroyed()) return;
-    const Affine world = isRoot ? object.WorldMatrix() : parentWorld * object.LocalMatrix();
+    const Affine world = isRoot
+                             ? object.WorldMatrix()
+                             : parentWorld * (stepShare_ < 1.f ? object.BlendedLocalMatrix(step_, stepShare_)
+                                                               : object.LocalMatrix());
     float alpha = parentAlpha;
     if (const auto* group = object.GetComponent<CanvasGroup>(); group && group->Enabled())
         alpha *= std::clamp(group->alpha, 0.f, 1.f);
@@ -528,11 +534,18 @@ void Renderer::DrawText(const GameObject& object, const Text& text, const Affine
     const int pixelSize = std::max(1, static_cast<int>(std::lround(text.fontSize * viewport_.scale)));
     const Rect r = object.LocalRect();
     const int wrapWidth = std::max(0, static_cast<int>(std::lround(r.w * viewport_.scale)));
-    const TextEntry* entry = RenderText(text.text, text.bold, text.align, pixelSize, wrapWidth);
+    const int fitSize = text.fit ? FitPixelSize(text, pixelSize, r) : pixelSize;
+    const TextEntry* entry = RenderText(text.text, text.bold, text.align, fitSize, text.fit ? 0 : wrapWidth);
     if (!entry) return;
 
-    const float w = static_cast<float>(entry->width) / viewport_.scale;
-    const float h = static_cast<float>(entry->height) / viewport_.scale;
+    float w = static_cast<float>(entry->width) / viewport_.scale;
+    float h = static_cast<float>(entry->height) / viewport_.scale;
+    if (text.fit && w > 0.f && h > 0.f) {
+        // What rounding of the size left over is taken off the picture.
+        const float shrink = std::min({1.f, r.w / w, r.h / h});
+        w *= shrink;
+        h *= shrink;
+    }
     float x = r.x + (r.w - w) * 0.5f;
     if (text.align == Text::Align::Left) x = r.x;
     if (text.align == Text::Align::Right) x = r.x + r.w - w;
@@ -540,6 +553,15 @@ void Renderer::DrawText(const GameObject& object, const Text& text, const Affine
     EmitPolygon(RectPolygon(quad), world, color.ToColor32(), entry->sdl.get(), quad,
                 Rect{0.f, 1.f, 1.f, -1.f});
     Flush(entry->sdl.get());
+}
+
+int Renderer::FitPixelSize(const Text& text, int pixelSize, const Rect& r) {
+    TTF_Font* font = Font(pixelSize, text.bold);
+    int w = 0, h = 0;
+    if (!font || TTF_SizeUTF8(font, text.text.c_str(), &w, &h) != 0 || w <= 0 || h <= 0) return pixelSize;
+    const double room = std::min(r.w * viewport_.scale / w, r.h * viewport_.scale / h);
+    if (room >= 1.0) return pixelSize;
+    return std::max(1, static_cast<int>(std::floor(pixelSize * room)));
 }
 
 void Renderer::DrawParticles(const ParticleEffect& effect, float alpha) {

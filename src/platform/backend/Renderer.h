@@ -59,8 +59,10 @@ class Renderer {
     Renderer(const Renderer&) = delete;
     Renderer& operator=(const Renderer&) = delete;
 
-    // Clears the output and draws the active scene, then the persistent objects above it.
-    void Draw(Runtime& runtime, int outputWidth, int outputHeight);
+    // Clears the output and draws the active scene, then the persistent objects above it. With a
+    // `stepShare` below 1 (a frame between two simulation steps) what moved in the last step is
+    // drawn that share of the way from where it was to where it is.
+    void Draw(Runtime& runtime, int outputWidth, int outputHeight, float stepShare = 1.f);
     // Draws one scene tree over what is already there (for tools and benchmarks).
     void DrawScene(Scene& scene, const CanvasViewport& viewport);
     // Drops cache entries that were not used for a while or whose texture has gone.
@@ -151,6 +153,8 @@ class Renderer {
     void DrawObject(GameObject& object, const Affine& parentWorld, float parentAlpha, bool isRoot);
     void DrawImage(const GameObject& object, const Image& image, const Affine& world, float alpha);
     void DrawText(const GameObject& object, const Text& text, const Affine& world, float alpha);
+    // The largest size up to pixelSize at which a fitting text's line fits its rectangle.
+    int FitPixelSize(const Text& text, int pixelSize, const Rect& rect);
     void DrawParticles(const ParticleEffect& effect, float alpha);
     void DrawConsole(const LogConsole& console);
     // Fills a convex polygon given in the object's local space.
@@ -182,6 +186,8 @@ class Renderer {
     SDL_Surface* surface_;  // what target_ draws into, when known; not owned
     const LogConsole* console_ = nullptr;
     CanvasViewport viewport_;
+    float stepShare_ = 1.f;
+    std::uint64_t step_ = 0;
     std::uint64_t frame_ = 0;
     std::uint64_t uploads_ = 0;
     std::unordered_map<const Texture*, TextureEntry> textures_;

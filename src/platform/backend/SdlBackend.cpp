@@ -158,6 +158,7 @@ bool SdlBackend::HandleEvent(const SDL_Event& event, Runtime& runtime) {
                 (event.key.keysym.sym == SDLK_F1 || event.key.keysym.sym == SDLK_BACKQUOTE ||
                  event.key.keysym.scancode == SDL_SCANCODE_GRAVE))
                 console_.Toggle();
+            if (!event.key.repeat && event.key.keysym.sym == SDLK_F9 && saveReplay_) saveReplay_();
             break;
         case SDL_MOUSEBUTTONDOWN:
             // Touches also arrive as mouse events; they are handled as fingers.
@@ -207,6 +208,10 @@ bool SdlBackend::HandleEvent(const SDL_Event& event, Runtime& runtime) {
     return true;
 }
 
+void SdlBackend::ShowNote(const std::string& note) {
+    if (window_) SDL_SetWindowTitle(window_, ("Blendora - " + note).c_str());
+}
+
 bool SdlBackend::PumpEvents(Runtime& runtime) {
     if (!window_) return false;
 #ifdef __EMSCRIPTEN__
@@ -235,7 +240,8 @@ void SdlBackend::Present(Runtime& runtime) {
     if (!sdlRenderer_) return;
     int w = 0, h = 0;
     SDL_GetRendererOutputSize(sdlRenderer_, &w, &h);
-    renderer_->Draw(runtime, w, h);
+    // A display faster than the simulation shows what moves between the steps.
+    renderer_->Draw(runtime, w, h, runtime.StepShare());
     SDL_RenderPresent(sdlRenderer_);
 }
 

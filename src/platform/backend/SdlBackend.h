@@ -1,7 +1,9 @@
 #pragma once
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
+#include <string>
 
 #include "platform/backend/Backend.h"
 #include "platform/backend/LogConsole.h"
@@ -41,6 +43,10 @@ class SdlBackend : public Backend {
     LogConsole& Console() { return console_; }
     // A point in window coordinates on the canvas.
     Vec2 WindowToCanvas(float x, float y) const;
+    // F9 runs this (the window build saves the replay buffer with it).
+    void SetSaveReplayAction(std::function<void()> action) { saveReplay_ = std::move(action); }
+    // A short note for the player in the window's title ("Replay saved to ...").
+    void ShowNote(const std::string& note);
     // Handles one event; false when it asks to quit.
     bool HandleEvent(const SDL_Event& event, Runtime& runtime);
 
@@ -56,6 +62,7 @@ class SdlBackend : public Backend {
     std::uint64_t lastCounter_ = 0;
     bool mouseDown_ = false;
     std::map<std::int64_t, int> fingers_;
+    std::function<void()> saveReplay_;
 };
 
 }  // namespace Engine

@@ -72,6 +72,7 @@ void Text::Load(const nlohmann::ordered_json& f, SceneReader& reader) {
             reader.Fail("align", "unknown alignment '" + a + "'");
     }
     bold = reader.Get<bool>(f, "bold", bold);
+    fit = reader.Get<bool>(f, "fit", fit);
 }
 
 // ---- Button ----

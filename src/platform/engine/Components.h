@@ -47,6 +47,9 @@ class Text : public Cloneable<Text> {
     Color color = Color::White();
     Align align = Align::Center;
     bool bold = false;
+    // Drawn on one line, made smaller when needed so that it fits its rectangle (texts from
+    // outside the game, such as a promoted app's name).
+    bool fit = false;
     void Load(const nlohmann::ordered_json& fields, SceneReader& reader) override;
 };
 

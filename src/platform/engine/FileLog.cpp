@@ -76,16 +76,18 @@ void FileLog::Prune(const std::string& folder, int keep) {
     // The names sort as their times do.
     std::sort(names.begin(), names.end());
     const int extra = static_cast<int>(names.size()) - keep;
-    for (int i = 0; i < extra; ++i) std::filesystem::remove(folder + "/" + names[static_cast<size_t>(i)], ec);
+    for (int i = 0; i < extra; ++i) {
+        const std::string file = folder + "/" + names[static_cast<size_t>(i)];
+        std::filesystem::remove(file, ec);
+        std::filesystem::remove(file + OLDER_SUFFIX, ec);
+    }
 }
 
 FileLog::FileLog(const std::string& folder, WhereFn where, long long nowUtcSeconds)
     : where_(std::move(where)) {
     if (nowUtcSeconds < 0) nowUtcSeconds = static_cast<long long>(std::time(nullptr));
     path_ = folder + "/" + FileNameFor(nowUtcSeconds);
-    const int fd = ::open(path_.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0644);
-    if (fd < 0 || !(file_ = ::fdopen(fd, "a"))) {
-        if (fd >= 0) ::close(fd);
+    if (!Open()) {
         Log::Error("Log file " + path_ + " cannot be opened: " + std::strerror(errno));
         return;
     }
@@ -93,21 +95,62 @@ FileLog::FileLog(const std::string& folder, WhereFn where, long long nowUtcSecon
     sink_ = Log::AddSink([this](LogLevel level, std::string_view message) { Write(level, message); });
 }
 
+bool FileLog::Open() {
+    const int fd = ::open(path_.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0644);
+    if (fd < 0 || !(file_ = ::fdopen(fd, "a"))) {
+        if (fd >= 0) ::close(fd);
+        return false;
+    }
+    const off_t end = ::lseek(fd, 0, SEEK_END);
+    bytes_ = end > 0 ? static_cast<long long>(end) : 0;
+    return true;
+}
+
 FileLog::~FileLog() {
     if (sink_) Log::RemoveSink(sink_);
+    std::lock_guard lock(mutex_);
+    WriteRepeats();
     if (file_) std::fclose(file_);
 }
 
 void FileLog::Write(LogLevel level, std::string_view message) {
+    std::lock_guard lock(mutex_);
     if (!file_) return;
+    if (level == lastLevel_ && message == last_) {
+        ++repeats_;
+        return;
+    }
+    WriteRepeats();
+    lastLevel_ = level;
+    last_.assign(message);
+    WriteLine(level, message);
+}
+
+void FileLog::WriteRepeats() {
+    if (repeats_ == 0 || !file_) return;
+    const std::string line =
+        "... repeated " + std::to_string(repeats_) + (repeats_ == 1 ? " time" : " times");
+    repeats_ = 0;
+    WriteLine(lastLevel_, line);
+}
+
+void FileLog::WriteLine(LogLevel level, std::string_view message) {
     Where w = where_ ? where_() : Where{};
     if (w.scene.empty()) w.scene = "-";
     // {0} {1} {2} {3} {4}
     const std::string line = UtcStamp() + " " + (level == LogLevel::Error ? "ERROR" : "INFO") + " " +
                              std::to_string(w.frame) + " " + OneLine(w.scene) + " " + OneLine(message) + "\n";
-    std::lock_guard lock(mutex_);
+    if (bytes_ > 0 && bytes_ + static_cast<long long>(line.size()) > MAX_FILE_BYTES) {
+        // The full file becomes the older part; the log goes on in a new one.
+        std::fclose(file_);
+        file_ = nullptr;
+        std::error_code ec;
+        std::filesystem::rename(path_, path_ + OLDER_SUFFIX, ec);
+        if (!Open()) return;
+    }
     std::fwrite(line.data(), 1, line.size(), file_);
     std::fflush(file_);
+    bytes_ += static_cast<long long>(line.size());
 }
 
 }  // namespace Engine

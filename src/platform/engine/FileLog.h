@@ -18,11 +18,16 @@ namespace Engine {
 //   {3} scene                       the active scene's name, "-" when none
 //   {4} message                     the text, with line breaks written as \n
 // Opening it removes the oldest log files beyond the newest KEEP_FILES. Lines are flushed as they
-// are written.
+// are written. A line that repeats the one before (same level and message) is counted instead of
+// written: "... repeated N times" follows once another line comes (or the log closes). A file
+// that reaches MAX_FILE_BYTES moves to <name>.1 (replacing an earlier one) and a new file goes on,
+// so a run's log takes at most twice that.
 class FileLog {
   public:
     static constexpr const char* LINE_PATTERN = "{0} {1} {2} {3} {4}";
     static constexpr int KEEP_FILES = 5;
+    static constexpr long long MAX_FILE_BYTES = 2 << 20;
+    static constexpr const char* OLDER_SUFFIX = ".1";
 
     struct Where {
         long long frame = 0;
@@ -45,12 +50,20 @@ class FileLog {
     static std::string FileNameFor(long long utcSeconds);
     // Whether a name has the log file form (only those are ever removed).
     static bool IsLogFileName(const std::string& name);
-    // Removes all but the `keep` newest log files in `folder`.
+    // Removes all but the `keep` newest log files in `folder` (each with its older part).
     static void Prune(const std::string& folder, int keep);
 
   private:
+    void WriteLine(LogLevel level, std::string_view message);
+    void WriteRepeats();
+    bool Open();
+
     std::string path_;
     std::FILE* file_ = nullptr;
+    long long bytes_ = 0;
+    LogLevel lastLevel_ = LogLevel::Info;
+    std::string last_;
+    long long repeats_ = 0;
     WhereFn where_;
     int sink_ = 0;
     std::mutex mutex_;  // lines may come from any thread

@@ -119,6 +119,8 @@ void GameObject::SetParent(GameObject& parent, bool worldPositionStays) {
     siblings.erase(it);
     parent_ = &parent;
     ++treeVersion_;
+    // Its local placement now means another place: drawn where it is, not blended from the old one.
+    JumpTo();
     parent.children_.push_back(std::move(self));
     if (scene_ != parent.scene_) SetSceneRecursive(parent.scene_);
     if (worldPositionStays) SetWorldPosition(world);

@@ -299,6 +299,19 @@ class GameObject {
     Vec2 Size() const;  // width and height from anchors and sizeDelta
     Rect LocalRect() const;
     Affine LocalMatrix() const;  // own space to parent's local space
+    // What a drawn frame between two simulation steps blends from: the local matrix as step
+    // `step` began. KeepStepStart records it; JumpTo forgets it, so an object that was put
+    // somewhere new (a copy reused, a reset) is drawn where it is, not on its way there.
+    void KeepStepStart(std::uint64_t step) {
+        stepStartLocal_ = LocalMatrix();
+        stepStart_ = step;
+    }
+    void JumpTo() { stepStart_ = 0; }
+    // The local matrix a share `t` of the way from the start of step `step` to now; the current
+    // one when the start of that step was not kept.
+    Affine BlendedLocalMatrix(std::uint64_t step, float t) const {
+        return stepStart_ == step && step != 0 ? Blend(stepStartLocal_, LocalMatrix(), t) : LocalMatrix();
+    }
     Affine WorldMatrix() const;  // own space to canvas
     Vec2 WorldPosition() const;  // the pivot in canvas coordinates
     void SetWorldPosition(Vec2 p);
@@ -346,6 +359,8 @@ class GameObject {
     void PropagateActive(bool wasActive);
 
     bool active_ = true;
+    Affine stepStartLocal_;
+    std::uint64_t stepStart_ = 0;
     bool destroyed_ = false;
     GameObject* parent_ = nullptr;
     Scene* scene_ = nullptr;

@@ -21,7 +21,20 @@ LogState& State() {
     return state;
 }
 
-void Write(LogLevel level, std::string_view message) {
+// A message longer than the cap (a remote or stored text quoted whole) is cut at a character
+// boundary and says how long it was.
+std::string_view Capped(std::string_view message, std::string& cut) {
+    if (message.size() <= Log::MAX_MESSAGE_BYTES) return message;
+    std::size_t end = Log::MAX_MESSAGE_BYTES;
+    while (end > 0 && (static_cast<unsigned char>(message[end]) & 0xC0) == 0x80) --end;
+    cut.assign(message.substr(0, end));
+    cut += "... (" + std::to_string(message.size()) + " bytes)";
+    return cut;
+}
+
+void Write(LogLevel level, std::string_view whole) {
+    std::string cut;
+    const std::string_view message = Capped(whole, cut);
     auto& s = State();
     std::vector<Log::Sink> sinks;
     bool echo;

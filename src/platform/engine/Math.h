@@ -84,6 +84,35 @@ struct Affine {
         return {cs, sn, -sn, cs, 0, 0};
     }
     static Affine Scale(Vec2 s) { return {s.x, 0, 0, s.y, 0, 0}; }
+    bool operator==(const Affine&) const = default;
 };
+
+// The placement a share `t` (0..1) of the way from `from` to `to`: the offset in a straight line,
+// each axis turned along the shorter way round and its length changed evenly, so a turning object
+// keeps its size on the way.
+inline Affine Blend(const Affine& from, const Affine& to, float t) {
+    if (from == to || t >= 1.f) return to;
+    if (t <= 0.f) return from;
+    constexpr float PI = 3.14159265358979f;
+    auto axis = [t](float x0, float y0, float x1, float y1, float& x, float& y) {
+        const float l0 = std::sqrt(x0 * x0 + y0 * y0), l1 = std::sqrt(x1 * x1 + y1 * y1);
+        if (l0 == 0.f || l1 == 0.f) {
+            x = x0 + (x1 - x0) * t;
+            y = y0 + (y1 - y0) * t;
+            return;
+        }
+        const float a0 = std::atan2(y0, x0);
+        const float turn = std::remainder(std::atan2(y1, x1) - a0, 2.f * PI);
+        const float angle = a0 + turn * t, length = l0 + (l1 - l0) * t;
+        x = std::cos(angle) * length;
+        y = std::sin(angle) * length;
+    };
+    Affine out;
+    axis(from.a, from.b, to.a, to.b, out.a, out.b);
+    axis(from.c, from.d, to.c, to.d, out.c, out.d);
+    out.tx = from.tx + (to.tx - from.tx) * t;
+    out.ty = from.ty + (to.ty - from.ty) * t;
+    return out;
+}
 
 }  // namespace Engine

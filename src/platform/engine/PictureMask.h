@@ -22,6 +22,8 @@ class PictureMask {
     bool Prepared() const { return masked_ != nullptr; }
     int Width() const { return masked_->Width(); }
     int Height() const { return masked_->Height(); }
+    // The mask's alpha over the grid, rows bottom first (for pictures drawn over the masked one).
+    const std::vector<std::uint8_t>& Alpha() const { return alpha_; }
 
     // `source` (nearest texel when its size differs from the grid's) with its alpha times the mask's,
     // into the mask's own texture.

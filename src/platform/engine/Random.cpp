@@ -5,15 +5,44 @@
 namespace Engine {
 namespace {
 
-std::mt19937_64& Stream() {
+std::uint64_t draws = 0;
+
+std::mt19937_64& Raw() {
     static std::mt19937_64 stream{std::random_device{}()};
     return stream;
+}
+
+// Every draw is counted.
+struct Counted {
+    std::uint64_t operator()() {
+        ++draws;
+        return Raw()();
+    }
+};
+
+Counted Stream() {
+    return {};
 }
 
 }  // namespace
 
 void Random::Seed(std::uint64_t seed) {
-    Stream().seed(seed);
+    Raw().seed(seed);
+}
+
+std::uint64_t Random::Draws() {
+    return draws;
+}
+
+void Random::Discard(std::uint64_t count) {
+    Raw().discard(count);
+    draws += count;
+}
+
+std::uint64_t Random::StateDigest() {
+    // A copy of the stream draws ahead without moving the real one.
+    std::mt19937_64 copy = Raw();
+    return copy() ^ (copy() << 1);
 }
 
 float Random::Value() {

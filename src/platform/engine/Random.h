@@ -15,6 +15,13 @@ class Random {
     static int Range(int min, int max);
     // A uniform point inside the unit circle.
     static void InsideUnitCircle(float& x, float& y);
+
+    // Raw outputs taken from the stream since start-up (a replay counts the draws made between
+    // steps by things outside the game, such as the autoplay player, and skips as many).
+    static std::uint64_t Draws();
+    static void Discard(std::uint64_t count);
+    // A digest of the stream's position: equal streams give equal digests.
+    static std::uint64_t StateDigest();
 };
 
 }  // namespace Engine

@@ -175,6 +175,7 @@ void Runtime::CancelPresses() {
 
 void Runtime::SetApplicationPaused(bool paused) {
     if (paused == applicationPaused_) return;
+    if (stepHook_ && !stepHook_->PauseChange(paused)) return;
     applicationPaused_ = paused;
     ApplicationPause(paused);
 }
@@ -227,7 +228,7 @@ void Runtime::DeliverPointers() {
     };
     framePointers_.clear();
     while (!pointers_.empty()) {
-        const PendingPointer ev = pointers_.front();
+        const PointerInput ev = pointers_.front();
         pointers_.pop_front();
         if (!screenHolder_) framePointers_.push_back({ev.action, ev.position, ev.id});
         const PointerEvent pe{ev.id, ev.position};
@@ -289,10 +290,34 @@ int Runtime::Frame(double realDelta) {
     return steps;
 }
 
+float Runtime::StepShare() const {
+    return static_cast<float>(std::clamp(pending_ / FIXED_STEP, 0.0, 1.0));
+}
+
+void Runtime::KeepStepStart() {
+    ++steps_;
+    // Only what can be drawn: an inactive branch is skipped (it is drawn where it is when it shows).
+    std::vector<GameObject*>& stack = keepStack_;
+    stack.clear();
+    for (Scene* scene : {active_.get(), persistent_.get()}) {
+        if (!scene) continue;
+        stack.push_back(&scene->Root());
+        while (!stack.empty()) {
+            GameObject* object = stack.back();
+            stack.pop_back();
+            if (!object->ActiveSelf() || object->IsDestroyed()) continue;
+            object->KeepStepStart(steps_);
+            for (const auto& child : object->Children()) stack.push_back(child.get());
+        }
+    }
+}
+
 void Runtime::Tick(double realDelta) {
+    KeepStepStart();
     inFrame_ = true;
     prefetcher_.Deliver();
     time_.Advance(realDelta);
+    if (stepHook_) stepHook_->BeforeStep(time_.FrameCount(), pointers_);
     mainThread_.Drain();
     DeliverPointers();
     if (active_ && active_->HasPhysics()) {
@@ -312,6 +337,7 @@ void Runtime::Tick(double realDelta) {
     if (active_) active_->FlushDestroyed();
     inFrame_ = false;
     if (hasPending_) PerformSceneChange();
+    if (stepHook_) stepHook_->AfterStep(time_.FrameCount());
 }
 
 }  // namespace Engine

@@ -95,6 +95,19 @@ class Runtime : public Services {
     };
     const std::vector<PointerInput>& PointerInputThisFrame() const { return framePointers_; }
 
+    // Sees each step at its edges: a replay's recorder reads the input a step takes, its player
+    // puts the recorded input in its place.
+    class StepHook {
+      public:
+        virtual ~StepHook() = default;
+        // Step `step` (its frame count) is about to take `pointers`, which the hook may replace.
+        virtual void BeforeStep(std::int64_t step, std::deque<PointerInput>& pointers) = 0;
+        virtual void AfterStep(std::int64_t step) = 0;
+        // The device reports a pause change; false drops it (a replay brings its own).
+        virtual bool PauseChange(bool paused) = 0;
+    };
+    void SetStepHook(StepHook* hook) { stepHook_ = hook; }
+
     // One drawn frame that took `realDelta` seconds of real time: adds it to the time not yet
     // simulated and runs a Tick of FIXED_STEP for every whole step in it, at most
     // MAX_STEPS_PER_FRAME (the time beyond is dropped). A fast display runs no step in some
@@ -107,6 +120,12 @@ class Runtime : public Services {
     // LateUpdate, destruction, scene change.
     void Tick(double realDelta);
     bool InFrame() const { return inFrame_; }
+    // Steps run since start-up. Each step keeps, for every active object, its placement as the
+    // step began, so that a frame drawn between steps can show what moves part of the way
+    // (GameObject::BlendedLocalMatrix); the simulation does not read it.
+    std::uint64_t Steps() const { return steps_; }
+    // How far the time not yet simulated reaches into the next step (0..1).
+    float StepShare() const;
 
     // Top-most object under a canvas point that takes pointer hits (active image or button).
     GameObject* HitTest(Vec2 canvasPosition);
@@ -145,14 +164,12 @@ class Runtime : public Services {
     std::string pendingScene_;
     bool hasPending_ = false;
     bool inFrame_ = false;
+    std::uint64_t steps_ = 0;
+    std::vector<GameObject*> keepStack_;
+    void KeepStepStart();
     int sceneLoads_ = 0;
     bool sceneStarted_ = true;
-    struct PendingPointer {
-        PointerAction action;
-        Vec2 position;
-        int id;
-    };
-    std::deque<PendingPointer> pointers_;
+    std::deque<PointerInput> pointers_;
     std::vector<PointerInput> framePointers_;
     struct Press {
         int id;
@@ -165,6 +182,7 @@ class Runtime : public Services {
     bool applicationPaused_ = false;
     const void* screenHolder_ = nullptr;
     double pending_ = 0.0;
+    StepHook* stepHook_ = nullptr;
 };
 
 }  // namespace Engine

@@ -35,8 +35,15 @@ RecordingAudioPlayer::RecordingAudioPlayer(const Engine::Assets& assets, const E
 void RecordingAudioPlayer::Play(const std::string& clip) {
     const double now = time_.RealtimeSinceStartup();
     played_.push_back({clip, now, mute_});
+    if (played_.size() > RECENT) played_.pop_front();
+    ++plays_[clip];
     current_ = clip;
     endsAt_ = now + lengths_.Seconds(clip);
+}
+
+long RecordingAudioPlayer::Plays(const std::string& clip) const {
+    const auto it = plays_.find(clip);
+    return it == plays_.end() ? 0 : it->second;
 }
 
 void RecordingAudioPlayer::Stop() {

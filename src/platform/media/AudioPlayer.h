@@ -1,4 +1,6 @@
 #pragma once
+#include <cstddef>
+#include <deque>
 #include <map>
 #include <memory>
 #include <string>
@@ -38,8 +40,9 @@ class ClipLengths {
     std::map<std::string, double> seconds_;
 };
 
-// A player without a device (headless runs, tests, machines without audio): it keeps what it was
-// asked to play and counts each clip as playing for its length on the real-time clock.
+// A player without a device (headless runs, tests, machines without audio): it counts what it was
+// asked to play, keeps the latest RECENT plays, and counts each clip as playing for its length on
+// the real-time clock. A long run's memory stays flat: counts, not clips.
 class RecordingAudioPlayer : public AudioPlayer {
   public:
     struct Played {
@@ -47,6 +50,8 @@ class RecordingAudioPlayer : public AudioPlayer {
         double at;   // real seconds since start-up
         bool muted;  // muted when it started
     };
+
+    static constexpr std::size_t RECENT = 64;
 
     RecordingAudioPlayer(const Engine::Assets& assets, const Engine::TimeState& time);
 
@@ -56,15 +61,22 @@ class RecordingAudioPlayer : public AudioPlayer {
     void SetMute(bool mute) override { mute_ = mute; }
     bool Mute() const override { return mute_; }
 
-    const std::vector<Played>& History() const { return played_; }
+    // The latest plays (up to RECENT), oldest first.
+    const std::deque<Played>& History() const { return played_; }
+    // How often `clip` was asked for since the start (or the last ClearHistory).
+    long Plays(const std::string& clip) const;
     // The clip now playing; empty when idle.
     std::string Current() const { return IsPlaying() ? current_ : std::string(); }
-    void ClearHistory() { played_.clear(); }
+    void ClearHistory() {
+        played_.clear();
+        plays_.clear();
+    }
 
   private:
     const Engine::TimeState& time_;
     ClipLengths lengths_;
-    std::vector<Played> played_;
+    std::deque<Played> played_;
+    std::map<std::string, long> plays_;
     std::string current_;
     double endsAt_ = 0.0;
     bool mute_ = false;

@@ -24,7 +24,8 @@ struct BlendoraVideoDecoderApi {
     int (*height)(const BlendoraVideoDecoder* video);
     // Decodes the next frame and writes it scaled to width x height RGBA pixels: its top row at
     // pixels, each next row stride bytes further (a negative stride writes upwards). Returns 1 for
-    // a frame, 0 at the end of the video, -1 on an error. *seconds becomes the frame's time in the
+    // a frame, 0 at the end of the video, -1 on an error (a frame over maxSide a side, whatever
+    // the header said, is one). *seconds becomes the frame's time in the
     // video, left as it is when the frame carries none.
     int (*decodeNext)(BlendoraVideoDecoder* video, std::uint8_t* pixels, int width, int height,
                       std::ptrdiff_t stride, double* seconds);

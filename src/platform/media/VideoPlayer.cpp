@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "platform/engine/Log.h"
 #include "platform/engine/Runtime.h"
@@ -57,6 +58,22 @@ struct VideoPlayer::Decoder {
         return {};
     }
 };
+
+std::string VideoPlayer::Check(const std::string& path) {
+    Decoder d;
+    if (std::string why = d.Load({}); !why.empty()) return why;
+    char error[256] = {0};
+    d.video = d.api->open(path.c_str(), MAX_SIDE, error, sizeof error);
+    if (!d.video) return error[0] ? error : "it cannot be opened";
+    // A small picture is enough to see that the first frame decodes.
+    std::vector<std::uint8_t> pixels(16 * 16 * 4);
+    double seconds = 0.0;
+    if (d.api->decodeNext(d.video, pixels.data(), 16, 16, 16 * 4, &seconds) != 1) {
+        const std::string why = d.api->lastError(d.video);
+        return why.empty() ? "no frame could be decoded" : "no frame could be decoded (" + why + ")";
+    }
+    return {};
+}
 
 VideoPlayer::VideoPlayer() = default;
 VideoPlayer::~VideoPlayer() = default;
@@ -143,6 +160,12 @@ void VideoPlayer::Update() {
     // Catch up with the clock, a few frames at most per update.
     for (int i = 0; i < 4 && shownTime_ + 1e-6 < clock_; ++i) {
         if (DecodeNext()) continue;
+        // A frame that cannot be decoded (not the end of the video) stops it for good.
+        if (const std::string why = decoder_->api->lastError(decoder_->video); !why.empty()) {
+            Engine::Log::Error("Video " + url + ": " + why);
+            playing_ = false;
+            return;
+        }
         if (!isLooping) {
             playing_ = false;
             return;

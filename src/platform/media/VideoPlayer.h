@@ -50,6 +50,10 @@ class VideoPlayer : public Engine::Component {
 
     Engine::Signal<VideoPlayer*> prepareCompleted;
 
+    // Whether `path` opens as a video this player can show and its first frame decodes: "" when
+    // it does, else the reason. Loads the decoder module for the while (main thread).
+    static std::string Check(const std::string& path);
+
     // Tests only: the folder the decoder module is loaded from instead of the program's own.
     void UseDecoderFolder(std::string folder) { decoderFolder_ = std::move(folder); }
 

@@ -16,6 +16,8 @@
 #include <mutex>
 #endif
 
+#include "platform/engine/Outside.h"
+
 namespace Net {
 
 #ifndef __EMSCRIPTEN__
@@ -205,6 +207,10 @@ HttpResponse CurlHttpClient::Perform(const HttpRequest& request) {
 }
 
 bool SystemReachability::IsReachable() const {
+    return Engine::OutsideReads::Take("reach", [] { return InterfaceUp() ? "1" : "0"; }) == "1";
+}
+
+bool SystemReachability::InterfaceUp() {
     ifaddrs* list = nullptr;
     if (getifaddrs(&list) != 0) return false;
     bool reachable = false;
@@ -230,6 +236,31 @@ bool IsLoopbackHost(const std::string& hostAndPort) {
     for (char& c : host) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
     const bool dotted = !host.empty() && host.find_first_not_of("0123456789.") == std::string::npos;
     return host == "localhost" || host == "::1" || (dotted && host.rfind("127.", 0) == 0);
+}
+
+std::optional<UrlParts> ParseUrl(const std::string& url) {
+    CURLU* u = curl_url();
+    if (!u) return std::nullopt;
+    std::optional<UrlParts> parts;
+    if (curl_url_set(u, CURLUPART_URL, url.c_str(), 0) == CURLUE_OK) {
+        auto part = [u](CURLUPart which, std::string& out) {
+            char* text = nullptr;
+            const bool found = curl_url_get(u, which, &text, 0) == CURLUE_OK && text;
+            if (found) out = text;
+            curl_free(text);
+            return found;
+        };
+        UrlParts p;
+        std::string ignored;
+        if (part(CURLUPART_SCHEME, p.scheme) && part(CURLUPART_HOST, p.host) && !p.host.empty()) {
+            for (char& c : p.scheme) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+            p.userInfo = part(CURLUPART_USER, ignored) || part(CURLUPART_PASSWORD, ignored) ||
+                         part(CURLUPART_OPTIONS, ignored);
+            parts = std::move(p);
+        }
+    }
+    curl_url_cleanup(u);
+    return parts;
 }
 
 }  // namespace Net

@@ -7,6 +7,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 
@@ -120,6 +121,9 @@ class Reachability {
 class SystemReachability : public Reachability {
   public:
     bool IsReachable() const override;
+
+  private:
+    static bool InterfaceUp();
 };
 
 // A flag set by hand (headless runs and tests).
@@ -135,5 +139,14 @@ class ManualReachability : public Reachability {
 
 // "localhost", 127.x.x.x and [::1], with or without a port: served without any network.
 bool IsLoopbackHost(const std::string& host);
+
+// A URL as libcurl's own parser reads it (the parser the request then uses).
+struct UrlParts {
+    std::string scheme;     // lower case
+    std::string host;       // as curl gives it ("[::1]" for an IPv6 address)
+    bool userInfo = false;  // a user name, password or login options before the host
+};
+// nullopt when libcurl cannot parse `url` or it names no host.
+std::optional<UrlParts> ParseUrl(const std::string& url);
 
 }  // namespace Net

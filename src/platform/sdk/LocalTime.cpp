@@ -1,7 +1,11 @@
 #include "platform/sdk/LocalTime.h"
 
+#include <chrono>
 #include <cstdio>
 #include <ctime>
+#include <string>
+
+#include "platform/engine/Outside.h"
 
 namespace Sdk {
 namespace {
@@ -57,10 +61,15 @@ std::optional<LocalDateTime> LocalDateTime::Parse(const std::string& text) {
 }
 
 LocalDateTime SystemLocalClock::Now() const {
-    const std::time_t now = std::time(nullptr);
-    std::tm tm{};
-    localtime_r(&now, &tm);
-    return {tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday, tm.tm_hour, tm.tm_min, tm.tm_sec};
+    // The local date depends on the machine's zone as well as its clock: a replay takes it as read.
+    const std::string text = Engine::OutsideReads::Take("local", [] {
+        const std::time_t now = std::chrono::system_clock::to_time_t(Engine::WallClockNow());
+        std::tm tm{};
+        localtime_r(&now, &tm);
+        return LocalDateTime{tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday, tm.tm_hour, tm.tm_min, tm.tm_sec}
+            .ToString();
+    });
+    return LocalDateTime::Parse(text).value_or(LocalDateTime{});
 }
 
 }  // namespace Sdk

@@ -9,8 +9,11 @@
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <sstream>
+#include <type_traits>
 
+#include "platform/engine/JsonText.h"
 #include "platform/engine/Log.h"
+#include "platform/storage/PreferenceStore.h"
 
 extern char** environ;
 
@@ -38,6 +41,48 @@ class Statement {
     sqlite3_stmt* stmt_ = nullptr;
 };
 
+// A stored channel record; nullopt with the field that is unusable in `bad`.
+std::optional<NotificationChannel> ChannelFromRecord(const std::string& id, const std::string& record,
+                                                     std::string& bad) {
+    const auto j = nlohmann::json::parse(record, nullptr, false);
+    if (!j.is_object()) {
+        bad = "the record is not a JSON object";
+        return std::nullopt;
+    }
+    NotificationChannel c;
+    c.id = id;
+    c.importance = 3;
+    auto field = [&j, &bad](const char* key, auto& out, bool (nlohmann::json::*is)() const noexcept) {
+        auto it = j.find(key);
+        if (it == j.end() || !bad.empty()) return;
+        if (!((*it).*is)()) {
+            bad = std::string(key) + " has the wrong type";
+            return;
+        }
+        out = it->get<std::decay_t<decltype(out)>>();
+    };
+    field("name", c.name, &nlohmann::json::is_string);
+    field("description", c.description, &nlohmann::json::is_string);
+    field("importance", c.importance, &nlohmann::json::is_number_integer);
+    field("canBypassDnd", c.canBypassDnd, &nlohmann::json::is_boolean);
+    field("canShowBadge", c.canShowBadge, &nlohmann::json::is_boolean);
+    field("enableLights", c.enableLights, &nlohmann::json::is_boolean);
+    field("enableVibration", c.enableVibration, &nlohmann::json::is_boolean);
+    field("lockScreenVisibility", c.lockScreenVisibility, &nlohmann::json::is_boolean);
+    if (auto it = j.find("vibrationPattern"); bad.empty() && it != j.end()) {
+        if (!it->is_array()) bad = "vibrationPattern has the wrong type";
+        for (const auto& v : *it) {
+            if (!bad.empty()) break;
+            if (!v.is_number_integer())
+                bad = "vibrationPattern holds a value that is not an integer";
+            else
+                c.vibrationPattern.push_back(v.get<std::int64_t>());
+        }
+    }
+    if (!bad.empty()) return std::nullopt;
+    return c;
+}
+
 std::string FindOnPath(const std::string& program) {
     const char* path = std::getenv("PATH");
     if (!path) return {};
@@ -54,14 +99,20 @@ std::string FindOnPath(const std::string& program) {
 }  // namespace
 
 LocalNotificationScheduler::LocalNotificationScheduler(const std::string& folder, const LocalClock& clock)
-    : clock_(clock) {
-    const std::string path = folder + "/" + FILE_NAME;
-    if (sqlite3_open_v2(path.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) !=
+    : path_(folder + "/" + FILE_NAME), clock_(clock) {
+    std::string why;
+    if (OpenDb(why)) return;
+    if (why.empty()) return;
+    SetAside(why);
+}
+
+bool LocalNotificationScheduler::OpenDb(std::string& damage) {
+    if (sqlite3_open_v2(path_.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) !=
         SQLITE_OK) {
-        Engine::Log::Error("Notification scheduler " + path + " cannot be opened: " + sqlite3_errmsg(db_));
+        Engine::Log::Error("Notification scheduler " + path_ + " cannot be opened: " + sqlite3_errmsg(db_));
         sqlite3_close(db_);
         db_ = nullptr;
-        return;
+        return false;
     }
     sqlite3_busy_timeout(db_, BUSY_WAIT_MS);
     const char* schema =
@@ -71,18 +122,49 @@ LocalNotificationScheduler::LocalNotificationScheduler(const std::string& folder
         " title TEXT NOT NULL, text TEXT NOT NULL, fire_time TEXT NOT NULL, shown INTEGER NOT NULL DEFAULT "
         "0);";
     char* err = nullptr;
-    if (sqlite3_exec(db_, schema, nullptr, nullptr, &err) != SQLITE_OK) {
-        Engine::Log::Error("Notification scheduler " + path + " cannot be opened: " + (err ? err : "?"));
-        sqlite3_free(err);
-        sqlite3_close(db_);
-        db_ = nullptr;
+    const int rc = sqlite3_exec(db_, schema, nullptr, nullptr, &err);
+    if (rc == SQLITE_OK) return true;
+    const std::string why = err ? err : "?";
+    sqlite3_free(err);
+    CloseDb();
+    const int primary = rc & 0xFF;
+    if (primary == SQLITE_NOTADB || primary == SQLITE_CORRUPT)
+        damage = why;
+    else
+        Engine::Log::Error("Notification scheduler " + path_ + " cannot be opened: " + why);
+    return false;
+}
+
+void LocalNotificationScheduler::CloseDb() {
+    sqlite3_finalize(statusQuery_);
+    sqlite3_finalize(channelQuery_);
+    statusQuery_ = channelQuery_ = nullptr;
+    if (inTransaction_ && db_ && !sqlite3_get_autocommit(db_))
+        sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+    inTransaction_ = false;
+    sqlite3_close(db_);
+    db_ = nullptr;
+}
+
+void LocalNotificationScheduler::SetAside(const std::string& why) {
+    // Like a damaged prefs.db: kept as found under another name, and a new file takes its place.
+    CloseDb();
+    const std::string aside = Storage::MoveAside(path_);
+    if (aside.empty()) {
+        Engine::Log::Error("Notification scheduler " + path_ + " is damaged (" +
+                           Engine::TextPrefix(why, 120) +
+                           ") and cannot be moved aside; no reminders are scheduled");
+        return;
     }
+    Engine::Log::Error("Notification scheduler " + path_ + " is damaged (" + Engine::TextPrefix(why, 120) +
+                       "); moved it to " + aside + " and starting with a new one");
+    std::string again;
+    OpenDb(again);
+    if (!again.empty()) CloseDb();
 }
 
 LocalNotificationScheduler::~LocalNotificationScheduler() {
-    sqlite3_finalize(statusQuery_);
-    sqlite3_finalize(channelQuery_);
-    sqlite3_close(db_);
+    CloseDb();
 }
 
 NotificationChannel LocalNotificationScheduler::GetNotificationChannel(const std::string& id) {
@@ -100,22 +182,13 @@ NotificationChannel LocalNotificationScheduler::GetNotificationChannel(const std
     // Reset at once: the read holds no lock between frames.
     sqlite3_reset(channelQuery_);
     if (record.empty()) return none;
-    const auto j = nlohmann::json::parse(record, nullptr, false);
-    if (!j.is_object()) return none;
-    NotificationChannel c;
-    c.id = id;
-    c.name = j.value("name", "");
-    c.description = j.value("description", "");
-    c.importance = j.value("importance", 3);
-    c.canBypassDnd = j.value("canBypassDnd", false);
-    c.canShowBadge = j.value("canShowBadge", false);
-    c.enableLights = j.value("enableLights", false);
-    c.enableVibration = j.value("enableVibration", false);
-    c.lockScreenVisibility = j.value("lockScreenVisibility", false);
-    if (j.contains("vibrationPattern") && j["vibrationPattern"].is_array())
-        for (const auto& v : j["vibrationPattern"])
-            if (v.is_number_integer()) c.vibrationPattern.push_back(v.get<std::int64_t>());
-    return c;
+    std::string bad;
+    auto channel = ChannelFromRecord(id, record, bad);
+    if (!channel) {
+        SetAside("channel " + Engine::TextPrefix(id, 40) + ": " + bad);
+        return none;
+    }
+    return *channel;
 }
 
 void LocalNotificationScheduler::RegisterNotificationChannel(const NotificationChannel& c) {

@@ -68,6 +68,7 @@ class NotificationScheduler {
 // A scheduler kept in <data folder>/notifications.db (SQLite). A notification is scheduled until
 // its fire time (local) has passed on the clock, then delivered; ids it never gave out are unknown.
 // Without its database (it could not be opened) every status is unavailable and nothing schedules.
+// A damaged file is moved aside like a damaged prefs.db (notifications.db.damaged-<UTC time>).
 class LocalNotificationScheduler : public NotificationScheduler {
   public:
     static constexpr const char* FILE_NAME = "notifications.db";
@@ -102,6 +103,13 @@ class LocalNotificationScheduler : public NotificationScheduler {
 
   private:
     std::vector<Stored> Select(const char* sql, const std::string& bound);
+    // False when the file cannot be used; `damage` then says why when it is damaged.
+    bool OpenDb(std::string& damage);
+    void CloseDb();
+    // A damaged file (not a database, a stored record of the wrong shape) is moved aside with one
+    // error line and a new one takes its place.
+    void SetAside(const std::string& why);
+    std::string path_;
     sqlite3* db_ = nullptr;
     // The status query runs for every reminder slot at every level start: prepared once.
     sqlite3_stmt* statusQuery_ = nullptr;

@@ -17,11 +17,29 @@
 #include <cstring>
 #include <ctime>
 #include <filesystem>
+#include <thread>
 #include <vector>
 
 #include "platform/engine/Log.h"
 
 namespace Storage {
+
+bool WaitOnce(HeldWait& wait) {
+    if (wait.spent) return false;
+    const auto now = std::chrono::steady_clock::now();
+    if (!wait.started) {
+        wait.started = true;
+        wait.ends = now + wait.budget;
+    }
+    if (now >= wait.ends) {
+        wait.spent = true;
+        return false;
+    }
+    std::this_thread::sleep_for(
+        std::min<std::chrono::steady_clock::duration>(std::chrono::milliseconds(5), wait.ends - now));
+    return true;
+}
+
 namespace {
 
 // One use of a kept statement: reset when the use ends, so the read it made holds no lock.
@@ -58,6 +76,10 @@ bool IsDamage(int rc) {
     return primary == SQLITE_NOTADB || primary == SQLITE_CORRUPT;
 }
 
+int WaitAtOpen(void* wait, int) {
+    return WaitOnce(*static_cast<HeldWait*>(wait)) ? 1 : 0;
+}
+
 // Runs the integrity check; SQLITE_CORRUPT when the file answers but is damaged.
 int QuickCheck(sqlite3* db, std::string& why) {
     sqlite3_stmt* st = nullptr;
@@ -92,8 +114,8 @@ std::string JournalMode(sqlite3* db, const char* set = nullptr) {
     return mode;
 }
 
-// Moves a damaged database file (and its journal or write-ahead log) aside; the new name, or ""
-// on failure.
+}  // namespace
+
 std::string MoveAside(const std::string& path) {
     const std::string target = path + ".damaged-" + UtcStamp();
     std::error_code ec;
@@ -106,8 +128,6 @@ std::string MoveAside(const std::string& path) {
     }
     return target;
 }
-
-}  // namespace
 
 std::string UtcStamp() {
     using namespace std::chrono;
@@ -134,12 +154,18 @@ std::unique_ptr<PreferenceStore> PreferenceStore::Open(const std::string& folder
             sqlite3_close(db);
             return nullptr;
         }
-        sqlite3_busy_timeout(db, busyWaitMs);
+        // Another program holding the file is waited for once, across the settings and the check.
+        HeldWait wait{std::chrono::milliseconds(busyWaitMs)};
+        sqlite3_busy_handler(db, &WaitAtOpen, &wait);
         // Every commit reaches the disk before it returns, in either journal mode (the build's
         // default for the write-ahead log could be weaker).
         sqlite3_exec(db, "PRAGMA synchronous=FULL", nullptr, nullptr, nullptr);
         sqlite3_exec(db, ("PRAGMA wal_autocheckpoint=" + std::to_string(LOG_PAGES)).c_str(), nullptr, nullptr,
                      nullptr);
+        // A log that grew past its usual size (a long transaction) goes back to it after a copy.
+        sqlite3_exec(db,
+                     ("PRAGMA journal_size_limit=" + std::to_string(LOG_PAGES * (4096 + 24) + 32)).c_str(),
+                     nullptr, nullptr, nullptr);
         std::string why;
         int check = QuickCheck(db, why);
         bool tableReady = false;
@@ -173,6 +199,8 @@ std::unique_ptr<PreferenceStore> PreferenceStore::Open(const std::string& folder
         }
         auto store = std::make_unique<PreferenceStore>(Token{}, db, path, busyWaitMs);
         store->tableReady_ = tableReady;
+        // The check above has waited for it already: nothing else waits until it lets go.
+        if (IsBusy(check)) store->readWaitSpent_ = store->writeWaitSpent_ = true;
         // A store left in the write-ahead mode (the game ended without closing it) stays in it;
         // otherwise it keeps its rollback journal between commits until its first write.
         store->wal_ = JournalMode(db) == "wal";
@@ -198,6 +226,7 @@ PreferenceStore::Read PreferenceStore::ReadString(const std::string& key) const 
         sqlite3_bind_text(st, 1, key.c_str(), static_cast<int>(key.size()), SQLITE_TRANSIENT);
         rc = sqlite3_step(st);
     }
+    if (rc == SQLITE_ROW || rc == SQLITE_DONE) Reached(false);
     if (rc == SQLITE_ROW) {
         const int type = sqlite3_column_type(st, 0);
         if (type == SQLITE_NULL) {
@@ -234,18 +263,105 @@ std::vector<std::string> PreferenceStore::KeysWithPrefix(const std::string& pref
 }
 
 PreferenceStore::PreferenceStore(Token, sqlite3* db, std::string path, int busyWaitMs)
-    : db_(db), path_(std::move(path)), busyWaitMs_(busyWaitMs) {}
+    : db_(db), path_(std::move(path)), busyWaitMs_(busyWaitMs) {
+    sqlite3_busy_handler(db_, &PreferenceStore::OnBusy, this);
+}
+
+int PreferenceStore::OnBusy(void* self, int) {
+    PreferenceStore& s = *static_cast<PreferenceStore*>(self);
+    bool& spent = s.writing_ ? s.writeWaitSpent_ : s.readWaitSpent_;
+    if (s.noWait_ || spent) return 0;
+    if (WaitOnce(s.wait_)) return 1;
+    // Reads held means writes are held too.
+    s.writeWaitSpent_ = true;
+    if (!s.writing_) s.readWaitSpent_ = true;
+    return 0;
+}
+
+void PreferenceStore::Reached(bool write) const {
+    wait_.started = wait_.spent = false;
+    readWaitSpent_ = false;
+    if (write) writeWaitSpent_ = false;
+}
 
 PreferenceStore::~PreferenceStore() {
+    Close();
+}
+
+void PreferenceStore::Close() {
+    if (!db_) return;
     // Writes that were never flushed are dropped, as when the process ends.
     if (inTransaction_ && !sqlite3_get_autocommit(db_)) Exec("ROLLBACK");
-    for (sqlite3_stmt* st : statements_) sqlite3_finalize(st);
+    for (sqlite3_stmt*& st : statements_) {
+        sqlite3_finalize(st);
+        st = nullptr;
+    }
     // A closed store leaves prefs.db alone in its folder, in the plain rollback mode: the log is
     // copied into it and removed, or the kept journal goes (unless another program holds the
     // file now; that is not waited for, and the last one to close it removes the log).
-    sqlite3_busy_timeout(db_, 0);
+    noWait_ = true;
     Exec("PRAGMA journal_mode=DELETE");
     sqlite3_close(db_);
+    db_ = nullptr;
+    noWait_ = false;
+}
+
+bool PreferenceStore::FileGone() const {
+    struct stat info {};
+    return ::stat(path_.c_str(), &info) != 0 && errno == ENOENT;
+}
+
+bool PreferenceStore::WriteNewFile() {
+    // What the deleted file held (its last commit) goes into a new file beside it, which takes
+    // the deleted one's place; the open transaction's writes go again into the new store.
+    Engine::Log::Error("Preference store " + path_ +
+                       " was deleted while the game ran; writing what it held to a new store");
+    std::vector<Write> writes = std::move(writes_);
+    const std::set<std::string> unsavedWritten = unsavedWritten_;
+    if (inTransaction_ && !sqlite3_get_autocommit(db_)) Exec("ROLLBACK");
+    EndTransaction();
+    const std::string fresh = path_ + ".new";
+    std::error_code ec;
+    std::filesystem::remove(fresh, ec);
+    sqlite3_stmt* st = nullptr;
+    bool copied = sqlite3_prepare_v2(db_, "VACUUM INTO ?1", -1, &st, nullptr) == SQLITE_OK;
+    if (copied) {
+        sqlite3_bind_text(st, 1, fresh.c_str(), -1, SQLITE_TRANSIENT);
+        copied = sqlite3_step(st) == SQLITE_DONE;
+    }
+    sqlite3_finalize(st);
+    if (!copied) {
+        Engine::Log::Error("Preference store " + path_ +
+                           ": no new store could be written: " + sqlite3_errmsg(db_));
+        std::filesystem::remove(fresh, ec);
+        return false;
+    }
+    // Out of the write-ahead mode, the deleted file's log and index leave the folder (they must not
+    // be read as the new file's); the connection stays until the new store is open.
+    noWait_ = true;
+    Exec("PRAGMA journal_mode=DELETE");
+    noWait_ = false;
+    wal_ = false;
+    for (const char* suffix : {"-wal", "-shm"}) std::filesystem::remove(path_ + suffix, ec);
+    std::filesystem::rename(fresh, path_, ec);
+    const std::string folder = std::filesystem::path(path_).parent_path().string();
+    auto reopened = ec ? nullptr : Open(folder, busyWaitMs_);
+    if (!reopened) {
+        Engine::Log::Error("Preference store " + path_ + ": the new store cannot be opened");
+        return false;
+    }
+    Close();
+    std::swap(db_, reopened->db_);
+    wal_ = reopened->wal_;
+    tableReady_ = reopened->tableReady_;
+    sqlite3_busy_handler(db_, &PreferenceStore::OnBusy, this);
+    if (!BeginIfNeeded()) return false;
+    for (const Write& w : writes)
+        if (!Apply(w)) return false;
+    writes_ = std::move(writes);
+    unsavedWritten_ = unsavedWritten;
+    wrote_ = !writes_.empty();
+    return true;
 }
 
 void PreferenceStore::UseWriteAheadLog() {
@@ -259,9 +375,9 @@ void PreferenceStore::UseWriteAheadLog() {
     // then (every thousand pages) and when the store closes. Changing the mode needs the file to
     // itself: while another program has it open the store goes on with its rollback journal and
     // tries again at its next write.
-    sqlite3_busy_timeout(db_, 0);
+    noWait_ = true;
     wal_ = JournalMode(db_, "WAL") == "wal";
-    sqlite3_busy_timeout(db_, busyWaitMs_);
+    noWait_ = false;
 }
 
 sqlite3_stmt* PreferenceStore::Prepared(Sql sql) const {
@@ -283,84 +399,55 @@ bool PreferenceStore::Exec(const char* sql) {
 }
 
 bool PreferenceStore::BeginIfNeeded() {
-    if (withheld_) return false;
     // SQLite may end a transaction by itself after some errors.
-    if (inTransaction_ && sqlite3_get_autocommit(db_)) inTransaction_ = false;
+    if (inTransaction_ && sqlite3_get_autocommit(db_)) EndTransaction();
     if (inTransaction_) return true;
     EnsureTable();
     UseWriteAheadLog();
-    if (!Exec("BEGIN IMMEDIATE")) {
-        Engine::Log::Error("Preference store " + path_ + ": cannot start a write: " + sqlite3_errmsg(db_));
+    // Another program that holds the store is waited for once; while it goes on holding it,
+    // writes are refused at once, and only the first refusal is said.
+    const bool known = writeWaitSpent_;
+    writing_ = true;
+    const bool begun = Exec("BEGIN IMMEDIATE");
+    writing_ = false;
+    if (!begun) {
+        if (!known || !IsBusy(sqlite3_errcode(db_)))
+            Engine::Log::Error("Preference store " + path_ +
+                               ": cannot start a write: " + sqlite3_errmsg(db_));
         return false;
     }
+    Reached(true);
     inTransaction_ = true;
     wrote_ = false;
     unsavedWritten_.clear();  // a transaction SQLite rolled back by itself took them along
-    MakeLogRoom();
     return true;
 }
 
-void PreferenceStore::MakeLogRoom() {
-    // Called holding the write lock: nobody else appends to the log meanwhile.
-    if (!wal_ || logRoomMade_) return;
-    logRoomMade_ = true;
-    int pageSize = 0;
-    sqlite3_stmt* st = nullptr;
-    if (sqlite3_prepare_v2(db_, "PRAGMA page_size", -1, &st, nullptr) == SQLITE_OK &&
-        sqlite3_step(st) == SQLITE_ROW)
-        pageSize = sqlite3_column_int(st, 0);
-    sqlite3_finalize(st);
-    if (pageSize <= 0) return;
-    // The log's header, then the frames (a header and a page each) written until a checkpoint
-    // lets the next commit start again at the top.
-    const off_t room = 32 + static_cast<off_t>(LOG_PAGES) * (24 + pageSize);
-    const int fd = ::open((path_ + "-wal").c_str(), O_WRONLY | O_CLOEXEC);
-    if (fd < 0) return;
-    struct stat info {};
-    if (fstat(fd, &info) == 0 && info.st_size < room) {
-        // Zeros past the end: no frame's checksum matches them, so a recovery stops there.
-        const std::vector<char> zeros(64 * 1024);
-        bool written = true;
-        for (off_t at = info.st_size; written && at < room;) {
-            const size_t part =
-                static_cast<size_t>(std::min<off_t>(room - at, static_cast<off_t>(zeros.size())));
-            const ssize_t n = ::pwrite(fd, zeros.data(), part, at);
-            if (n > 0)
-                at += n;
-            else if (n == 0 || errno != EINTR)
-                written = false;
-        }
-        // Without the flush the blocks would be the file system's to place at the first commit.
-        if (written) ::fdatasync(fd);
-    }
-    ::close(fd);
-}
-
 void PreferenceStore::BeginBatch() {
-    if (batchDepth_++ > 0 || withheld_) return;
-    if (inTransaction_ && sqlite3_get_autocommit(db_)) inTransaction_ = false;
+    if (batchDepth_++ > 0) return;
+    if (inTransaction_ && sqlite3_get_autocommit(db_)) EndTransaction();
     // Writes still pending hold a transaction already: the batch goes on in it.
     if (inTransaction_) return;
     EnsureTable();
     UseWriteAheadLog();
-    // A store held by another connection is not waited for here; each read waits for it then.
-    sqlite3_busy_timeout(db_, 0);
+    // A store held by another connection is not waited for here; the reads wait for it then.
+    noWait_ = true;
     if (Exec("BEGIN IMMEDIATE")) {
+        Reached(true);
         inTransaction_ = true;
         wrote_ = false;
-        MakeLogRoom();
     }
-    sqlite3_busy_timeout(db_, busyWaitMs_);
+    noWait_ = false;
 }
 
 void PreferenceStore::EndBatch() {
     if (batchDepth_ == 0 || --batchDepth_ > 0) return;
     const bool flush = flushWanted_;
     flushWanted_ = false;
-    if (inTransaction_ && sqlite3_get_autocommit(db_)) inTransaction_ = false;
+    if (inTransaction_ && sqlite3_get_autocommit(db_)) EndTransaction();
     if (!inTransaction_) return;
     if (flush) {
-        if (!withheld_ && !Commit()) {
+        if (!Commit()) {
             Engine::Log::Error("Preference store " + path_ +
                                ": the saves asked for while the scene loaded were not saved");
             ReportLostSave();
@@ -370,7 +457,7 @@ void PreferenceStore::EndBatch() {
     // A transaction that only read ends here; writes nobody flushed stay pending, as outside a batch.
     if (!wrote_) {
         Exec("ROLLBACK");
-        inTransaction_ = false;
+        EndTransaction();
     }
 }
 
@@ -401,56 +488,64 @@ std::int64_t PreferenceStore::GetInt(const std::string& key, std::int64_t fallba
     return sqlite3_column_int64(st.get(), 0);
 }
 
-bool PreferenceStore::SetString(const std::string& key, const std::string& value) {
+bool PreferenceStore::Apply(const Write& w) {
+    if (w.kind == Write::DELETE_ALL) return Exec("DELETE FROM prefs");
+    const Use st(Prepared(w.kind == Write::DELETE ? DELETE_KEY : UPSERT));
+    if (!st) return false;
+    sqlite3_bind_text(st.get(), 1, w.key.c_str(), static_cast<int>(w.key.size()), SQLITE_TRANSIENT);
+    if (w.kind == Write::TEXT)
+        sqlite3_bind_text(st.get(), 2, w.text.c_str(), static_cast<int>(w.text.size()), SQLITE_TRANSIENT);
+    else if (w.kind == Write::INTEGER)
+        sqlite3_bind_int64(st.get(), 2, w.integer);
+    return sqlite3_step(st.get()) == SQLITE_DONE;
+}
+
+bool PreferenceStore::Record(Write w) {
     if (!BeginIfNeeded()) return false;
-    const Use st(Prepared(UPSERT));
-    if (st) {
-        sqlite3_bind_text(st.get(), 1, key.c_str(), static_cast<int>(key.size()), SQLITE_TRANSIENT);
-        sqlite3_bind_text(st.get(), 2, value.c_str(), static_cast<int>(value.size()), SQLITE_TRANSIENT);
-        if (sqlite3_step(st.get()) == SQLITE_DONE) {
-            if (const std::string* kept = Unsaved(key); kept && *kept == value) unsavedWritten_.insert(key);
-            return wrote_ = true;
-        }
+    if (Apply(w)) {
+        if (w.kind == Write::TEXT)
+            if (const std::string* kept = Unsaved(w.key); kept && *kept == w.text)
+                unsavedWritten_.insert(w.key);
+        writes_.push_back(std::move(w));
+        return wrote_ = true;
     }
-    Engine::Log::Error("Preference store " + path_ + ": cannot write '" + key + "': " + sqlite3_errmsg(db_));
+    const char* what = w.kind == Write::DELETE_ALL ? "cannot delete all keys"
+                       : w.kind == Write::DELETE   ? "cannot delete '"
+                                                   : "cannot write '";
+    const std::string key = w.kind == Write::DELETE_ALL ? std::string() : w.key + "'";
+    Engine::Log::Error("Preference store " + path_ + ": " + what + key + ": " + sqlite3_errmsg(db_));
     return false;
+}
+
+bool PreferenceStore::SetString(const std::string& key, const std::string& value) {
+    return Record({Write::TEXT, key, value, 0});
 }
 
 bool PreferenceStore::SetInt(const std::string& key, std::int64_t value) {
-    if (!BeginIfNeeded()) return false;
-    const Use st(Prepared(UPSERT));
-    if (st) {
-        sqlite3_bind_text(st.get(), 1, key.c_str(), static_cast<int>(key.size()), SQLITE_TRANSIENT);
-        sqlite3_bind_int64(st.get(), 2, value);
-        if (sqlite3_step(st.get()) == SQLITE_DONE) return wrote_ = true;
-    }
-    Engine::Log::Error("Preference store " + path_ + ": cannot write '" + key + "': " + sqlite3_errmsg(db_));
-    return false;
+    return Record({Write::INTEGER, key, {}, value});
 }
 
 bool PreferenceStore::DeleteKey(const std::string& key) {
-    if (!BeginIfNeeded()) return false;
-    const Use st(Prepared(DELETE_KEY));
-    if (st) {
-        sqlite3_bind_text(st.get(), 1, key.c_str(), static_cast<int>(key.size()), SQLITE_TRANSIENT);
-        if (sqlite3_step(st.get()) == SQLITE_DONE) return wrote_ = true;
-    }
-    Engine::Log::Error("Preference store " + path_ + ": cannot delete '" + key + "': " + sqlite3_errmsg(db_));
-    return false;
+    return Record({Write::DELETE, key, {}, 0});
 }
 
 bool PreferenceStore::DeleteAll() {
-    if (!BeginIfNeeded()) return false;
-    if (Exec("DELETE FROM prefs")) return wrote_ = true;
-    Engine::Log::Error("Preference store " + path_ + ": cannot delete all keys: " + sqlite3_errmsg(db_));
-    return false;
+    return Record({Write::DELETE_ALL, {}, {}, 0});
+}
+
+void PreferenceStore::EndTransaction(bool committed) {
+    // Texts kept until saved are saved once a commit that wrote them has succeeded.
+    if (committed)
+        for (const std::string& key : unsavedWritten_) unsaved_.erase(key);
+    unsavedWritten_.clear();
+    inTransaction_ = false;
+    writes_.clear();
 }
 
 bool PreferenceStore::Flush() {
-    if (withheld_) return false;
     if (inTransaction_ && sqlite3_get_autocommit(db_)) {
         // SQLite already rolled the transaction back after a failed write.
-        inTransaction_ = false;
+        EndTransaction();
         Engine::Log::Error("Preference store " + path_ + ": pending changes were lost after a failed write");
         return false;
     }
@@ -463,10 +558,20 @@ bool PreferenceStore::Flush() {
 }
 
 bool PreferenceStore::Commit() {
-    if (Exec("COMMIT")) {
-        inTransaction_ = false;
-        for (const std::string& key : unsavedWritten_) unsaved_.erase(key);
-        unsavedWritten_.clear();
+    if (FileGone() && !WriteNewFile()) {
+        if (inTransaction_ && db_ && !sqlite3_get_autocommit(db_)) Exec("ROLLBACK");
+        EndTransaction();
+        return false;
+    }
+    // Before the commit: once SQLite has written its log the save is there for the next start,
+    // even if the process is killed while the disk syncs.
+    if (commitListener_) commitListener_();
+    writing_ = true;
+    const bool committed = Exec("COMMIT");
+    writing_ = false;
+    if (committed) {
+        ++commits_;
+        EndTransaction(true);
 #ifdef __EMSCRIPTEN__
         // The folder lives in memory until it is written to IndexedDB; a failed write shows as a
         // lost save.
@@ -474,11 +579,37 @@ bool PreferenceStore::Commit() {
 #endif
         return true;
     }
+    const int rc = sqlite3_extended_errcode(db_);
     const std::string why = sqlite3_errmsg(db_);
     if (!sqlite3_get_autocommit(db_)) Exec("ROLLBACK");
     inTransaction_ = false;
+    // No room: the disk is full, or the log may grow no further (a file-size limit).
+    const bool noRoom = (rc & 0xFF) == SQLITE_FULL || rc == SQLITE_IOERR_WRITE;
+    if (noRoom && RetryAfterEmptyingTheLog()) return true;
+    writes_.clear();
     unsavedWritten_.clear();
     Engine::Log::Error("Preference store " + path_ + ": cannot save changes: " + why);
+    return false;
+}
+
+bool PreferenceStore::RetryAfterEmptyingTheLog() {
+    // The log holds every commit since its last copy into prefs.db: copied and cut to nothing, its
+    // room is the disk's again, and the writes go again as one commit.
+    if (!wal_ || writes_.empty()) return false;
+    if (!Exec("PRAGMA wal_checkpoint(TRUNCATE)")) return false;
+    std::vector<Write> writes = std::move(writes_);
+    writes_.clear();
+    if (!Exec("BEGIN IMMEDIATE")) return false;
+    inTransaction_ = true;
+    bool ok = true;
+    for (const Write& w : writes) ok = ok && Apply(w);
+    if (ok && Exec("COMMIT")) {
+        ++commits_;
+        EndTransaction(true);
+        return true;
+    }
+    if (!sqlite3_get_autocommit(db_)) Exec("ROLLBACK");
+    EndTransaction();
     return false;
 }
 

@@ -1,5 +1,7 @@
 #pragma once
+#include <chrono>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -12,6 +14,17 @@ struct sqlite3_stmt;
 
 namespace Storage {
 
+// One wait for another program that holds a database: it starts at the first refusal and ends
+// `budget` later; then nothing waits until it is started anew.
+struct HeldWait {
+    std::chrono::milliseconds budget;
+    bool started = false;
+    bool spent = false;
+    std::chrono::steady_clock::time_point ends{};
+};
+// Sleeps a moment and says whether to try again (the wait has time left).
+bool WaitOnce(HeldWait& wait);
+
 // The key-value preference store: strings and integers by key in SQLite
 // (table prefs(key TEXT PRIMARY KEY, value)). Writes collect in an open transaction; Flush commits
 // it, so a flushed change is on disk and an unflushed one is lost with the process. From its first
@@ -19,7 +32,9 @@ namespace Storage {
 // commit); a closed store leaves prefs.db alone again, in the plain rollback mode.
 class PreferenceStore {
   public:
-    // How long a statement waits for another connection that holds the database.
+    // How long the store waits for another connection that holds the database. It waits once:
+    // while the other goes on holding it, further reads and writes are refused at once (reads
+    // report Busy), until one gets through again.
     static constexpr int DEFAULT_BUSY_WAIT_MS = 2000;
 
     // Opens (creating when needed) <folder>/prefs.db. A file that is not a database (garbage, a
@@ -56,8 +71,9 @@ class PreferenceStore {
     bool DeleteKey(const std::string& key);
     bool DeleteAll();
     // Commits pending writes. False when the commit failed (read-only folder, full disk); the
-    // pending writes are then rolled back and logged. Inside a Batch the commit waits for the
-    // batch's end.
+    // pending writes are then rolled back and logged. A prefs.db deleted while open is noticed
+    // here: one error line says so and what the store held goes into a new prefs.db with them. Inside a Batch
+    // the commit waits for the batch's end.
     bool Flush();
 
     // While a batch lives (a scene load), the store's reads and writes share one transaction: the
@@ -81,6 +97,10 @@ class PreferenceStore {
     // on screen).
     void ReportLostSave() { ++lostSaves_; }
     int LostSaves() const;
+    // Commits that reached the file since the store was opened.
+    std::uint64_t Commits() const { return commits_; }
+    // Runs right before every commit (a replay's recorder flushes its file then).
+    void SetCommitListener(std::function<void()> listener) { commitListener_ = std::move(listener); }
 
     // A text the run must not lose while the disk refuses it: kept in memory under `key` until a
     // commit that wrote exactly this text succeeds. A newer text for the key replaces it.
@@ -94,14 +114,11 @@ class PreferenceStore {
     // Writes every kept text again and flushes; true when none is left unsaved.
     bool SaveUnsaved();
 
-    // The stored state could not be read: nothing is written for the rest of the run, and the
-    // writes that are refused are not logged again (one line already said why).
-    void Withhold() { withheld_ = true; }
-    bool Withheld() const { return withheld_; }
-
     // Pages the write-ahead log takes before they are copied into prefs.db (about 125 saves) and
-    // the next commit writes the log from its top again. The log file is given that room with its
-    // first write, so a commit's flush overwrites blocks the file has rather than growing it.
+    // the next commit writes the log from its top again. The log grows with its frames only, and
+    // is trimmed back to that size after a copy (SQLite's journal_size_limit). A commit the disk
+    // has no room for is tried once more after the log has been copied into prefs.db and
+    // emptied, so a save that fits the disk's free space succeeds.
     static constexpr int LOG_PAGES = 250;
 
     // Only Open can make the token.
@@ -116,7 +133,22 @@ class PreferenceStore {
     enum Sql { SELECT_VALUE, SELECT_ONE, UPSERT, DELETE_KEY, SELECT_PREFIX, SQL_COUNT };
     sqlite3_stmt* Prepared(Sql sql) const;
     bool BeginIfNeeded();
-    void MakeLogRoom();  // once per open store, holding the write lock
+    // The writes of the open transaction, in order: what a commit retried after a full disk
+    // writes again.
+    struct Write {
+        enum Kind { TEXT, INTEGER, DELETE, DELETE_ALL } kind;
+        std::string key;
+        std::string text;
+        std::int64_t integer = 0;
+    };
+    bool Apply(const Write& write);
+    bool Record(Write write);
+    void EndTransaction(bool committed = false);
+    bool RetryAfterEmptyingTheLog();
+    void Close();
+    // prefs.db was deleted while open (its writes would go into a file no one can find).
+    bool FileGone() const;
+    bool WriteNewFile();
     bool EnsureTable() const;
     bool Exec(const char* sql);
     void BeginBatch();
@@ -134,15 +166,27 @@ class PreferenceStore {
     bool flushWanted_ = false;
     mutable bool tableReady_ = false;
     int lostSaves_ = 0;
-    bool withheld_ = false;
-    bool wal_ = false;                            // commits go to the write-ahead log prefs.db-wal
-    bool logRoomMade_ = false;                    // the log has been given its LOG_PAGES of room
+    std::uint64_t commits_ = 0;
+    std::function<void()> commitListener_;
+    // The one wait for another program that holds the store (see DEFAULT_BUSY_WAIT_MS).
+    static int OnBusy(void* self, int count);
+    void Reached(bool write) const;
+    bool writing_ = false;  // the statement running takes the write lock
+    bool noWait_ = false;
+    mutable HeldWait wait_{std::chrono::milliseconds(busyWaitMs_)};
+    mutable bool readWaitSpent_ = false;
+    mutable bool writeWaitSpent_ = false;
+    bool wal_ = false;  // commits go to the write-ahead log prefs.db-wal
+    std::vector<Write> writes_;
     std::map<std::string, std::string> unsaved_;  // kept texts not yet on disk
     std::set<std::string> unsavedWritten_;        // ... written by the open transaction
 };
 
 // The current UTC time as "YYYYMMDDTHHMMSS.mmmZ" (sorts by time), for names of kept copies.
 std::string UtcStamp();
+// Moves a damaged database file (and its journal or write-ahead log) to
+// <path>.damaged-<UTC time>; the new name, or "" on failure.
+std::string MoveAside(const std::string& path);
 
 // The persistent data folder: where the store and other saved files live.
 class DataFolder {

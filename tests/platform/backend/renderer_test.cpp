@@ -804,3 +804,38 @@ TEST_F(RendererTest, SoftwareSurfaceShortcutsLeaveEveryPixelAsSdlDrawsIt) {
                               << first / static_cast<size_t>(w);
     }
 }
+
+// A text from outside the game (a promoted app's name) set to fit its label stays inside it on one
+// line however long it is, in both directions; one that fits already keeps its size.
+TEST_F(RendererTest, AFittingTextStaysInsideItsLabel) {
+    const Rect label{140, 900, 800, 90};
+    struct Case {
+        const char* label;
+        std::string text;
+    };
+    const Case cases[] = {
+        {"long word", std::string(48, 'W')},
+        {"long words", "Berry Blast Mega Saga Deluxe Edition Plus More"},
+        {"short", "Juice"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        auto& object = PlaceCentred(Root(), std::string("Name ") + c.label,
+                                    {label.x + label.w / 2, label.y + label.h / 2}, {label.w, label.h});
+        auto& text = object.AddComponent<Engine::Text>();
+        text.text = c.text;
+        text.fontSize = 60;
+        text.bold = true;
+        text.fit = true;
+        const LitStats lit = Lit(Shot());
+        object.SetActive(false);
+        ASSERT_GT(lit.count, 0);
+        EXPECT_GE(lit.minX, static_cast<int>(label.x) - 1);
+        EXPECT_LE(lit.maxX, static_cast<int>(label.x + label.w) + 1);
+        EXPECT_GE(lit.minRow, CANVAS_ROWS - static_cast<int>(label.y + label.h) - 1);
+        EXPECT_LE(lit.maxRow, CANVAS_ROWS - static_cast<int>(label.y) + 1);
+        if (c.text == "Juice") {
+            EXPECT_GT(lit.maxRow - lit.minRow, 30) << "a text that fits keeps its size";
+        }
+    }
+}

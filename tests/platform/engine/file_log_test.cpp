@@ -86,4 +86,39 @@ TEST(FileLog, ARunInTheSameMinuteAppendsAndOldFilesArePruned) {
     EXPECT_EQ(names, expected);
 }
 
+// A long run that floods the log: repeated lines are folded into one count, a line that quotes a
+// huge text is cut, and the file moves to its older part at its cap, so the run's log stays bounded.
+TEST(FileLog, RepeatsAreFoldedLongLinesCutAndTheFileBounded) {
+    TestSupport::TempDir dir;
+    TestSupport::LogCapture quiet;
+    const std::string name = dir.File("2026-12-23-17-40.txt");
+    {
+        Engine::FileLog file(dir.Path(), {}, 1798047659);
+        for (int i = 0; i < 5921; ++i) Engine::Log::Error("Preference store: cannot save changes: disk full");
+        Engine::Log::Info("level 42");
+        Engine::Log::Info("level 42");
+        Engine::Log::Error("Ads request error: " + std::string(3 << 20, 'x'));
+    }
+    const auto lines = Lines(name);
+    ASSERT_EQ(lines.size(), 5u);
+    EXPECT_NE(lines[0].find("ERROR 0 - Preference store: cannot save changes"), std::string::npos)
+        << lines[0];
+    EXPECT_NE(lines[1].find("ERROR 0 - ... repeated 5920 times"), std::string::npos) << lines[1];
+    EXPECT_NE(lines[2].find("INFO 0 - level 42"), std::string::npos);
+    EXPECT_NE(lines[3].find("INFO 0 - ... repeated 1 time"), std::string::npos) << lines[3];
+    EXPECT_LT(lines[4].size(), Engine::Log::MAX_MESSAGE_BYTES + 100);
+    EXPECT_NE(lines[4].find("... (" + std::to_string((3 << 20) + 19) + " bytes)"), std::string::npos);
+
+    // Distinct lines well past the cap: the file and its older part stay within twice the cap.
+    {
+        Engine::FileLog file(dir.Path(), {}, 1798047659);
+        for (int i = 0; i < 40000; ++i)
+            Engine::Log::Info("frame " + std::to_string(i) + std::string(100, '.'));
+    }
+    const auto size = fs::file_size(name), older = fs::file_size(name + Engine::FileLog::OLDER_SUFFIX);
+    EXPECT_LE(size, static_cast<std::uintmax_t>(Engine::FileLog::MAX_FILE_BYTES));
+    EXPECT_LE(older, static_cast<std::uintmax_t>(Engine::FileLog::MAX_FILE_BYTES));
+    EXPECT_NE(Lines(name).back().find("frame 39999."), std::string::npos) << "the newest lines are kept";
+}
+
 }  // namespace

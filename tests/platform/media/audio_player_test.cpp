@@ -75,6 +75,18 @@ TEST_F(AudioTest, TheRecordingPlayerPlaysEachClipForItsLength) {
     EXPECT_FALSE(player.IsPlaying());
 }
 
+// A long headless run asks for thousands of clips: the player keeps counts and the latest few,
+// not every clip.
+TEST_F(AudioTest, TheRecordingPlayerKeepsCountsNotEveryClip) {
+    Media::RecordingAudioPlayer player(assets, time);
+    for (int i = 0; i < 20000; ++i) player.Play(i % 4 == 0 ? "sounds/win.wav" : "sounds/click.wav");
+    EXPECT_LE(player.History().size(), Media::RecordingAudioPlayer::RECENT);
+    EXPECT_EQ(player.History().back().clip, "sounds/click.wav");
+    EXPECT_EQ(player.Plays("sounds/win.wav"), 5000);
+    EXPECT_EQ(player.Plays("sounds/click.wav"), 15000);
+    EXPECT_EQ(player.Plays("sounds/none.wav"), 0);
+}
+
 TEST_F(AudioTest, WithoutAnAudioDeviceTheGameGoesOnSilentAndSaysSoOnce) {
     Env driver("SDL_AUDIODRIVER", "no-such-driver");
     Media::MixerAudioPlayer player(assets, time);

@@ -76,6 +76,32 @@ TEST_F(VideoPlayerTest, PreparesTheSampleIntoATextureAndPlaysIt) {
     EXPECT_EQ(prepared, 1) << "prepared once";
 }
 
+// A video whose header says 64 x 64 and whose later frames are wider than the cap, or hold more
+// pixels than it allows: those frames are never made into pictures, and the player stops with a
+// line saying why instead of decoding them (on the main thread) for ever.
+TEST_F(VideoPlayerTest, FramesBeyondTheCapAreRefusedWhateverTheHeaderSaid) {
+    for (const char* name : {"switch_wide.mp4", "switch_large.mp4"}) {
+        SCOPED_TRACE(name);
+        TestSupport::LogCapture log;
+        player->targetTexture = std::make_shared<Engine::Texture>(64, 64);
+        player->url = std::string(BLENDORA_PROMO_DIR) + "/hostile/" + name;
+        ASSERT_TRUE(fs::exists(player->url));
+        prepared = 0;
+        player->Prepare();
+        fx.Frames(1);
+        ASSERT_EQ(prepared, 1) << "the first frames are within the cap";
+        EXPECT_EQ(player->Width(), 64);
+        player->Play();
+        fx.Frames(120);  // two seconds of a 10 fps video of six frames, looping
+        EXPECT_FALSE(player->IsPlaying());
+        EXPECT_LE(player->FramesDrawn(), 3);
+        ASSERT_EQ(log.errors.size(), 1u);
+        if (std::string(name) == "switch_wide.mp4") {
+            EXPECT_NE(log.errors[0].find("4096x64"), std::string::npos) << log.errors[0];
+        }
+    }
+}
+
 TEST_F(VideoPlayerTest, WithoutATargetItMakesOneOfTheVideoSize) {
     player->url = SAMPLE;
     player->Prepare();

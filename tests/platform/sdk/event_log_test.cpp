@@ -1,6 +1,7 @@
 // The local analytics, attribution and social layers: one JSON object per line of analytics.jsonl.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
 #include <nlohmann/json.hpp>
 #include <string>
@@ -54,6 +55,24 @@ TEST(EventLog, AnalyticsEventsAreOneLineEach) {
     EXPECT_DOUBLE_EQ(lines[3]["amount"].get<double>(), 50.0);
     EXPECT_EQ(lines[3]["itemType"], "Banana\n\"x\"") << "texts are escaped, never break a line";
     EXPECT_EQ(lines[3]["itemId"], "level7");
+}
+
+// Years of play: analytics.jsonl moves to its older part at its cap, so the two stay bounded.
+TEST(EventLog, TheFileIsBoundedByMovingToItsOlderPart) {
+    TestSupport::TempDir dir;
+    {
+        Sdk::EventLog log(dir.Path());
+        for (int i = 0; i < 30000; ++i)
+            ASSERT_TRUE(log.Append("analytics", {{"level", i}, {"pad", std::string(100, 'p')}}));
+    }
+    const std::string file = dir.File(Sdk::EventLog::FILE_NAME);
+    EXPECT_LE(std::filesystem::file_size(file), static_cast<std::uintmax_t>(Sdk::EventLog::MAX_FILE_BYTES));
+    EXPECT_LE(std::filesystem::file_size(file + Sdk::EventLog::OLDER_SUFFIX),
+              static_cast<std::uintmax_t>(Sdk::EventLog::MAX_FILE_BYTES));
+    std::ifstream in(file);
+    std::string last;
+    for (std::string l; std::getline(in, l);) last = l;
+    EXPECT_NE(last.find("\"level\":29999"), std::string::npos) << last;
 }
 
 TEST(EventLog, AppendsToWhatEarlierRunsWrote) {

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <iostream>
 #include <memory>
 #include <optional>
 #include <set>
@@ -16,6 +17,7 @@
 #include "support/DiskFull.h"
 #include "support/EngineTestSupport.h"
 #include "support/RawDb.h"
+#include "support/SmallDisk.h"
 #include "support/TempDir.h"
 
 using Storage::DataFolder;
@@ -405,12 +407,13 @@ TEST(PreferenceStore, TheLogIsKeptWhileOpenAndGoesWithTheStore) {
         EXPECT_EQ(FilesIn(dir.Path()), (std::set<std::string>{"prefs.db"})) << "reading changes nothing";
         for (int i = 0; i < 3; ++i) ASSERT_TRUE(store->SetInt("n", i) && store->Flush());
         EXPECT_EQ(FilesIn(dir.Path()), (std::set<std::string>{"prefs.db", "prefs.db-wal", "prefs.db-shm"}));
-        // The log has its room from the first save, and many saves later it is no larger: it is
-        // written again from its top after each copy into prefs.db.
-        const auto room = std::filesystem::file_size(dir.File("prefs.db-wal"));
-        EXPECT_GE(room, static_cast<std::uintmax_t>(PreferenceStore::LOG_PAGES) * 4096u);
+        // The log holds the frames written so far and no more, and many saves later it is no
+        // larger than LOG_PAGES frames: it is written again from its top after each copy into prefs.db.
+        EXPECT_LE(std::filesystem::file_size(dir.File("prefs.db-wal")), 32u + 3 * 2 * (4096u + 24u));
+        const auto room = 32u + static_cast<std::uintmax_t>(PreferenceStore::LOG_PAGES) * (4096u + 24u);
         for (int i = 0; i < PreferenceStore::LOG_PAGES * 3; ++i)
-            ASSERT_TRUE(store->SetString("s", std::string(static_cast<size_t>(i % 7) * 100, 'x')) && store->Flush());
+            ASSERT_TRUE(store->SetString("s", std::string(static_cast<size_t>(i % 7) * 100, 'x')) &&
+                        store->Flush());
         EXPECT_LE(std::filesystem::file_size(dir.File("prefs.db-wal")), room + 4 * (4096u + 24u));
         TestSupport::RawDb other(dir.File("prefs.db"));
         EXPECT_TRUE(other.PutInt("m", 7)) << "another program writes as before";
@@ -596,5 +599,86 @@ TEST(PreferenceStore, ASaveReportedDoneLeavesNothingUnsynced) {
         store.reset();
         EXPECT_FALSE(watch.AnyUnsynced()) << "the log copied into prefs.db at close is synced too";
         EXPECT_EQ(PreferenceStore::Open(dir.Path())->GetString("PREFS"), "save 19");
+    }
+}
+
+// A nearly full disk: the store takes no room ahead of its frames, and every save that fits the
+// free space succeeds (when the log cannot grow it is copied into prefs.db and emptied, and the
+// save goes again), on a small disk of its own and under a file-size limit.
+TEST(PreferenceStoreFullDisk, SavesThatFitSucceedAndNoRoomIsTakenAhead) {
+    struct Disk {
+        const char* label;
+        bool smallDisk;  // a 1200 KB tmpfs with 900 KB free; else a 256 KB file-size limit
+    };
+    for (const Disk& disk : {Disk{"small disk", true}, Disk{"file-size limit", false}}) {
+        SCOPED_TRACE(disk.label);
+        TestSupport::TempDir dir;
+        std::optional<TestSupport::SmallDisk> small;
+        std::optional<TestSupport::DiskFull> limit;
+        if (disk.smallDisk) {
+            small.emplace(dir.Path(), 1200);
+            if (!small->Ok()) {
+                std::cout << "no right to mount a small disk here: that case is left out\n";
+                continue;
+            }
+            ASSERT_TRUE(small->LeaveFree(900 * 1024));
+        }
+        EngineTest::LogCapture log;
+        auto store = PreferenceStore::Open(dir.Path());
+        ASSERT_TRUE(store);
+        if (!disk.smallDisk) {
+            limit.emplace(256 * 1024);
+            ASSERT_TRUE(limit->Ok());
+        }
+        std::string history;
+        for (int level = 1; level <= 400; ++level) {
+            history += std::to_string(level % 5 + 1) + ",";
+            const std::string text =
+                R"({"Level":)" + std::to_string(level) + R"(,"history":[)" + history + "]}";
+            ASSERT_TRUE(store->SetString("PREFS", text) && store->Flush()) << "level " << level;
+            if (level == 1 && small) {
+                EXPECT_GT(small->FreeBytes(), 800u * 1024) << "the first save took room it has no use for";
+            }
+            if (limit) {
+                EXPECT_LE(std::filesystem::file_size(dir.File("prefs.db-wal")), 256u * 1024);
+            }
+        }
+        EXPECT_TRUE(log.errors.empty()) << log.errors.front();
+        limit.reset();
+        store.reset();
+        EXPECT_EQ(PreferenceStore::Open(dir.Path())->GetString("PREFS").rfind(R"({"Level":400,)", 0), 0u);
+    }
+}
+
+// prefs.db deleted while the game runs (alone, or with its log and index): the next save notices
+// that the open file is no longer in the folder, says so in one line, and writes what the store
+// held, with the save, to a new prefs.db that later saves go on into.
+TEST(PreferenceStore, AStoreDeletedWhileOpenIsWrittenAnewAtTheNextSave) {
+    struct Way {
+        const char* label;
+        std::vector<std::string> deleted;
+    };
+    const Way ways[] = {{"prefs.db alone", {"prefs.db"}},
+                        {"with its log and index", {"prefs.db", "prefs.db-wal", "prefs.db-shm"}}};
+    for (const Way& way : ways) {
+        SCOPED_TRACE(way.label);
+        TestSupport::TempDir dir;
+        EngineTest::LogCapture log;
+        auto store = PreferenceStore::Open(dir.Path());
+        ASSERT_TRUE(store);
+        ASSERT_TRUE(store->SetString("kept", "from before") && store->Flush());
+        ASSERT_TRUE(store->SetInt("n", 1) && store->Flush());
+        for (const auto& name : way.deleted) std::filesystem::remove(dir.File(name));
+        ASSERT_TRUE(store->SetInt("n", 2) && store->Flush());
+        ASSERT_EQ(log.errors.size(), 1u);
+        EXPECT_NE(log.errors[0].find("was deleted"), std::string::npos) << log.errors[0];
+        ASSERT_TRUE(std::filesystem::exists(dir.File("prefs.db")));
+        ASSERT_TRUE(store->SetString("later", "x") && store->Flush());
+        EXPECT_EQ(log.errors.size(), 1u);
+        store.reset();
+        auto reopened = PreferenceStore::Open(dir.Path());
+        EXPECT_EQ(reopened->GetString("kept"), "from before");
+        EXPECT_EQ(reopened->GetInt("n"), 2);
+        EXPECT_EQ(reopened->GetString("later"), "x");
     }
 }

@@ -26,6 +26,7 @@ struct BlendoraVideoDecoder {
     AVFrame* frame = nullptr;
     AVPacket* packet = nullptr;
     int stream = -1;
+    int maxSide = 0;
     double timeBase = 0.0;
     bool flushing = false;
     std::vector<std::uint8_t> rgba;
@@ -84,6 +85,10 @@ std::string OpenInto(BlendoraVideoDecoder& d, const char* path, int maxSide) {
     d.codec = avcodec_alloc_context3(codec);
     if (!d.codec || avcodec_parameters_to_context(d.codec, par) < 0) return "decoder set-up failed";
     d.codec->thread_count = 1;  // decoding stays on the caller's thread
+    // The header's size says nothing of later frames: the decoder itself refuses pictures of
+    // more pixels than the cap, and each frame's size is checked again when it comes out.
+    d.codec->max_pixels = static_cast<int64_t>(maxSide) * maxSide;
+    d.maxSide = maxSide;
     if ((rc = avcodec_open2(d.codec, codec, nullptr)) < 0) return "decoder cannot open (" + AvError(rc) + ")";
     d.timeBase = av_q2d(st->time_base);
     d.frame = av_frame_alloc();
@@ -142,6 +147,14 @@ int DecodeNext(BlendoraVideoDecoder* video, std::uint8_t* pixels, int w, int h, 
         for (int guard = 0; guard < 4096; ++guard) {
             int rc = avcodec_receive_frame(d.codec, d.frame);
             if (rc == 0) {
+                if (d.frame->width <= 0 || d.frame->height <= 0 || d.frame->width > d.maxSide ||
+                    d.frame->height > d.maxSide) {
+                    d.error = "a frame of " + std::to_string(d.frame->width) + "x" +
+                              std::to_string(d.frame->height) + " is beyond the cap of " +
+                              std::to_string(d.maxSide) + " pixels a side";
+                    av_frame_unref(d.frame);
+                    return -1;
+                }
                 const bool converted = Convert(d, pixels, w, h, stride);
                 const int64_t pts = d.frame->best_effort_timestamp;
                 av_frame_unref(d.frame);
@@ -164,8 +177,13 @@ int DecodeNext(BlendoraVideoDecoder* video, std::uint8_t* pixels, int w, int h, 
                 avcodec_send_packet(d.codec, nullptr);
                 continue;
             }
-            if (d.packet->stream_index == d.stream) avcodec_send_packet(d.codec, d.packet);
+            const int sent = d.packet->stream_index == d.stream ? avcodec_send_packet(d.codec, d.packet) : 0;
             av_packet_unref(d.packet);
+            // A packet the decoder refuses (a picture over its pixel limit) ends the video.
+            if (sent < 0 && sent != AVERROR(EAGAIN)) {
+                d.error = "decoding failed (" + AvError(sent) + ")";
+                return -1;
+            }
         }
         d.error = "no frame in 4096 reads";
     } catch (const std::bad_alloc&) {
