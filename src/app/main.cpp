@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <iostream>
 #include <limits>
@@ -103,10 +104,12 @@ int PlayReplay(const std::string& file, bool headless, const std::string& dataDi
     options.dataDir = dataDir;
     options.assetsDir = assetsDir;
     if (!speedText.empty()) {
-        double speed = 0.0;
-        const auto [end, ec] = std::from_chars(speedText.data(), speedText.data() + speedText.size(), speed);
-        if (ec != std::errc() || end != speedText.data() + speedText.size() || !(speed > 0.0) ||
-            speed > 1000.0)
+        // strtod rather than a floating-point from_chars, which not every standard library has.
+        char* end = nullptr;
+        const double speed = std::strtod(speedText.c_str(), &end);
+        const bool plain =
+            !speedText.empty() && speedText.find_first_not_of("0123456789.") == std::string::npos;
+        if (!plain || end != speedText.c_str() + speedText.size() || !(speed > 0.0) || speed > 1000.0)
             return Refuse("--replay-speed: \"" + Engine::TextPrefix(speedText) +
                           "\" is not a speed above 0 and up to 1000");
         options.speed = speed;

@@ -1,6 +1,6 @@
 #include "platform/net/HttpClient.h"
 
-// The browser build's client and reachability are in platform/web/FetchHttpClient.cpp.
+// The browser build's client, reachability and link parser are in platform/web/FetchHttpClient.cpp.
 #ifndef __EMSCRIPTEN__
 #include <curl/curl.h>
 #include <fcntl.h>
@@ -238,6 +238,7 @@ bool IsLoopbackHost(const std::string& hostAndPort) {
     return host == "localhost" || host == "::1" || (dotted && host.rfind("127.", 0) == 0);
 }
 
+#ifndef __EMSCRIPTEN__
 std::optional<UrlParts> ParseUrl(const std::string& url) {
     CURLU* u = curl_url();
     if (!u) return std::nullopt;
@@ -262,5 +263,6 @@ std::optional<UrlParts> ParseUrl(const std::string& url) {
     curl_url_cleanup(u);
     return parts;
 }
+#endif
 
 }  // namespace Net

@@ -153,12 +153,14 @@ void CrashReporter::Install(const std::string& dataFolder, const std::string& ve
             st.nextLine = (st.nextLine + 1) % LOG_LINES;
             if (st.lineCount < LOG_LINES) ++st.lineCount;
         });
-    // Its own stack, so that a stack overflow can still be reported.
+    // Its own stack, so that a stack overflow can still be reported (a page has none to give).
     static std::array<char, 1 << 18> altStack;
     stack_t ss{};
     ss.ss_sp = altStack.data();
     ss.ss_size = altStack.size();
+#ifndef __EMSCRIPTEN__
     ::sigaltstack(&ss, nullptr);
+#endif
     for (int sig : SIGNALS) {
         struct sigaction sa {};
         sa.sa_handler = OnSignal;

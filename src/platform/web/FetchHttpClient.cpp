@@ -1,5 +1,6 @@
 #include <emscripten.h>
 
+#include <cctype>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -12,6 +13,17 @@
 EM_JS(void, blendora_fetch, (int id, const char* url, double maxBytes, double timeoutMs, double stallMs),
       { Module.blendora.fetch(id, UTF8ToString(url), maxBytes, timeoutMs, stallMs); });
 EM_JS(int, blendora_online, (), { return navigator.onLine ? 1 : 0; });
+// The browser's own URL parser: 0 when it refuses the link, 2 when it carries user info, else 1.
+EM_JS(int, blendora_parse_url, (const char* url, char* scheme, int schemeSize, char* host, int hostSize), {
+    try {
+        var u = new URL(UTF8ToString(url));
+        stringToUTF8(u.protocol.slice(0, -1), scheme, schemeSize);
+        stringToUTF8(u.hostname, host, hostSize);
+        return (u.username || u.password) ? 2 : 1;
+    } catch (e) {
+        return 0;
+    }
+});
 
 namespace Net {
 namespace {
@@ -112,6 +124,19 @@ void FetchHttpClient::Get(HttpRequest request, Callback done) {
 
 bool SystemReachability::IsReachable() const {
     return blendora_online() != 0;
+}
+
+std::optional<UrlParts> ParseUrl(const std::string& url) {
+    char scheme[32] = {};
+    char host[512] = {};
+    const int found = blendora_parse_url(url.c_str(), scheme, sizeof scheme, host, sizeof host);
+    if (found == 0 || host[0] == '\0') return std::nullopt;
+    UrlParts p;
+    p.scheme = scheme;
+    for (char& c : p.scheme) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    p.host = host;
+    p.userInfo = found == 2;
+    return p;
 }
 
 }  // namespace Net
