@@ -22,6 +22,23 @@ TIMED=(--benchmark_repetitions=3 --benchmark_report_aggregates_only=true --bench
 for run in BM_MemoryFiftyLevels BM_MemoryThousandReloads; do
   "$BENCH" --benchmark_filter="$run" "$@" 2>&1 | grep "$run" | tee -a "$OUT" || true
 done
+# The browser build's level against the native one (the same autoplay level, headless backend), when
+# there is a browser build (bash scripts/web.sh --no-serve) and Chromium.
+WEB="${WEB:-build/web}"
+if [ -f "$WEB/index.html" ] && command -v chromium >/dev/null 2>&1 && command -v node >/dev/null 2>&1; then
+  cmake --build "$BUILD" -j8 --target blendora >/dev/null
+  [ -d tests/web/node_modules/playwright-core ] || (cd tests/web && npm ci --no-audit --no-fund --silent)
+  PORT=$(python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])')
+  python3 -m http.server "$PORT" --bind 127.0.0.1 --directory "$WEB" >/dev/null 2>&1 &
+  SERVER=$!
+  trap 'rm -f "$OUT"; kill $SERVER 2>/dev/null || true' EXIT
+  sleep 0.5
+  NATIVE="$(cd "$BUILD" && pwd)/blendora"
+  (cd tests/web && node bench.mjs --url "http://127.0.0.1:$PORT/" --native "$NATIVE") 2>&1 |
+    grep '^BM_' | tee -a "$OUT" || true
+else
+  echo "BM_BrowserLevelFrame: no browser build in $WEB (bash scripts/web.sh --no-serve), not measured"
+fi
 echo
 echo "Figures beside their goals (timed ones: median of 3)"
 awk -f scripts/bench-summary.awk "$OUT"

@@ -98,7 +98,7 @@ void Game::MakeDevices(const GameOptions& options) {
     else
         urlOpener_ = std::make_unique<Sdk::RecordingUrlOpener>();
     reachability_ = std::make_unique<Net::SystemReachability>();
-    http_ = std::make_unique<Net::CurlHttpClient>(rt.MainThread());
+    http_ = std::make_unique<Net::DeviceHttpClient>(rt.MainThread());
     rt.SetService<Sdk::Analytics>(analytics_.get());
     rt.SetService<Sdk::Attribution>(attribution_.get());
     rt.SetService<Sdk::Social>(social_.get());

@@ -83,7 +83,7 @@ class Game {
     std::unique_ptr<Sdk::DesktopNotifier> notifier_;
     std::unique_ptr<Sdk::UrlOpener> urlOpener_;
     std::unique_ptr<Net::SystemReachability> reachability_;
-    std::unique_ptr<Net::CurlHttpClient> http_;
+    std::unique_ptr<Net::DeviceHttpClient> http_;
     bool overlayBuilt_ = false;
 };
 

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <iostream>
 #include <limits>
@@ -103,10 +104,12 @@ int PlayReplay(const std::string& file, bool headless, const std::string& dataDi
     options.dataDir = dataDir;
     options.assetsDir = assetsDir;
     if (!speedText.empty()) {
-        double speed = 0.0;
-        const auto [end, ec] = std::from_chars(speedText.data(), speedText.data() + speedText.size(), speed);
-        if (ec != std::errc() || end != speedText.data() + speedText.size() || !(speed > 0.0) ||
-            speed > 1000.0)
+        // strtod rather than a floating-point from_chars, which not every standard library has.
+        char* end = nullptr;
+        const double speed = std::strtod(speedText.c_str(), &end);
+        const bool plain =
+            !speedText.empty() && speedText.find_first_not_of("0123456789.") == std::string::npos;
+        if (!plain || end != speedText.c_str() + speedText.size() || !(speed > 0.0) || speed > 1000.0)
             return Refuse("--replay-speed: \"" + Engine::TextPrefix(speedText) +
                           "\" is not a speed above 0 and up to 1000");
         options.speed = speed;
@@ -254,13 +257,28 @@ int main(int argc, char** argv) {
             return Refuse("--record: the folder " + folder.string() + " does not exist");
     }
 
-    std::unique_ptr<Engine::Backend> backend;
+    // The game, its devices and the backend, in the order they end: the scenes end before the
+    // devices they use. The frame loop keeps them until it ends.
+    struct Session {
+        std::unique_ptr<Engine::Backend> backend;
+        App::GameDevices devices;
+        std::unique_ptr<App::Game> game;
+        std::unique_ptr<Replay::Recorder> recorder;
+        ~Session() {
+            if (recorder) recorder->Finish();
+            Replay::CrashReporter::SetReplay(nullptr);
+            recorder.reset();
+            game.reset();
+        }
+    };
+    auto session = std::make_shared<Session>();
     if (headless)
-        backend = std::make_unique<Engine::HeadlessBackend>();
+        session->backend = std::make_unique<Engine::HeadlessBackend>();
     else
-        backend = std::make_unique<Engine::SdlBackend>();
+        session->backend = std::make_unique<Engine::SdlBackend>();
+    Engine::Backend& backend = *session->backend;
     std::string error;
-    if (!backend->Init(error)) {
+    if (!backend.Init(error)) {
         std::cerr << "blendora: " << error << "\n";
         return 1;
     }
@@ -279,22 +297,24 @@ int main(int argc, char** argv) {
     options.window = !headless;
     Replay::Header header;
     App::AddStartFiles(header, dataDir);
-    auto game = App::Game::Create(options, error);
-    if (!game) {
+    session->game = App::Game::Create(options, error);
+    if (!session->game) {
         std::cerr << "blendora: " << error << "\n";
         return 1;
     }
-    Engine::Runtime& rt = game->Runtime();
+    App::Game& game = *session->game;
+    Engine::Runtime& rt = game.Runtime();
     Replay::CrashReporter::Install(dataDir, App::GameVersion());
     // The window keeps a replay of the run at all times (F9 saves it); --record writes one as it goes.
-    std::unique_ptr<Replay::Recorder> recorder;
+    std::unique_ptr<Replay::Recorder>& recorder = session->recorder;
     if (!headless || !recordFile.empty()) {
         const auto files = header.files;
-        header = App::StartHeader(assetsDir, dataDir, game->Prefs(), seed, adSeed, !headless);
+        header = App::StartHeader(assetsDir, dataDir, game.Prefs(), seed, adSeed, !headless);
         header.files = files;
         recorder = std::make_unique<Replay::Recorder>(rt, header);
         if (!recordFile.empty() && !recorder->WriteTo(recordFile, error)) {
-            game.reset();
+            recorder.reset();
+            session->game.reset();
             return Refuse("--record: " + error);
         }
         if (auto* http = rt.GetService<Net::HttpClient>())
@@ -302,35 +322,31 @@ int main(int argc, char** argv) {
         recorder->Attach();
         Replay::CrashReporter::SetReplay(recorder.get());
     }
-    if (auto* window = dynamic_cast<Engine::SdlBackend*>(backend.get()); window && recorder)
-        window->SetSaveReplayAction([&recorder, &dataDir, window] {
+    if (auto* window = dynamic_cast<Engine::SdlBackend*>(&backend); window && recorder)
+        window->SetSaveReplayAction([rec = recorder.get(), dir = dataDir, window] {
             std::string why;
-            const std::string path = recorder->SaveBuffer(dataDir, why);
+            const std::string path = rec->SaveBuffer(dir, why);
             const std::string said = path.empty() ? "Replay not saved: " + why : "Replay saved to " + path;
             Engine::Log::Info(said);
             window->ShowNote(said);
         });
 
-    App::GameDevices devices;
-    if (!App::InstallDevices(*backend, *game, adSeed, devices, error)) {
+    if (!App::InstallDevices(backend, game, adSeed, session->devices, error)) {
         std::cerr << "blendora: " << error << "\n";
         return 2;
     }
     // The scenes end before the devices they use.
-    if (!game->Open(App::Game::SPLASH_SCENE)) {
-        game.reset();
+    if (!game.Open(App::Game::SPLASH_SCENE)) {
+        session->game.reset();
         return 2;
     }
     if (recorder) recorder->MarkStart();
     int code = 0;
     if (autoplay > 0) {
-        code = App::RunAutoplay(*backend, *game, autoplay, *player, std::cout, std::cerr);
-        if (!screenshot.empty() && !backend->Screenshot(game->Runtime(), screenshot) && code == 0) code = 1;
+        code = App::RunAutoplay(backend, game, autoplay, *player, std::cout, std::cerr);
+        if (!screenshot.empty() && !backend.Screenshot(game.Runtime(), screenshot) && code == 0) code = 1;
     } else {
-        code = Engine::RunFrames(*backend, game->Runtime(), frames, screenshot);
+        code = Engine::RunFrames(backend, game.Runtime(), frames, screenshot, session);
     }
-    if (recorder) recorder->Finish();
-    Replay::CrashReporter::SetReplay(nullptr);
-    game.reset();
     return code;
 }

@@ -31,9 +31,10 @@ class CollectionExtensions {
     static T GetRandom(const std::vector<T>& list, const E& except) {
         if (list.empty()) return T{};
         auto excluded = [&except](const T& item) {
-            return std::ranges::find(except, item) != std::ranges::end(except);
+            return std::find(std::ranges::begin(except), std::ranges::end(except), item) !=
+                   std::ranges::end(except);
         };
-        if (std::ranges::all_of(list, excluded)) {
+        if (std::all_of(list.begin(), list.end(), excluded)) {
             Engine::Log::Error("GetRandom: every element of the list is excluded");
             return T{};
         }

@@ -6,6 +6,7 @@
 #include <limits>
 
 #include "data/SettingsReader.h"
+#include "platform/shim/FloatToChars.h"
 
 namespace Data {
 namespace {
@@ -38,7 +39,7 @@ std::string GoalConfig::ToString() const {
     // below 1e-4 take the exponent form, as "1E-05".
     const bool tiny = persent_ != 0.f && std::fabs(persent_) < 1e-4f;
     char number[48];
-    const auto result = std::to_chars(number, number + sizeof number, persent_,
+    const auto result = Shim::ToChars(number, number + sizeof number, persent_,
                                       tiny ? std::chars_format::scientific : std::chars_format::fixed);
     std::string text(number, result.ptr);
     if (tiny) std::replace(text.begin(), text.end(), 'e', 'E');

@@ -4,23 +4,75 @@
 #include "platform/engine/Log.h"
 #include "platform/engine/Runtime.h"
 
+#ifdef __EMSCRIPTEN__
+#include <emscripten.h>
+
+#include "platform/web/Web.h"
+#endif
+
 namespace Engine {
 
-int RunFrames(Backend& backend, Runtime& runtime, int frames, const std::string& screenshotPath) {
-    for (int frame = 0; (frames <= 0 || frame < frames) && !runtime.QuitRequested(); ++frame) {
-        if (!backend.PumpEvents(runtime)) break;
-        runtime.Frame(backend.FrameSeconds());
-        if (runtime.QuitRequested()) break;
-        // A scene loaded at the end of this frame's step is drawn once it has started; until then
-        // the last picture stays on screen.
-        if (runtime.SceneStarted()) backend.Present(runtime);
-    }
+namespace {
+
+// One frame of the loop: false when it ends.
+bool OneFrame(Backend& backend, Runtime& runtime) {
+    if (!backend.PumpEvents(runtime)) return false;
+    runtime.Frame(backend.FrameSeconds());
+    if (runtime.QuitRequested()) return false;
+    // A scene loaded at the end of this frame's step is drawn once it has started; until then
+    // the last picture stays on screen.
+    if (runtime.SceneStarted()) backend.Present(runtime);
+    return true;
+}
+
+}  // namespace
+
+#ifdef __EMSCRIPTEN__
+
+// The browser calls the loop once per animation frame; the runtime's fixed steps keep the game's
+// time at 1/60 s whatever the display's rate. The call does not return: the page keeps running
+// until it is closed, with `keep` (the game and its devices) alive; the caller's stack is unwound.
+int RunFrames(Backend& backend, Runtime& runtime, int frames, const std::string& screenshotPath,
+              std::shared_ptr<void> keep) {
+    struct Loop {
+        Backend& backend;
+        Runtime& runtime;
+        int frames;
+        std::shared_ptr<void> keep;
+        int frame = 0;
+    };
+    static Loop* loop = new Loop{backend, runtime, frames, std::move(keep)};
+    (void)screenshotPath;  // the page has no files to write pictures into
+    emscripten_set_main_loop_arg(
+        [](void* arg) {
+            auto& l = *static_cast<Loop*>(arg);
+            const double start = emscripten_get_now();
+            const bool more = OneFrame(l.backend, l.runtime) && (l.frames <= 0 || ++l.frame < l.frames);
+            Web::RecordFrame(emscripten_get_now() - start);
+            if (!more) {
+                emscripten_cancel_main_loop();
+                l.keep.reset();
+            }
+        },
+        loop, 0, 1);
+    return 0;
+}
+
+#else
+
+int RunFrames(Backend& backend, Runtime& runtime, int frames, const std::string& screenshotPath,
+              std::shared_ptr<void> keep) {
+    for (int frame = 0; (frames <= 0 || frame < frames) && !runtime.QuitRequested(); ++frame)
+        if (!OneFrame(backend, runtime)) break;
     int code = runtime.QuitRequested() ? runtime.ExitCode() : 0;
     if (!screenshotPath.empty() && !backend.Screenshot(runtime, screenshotPath)) {
         Log::Error("Could not write the screenshot " + screenshotPath);
         if (code == 0) code = 1;
     }
+    keep.reset();
     return code;
 }
+
+#endif
 
 }  // namespace Engine

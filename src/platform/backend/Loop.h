@@ -1,4 +1,5 @@
 #pragma once
+#include <memory>
 #include <string>
 
 namespace Engine {
@@ -12,6 +13,9 @@ class Runtime;
 // screenshot path the last frame is written there as a PNG.
 // Returns the exit code: the runtime's when it asked to quit, else 0; 1 when the screenshot could
 // not be written (with one error line).
-int RunFrames(Backend& backend, Runtime& runtime, int frames, const std::string& screenshotPath = {});
+// `keep` is held until the loop ends: where the browser runs the loop from its animation frames the
+// call returns at once, without its caller's stack, and the game and its devices live on in `keep`.
+int RunFrames(Backend& backend, Runtime& runtime, int frames, const std::string& screenshotPath = {},
+              std::shared_ptr<void> keep = {});
 
 }  // namespace Engine

@@ -9,6 +9,10 @@
 #include "platform/engine/Log.h"
 #include "platform/engine/Runtime.h"
 
+#ifdef __EMSCRIPTEN__
+#include "platform/web/Web.h"
+#endif
+
 namespace Engine {
 
 SdlBackend::SdlBackend() = default;
@@ -49,6 +53,11 @@ bool SdlBackend::Init(std::string& error) {
     else
         Log::Info(std::string("No game controllers (SDL: ") + SDL_GetError() + ")");
 
+#ifdef __EMSCRIPTEN__
+    // The canvas fills the browser window (the canvas letter-boxes the portrait picture in it).
+    int width = 0, height = 0;
+    Web::WindowSize(width, height);
+#else
     // Portrait 9:16, as tall as the usable part of the display allows.
     SDL_Rect usable{0, 0, 1280, 1024};
     if (SDL_GetDisplayUsableBounds(0, &usable) != 0) SDL_GetDisplayBounds(0, &usable);
@@ -58,6 +67,7 @@ bool SdlBackend::Init(std::string& error) {
         width = std::max(90, static_cast<int>(usable.w * 0.9));
         height = width * 16 / 9;
     }
+#endif
     window_ = SDL_CreateWindow("Blendora", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height,
                                SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
     if (!window_) {
@@ -138,8 +148,11 @@ bool SdlBackend::HandleEvent(const SDL_Event& event, Runtime& runtime) {
             runtime.SetApplicationPaused(false);
             break;
         case SDL_KEYDOWN:
+#ifndef __EMSCRIPTEN__
+            // A page is closed by the browser, not by a key.
             if (event.key.keysym.sym == SDLK_ESCAPE || event.key.keysym.scancode == SDL_SCANCODE_AC_BACK)
                 return false;
+#endif
             // A held key repeats; the console flips once per press.
             if (!event.key.repeat &&
                 (event.key.keysym.sym == SDLK_F1 || event.key.keysym.sym == SDLK_BACKQUOTE ||
@@ -201,6 +214,13 @@ void SdlBackend::ShowNote(const std::string& note) {
 
 bool SdlBackend::PumpEvents(Runtime& runtime) {
     if (!window_) return false;
+#ifdef __EMSCRIPTEN__
+    // A resized browser window or a turned phone: the canvas follows, at the device's pixel ratio.
+    int width = 0, height = 0, shownWidth = 0, shownHeight = 0;
+    Web::WindowSize(width, height);
+    SDL_GetWindowSize(window_, &shownWidth, &shownHeight);
+    if (width != shownWidth || height != shownHeight) SDL_SetWindowSize(window_, width, height);
+#endif
     bool keepGoing = true;
     SDL_Event event;
     while (SDL_PollEvent(&event))
@@ -234,7 +254,11 @@ bool SdlBackend::Screenshot(Runtime& runtime, const std::string& pngPath) {
 }
 
 std::unique_ptr<Sdk::HapticDevice> SdlBackend::MakeHapticDevice() {
+#ifdef __EMSCRIPTEN__
+    return std::make_unique<Web::VibrationHapticDevice>();
+#else
     return std::make_unique<Sdk::SdlRumbleHapticDevice>();
+#endif
 }
 
 std::unique_ptr<Media::AudioPlayer> SdlBackend::MakeAudioPlayer(const Assets& assets, const TimeState& time) {

@@ -1,5 +1,9 @@
 #include "platform/engine/Assets.h"
 
+#ifdef __EMSCRIPTEN__
+#include "platform/web/Web.h"
+#endif
+
 #include <SDL.h>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -94,6 +98,10 @@ std::shared_ptr<const std::vector<Assets::FolderPicture>> Assets::FolderPictures
     // over in place changes only its own.
     Stamp stamp;
     if (!FileStamp(folder, stamp, true)) {
+#ifdef __EMSCRIPTEN__
+        // Not fetched yet: the page brings it.
+        Web::WantAssets(folder);
+#endif
         folders_.erase(folder);
         return std::make_shared<const std::vector<FolderPicture>>();
     }

@@ -4,6 +4,7 @@
 #include <SDL_image.h>
 
 #include <algorithm>
+#include <chrono>
 
 #include "platform/engine/Components.h"
 #include "platform/engine/GameObject.h"
@@ -48,10 +49,11 @@ bool Prefetcher::Queue(const TexturePtr& texture, bool first) {
     texture->prefetchQueued = true;
     {
         std::lock_guard lock(mutex_);
-        if (!worker_.joinable()) {
+        if (!worker_.joinable() && !started_) {
             // The PNG reader sets itself up on first use; that happens here, on the main thread.
             IMG_Init(IMG_INIT_PNG);
-            worker_ = std::thread([this] { Run(); });
+            started_ = true;
+            if (HAS_WORKER) worker_ = std::thread([this] { Run(); });
         }
         // Pictures queued first keep their own order among themselves.
         auto job = first ? jobs_.insert(jobs_.begin() + static_cast<std::ptrdiff_t>(first_++),
@@ -115,38 +117,56 @@ size_t Prefetcher::KeepPicturesReady(const std::vector<TexturePtr>& pictures) {
     return queued;
 }
 
+bool Prefetcher::DecodeNext() {
+    std::unique_lock lock(mutex_);
+    while (!jobs_.empty() && jobs_.front().texture.expired()) {
+        jobs_.pop_front();
+        if (first_ > 0) --first_;
+    }
+    if (jobs_.empty()) {
+        idle_.notify_all();
+        return false;
+    }
+    Job job = std::move(jobs_.front());
+    jobs_.pop_front();
+    if (first_ > 0) --first_;
+    busy_ = true;
+    lock.unlock();
+    Result result;
+    result.pixels = std::move(job.pixels);
+    int w = 0, h = 0;
+    result.ok = DecodePng(job.file, w, h, result.pixels);
+    result.texture = std::move(job.texture);
+    lock.lock();
+    busy_ = false;
+    results_.push_back(std::move(result));
+    if (jobs_.empty()) idle_.notify_all();
+    return true;
+}
+
 void Prefetcher::Run() {
     // SDL keeps per-thread data (its error text) for a thread that is not its own until that
     // thread says it is done with SDL.
     struct ReleaseSdlThreadData {
         ~ReleaseSdlThreadData() { SDL_TLSCleanup(); }
     } release;
-    std::unique_lock lock(mutex_);
     for (;;) {
-        wake_.wait(lock, [this] { return stop_ || !jobs_.empty(); });
-        if (stop_) return;
-        Job job = std::move(jobs_.front());
-        jobs_.pop_front();
-        if (first_ > 0) --first_;
-        if (job.texture.expired()) {
-            if (jobs_.empty()) idle_.notify_all();
-            continue;
+        {
+            std::unique_lock lock(mutex_);
+            wake_.wait(lock, [this] { return stop_ || !jobs_.empty(); });
+            if (stop_) return;
         }
-        busy_ = true;
-        lock.unlock();
-        Result result;
-        result.pixels = std::move(job.pixels);
-        int w = 0, h = 0;
-        result.ok = DecodePng(job.file, w, h, result.pixels);
-        result.texture = std::move(job.texture);
-        lock.lock();
-        busy_ = false;
-        results_.push_back(std::move(result));
-        if (jobs_.empty()) idle_.notify_all();
+        DecodeNext();
     }
 }
 
 size_t Prefetcher::Deliver() {
+    if (!HAS_WORKER) {
+        // No worker: pictures are decoded here, in slices of a few milliseconds between frames.
+        const auto until = std::chrono::steady_clock::now() + SLICE;
+        while (std::chrono::steady_clock::now() < until && DecodeNext()) {
+        }
+    }
     size_t taken = 0;
     std::vector<Result> done;
     {
@@ -171,6 +191,11 @@ size_t Prefetcher::Pending() const {
 }
 
 void Prefetcher::WaitIdle() {
+    if (!HAS_WORKER) {
+        while (DecodeNext()) {
+        }
+        return;
+    }
     std::unique_lock lock(mutex_);
     idle_.wait(lock, [this] { return jobs_.empty() && !busy_; });
 }

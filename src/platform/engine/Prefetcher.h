@@ -1,4 +1,5 @@
 #pragma once
+#include <chrono>
 #include <condition_variable>
 #include <deque>
 #include <memory>
@@ -49,6 +50,16 @@ class Prefetcher {
     // Waits until everything queued has been decoded (tests and benchmarks).
     void WaitIdle();
 
+#ifdef __EMSCRIPTEN__
+    // The browser build runs without threads (a page that is not cross-origin isolated has none):
+    // its pictures are decoded on the main thread by Deliver, a slice at a time.
+    static constexpr bool HAS_WORKER = false;
+#else
+    static constexpr bool HAS_WORKER = true;
+#endif
+    // The main thread's time for decoding per Deliver without a worker.
+    static constexpr std::chrono::milliseconds SLICE{4};
+
   private:
     struct Job {
         std::weak_ptr<Texture> texture;
@@ -64,6 +75,8 @@ class Prefetcher {
         bool ok = false;
     };
     void Run();
+    // Decodes the next queued picture; false when nothing was queued.
+    bool DecodeNext();
     bool Queue(const TexturePtr& texture, bool first);
     void DropGoneJobs();
 
@@ -76,6 +89,7 @@ class Prefetcher {
     std::vector<Result> results_;
     bool busy_ = false;
     bool stop_ = false;
+    bool started_ = false;
     std::thread worker_;
 };
 

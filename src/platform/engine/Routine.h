@@ -1,11 +1,12 @@
 #pragma once
-#include <coroutine>
 #include <cstdint>
 #include <exception>
 #include <functional>
 #include <memory>
 #include <utility>
 #include <vector>
+
+#include "platform/shim/Coroutine.h"
 
 namespace Engine {
 

@@ -142,6 +142,30 @@ void PngWarned(png_structp, png_const_charp) {}
 
 }  // namespace
 
+namespace {
+
+// The libpng calls of WritePng. A failure leaves by longjmp, so nothing here may own memory or need a
+// destructor; a function of its own, as setjmp may not share a function with exception cleanup
+// (the browser build's wasm exceptions refuse it).
+bool WriteRows(png_structp png, png_infop info, std::FILE* f, int width, int height,
+               const png_const_bytep* rowPointers, bool rgb) {
+    if (setjmp(png_jmpbuf(png)) != 0) return false;
+    png_init_io(png, f);
+    png_set_IHDR(png, info, static_cast<png_uint_32>(width), static_cast<png_uint_32>(height), 8,
+                 rgb ? PNG_COLOR_TYPE_RGB : PNG_COLOR_TYPE_RGB_ALPHA, PNG_INTERLACE_NONE,
+                 PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    png_set_compression_level(png, 1);
+    png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_UP);
+    png_write_info(png, info);
+    // Every pixel is four bytes in the rows; an RGB file drops the fourth.
+    if (rgb) png_set_filler(png, 0, PNG_FILLER_AFTER);
+    png_write_rows(png, const_cast<png_bytepp>(rowPointers), static_cast<png_uint_32>(height));
+    png_write_end(png, nullptr);
+    return true;
+}
+
+}  // namespace
+
 // libpng at zlib's fastest level with the "up" filter alone (a byte minus the same byte of the row
 // above), which turns the game's flat colours and vertical gradients into runs of zeros. The file
 // depends only on the pixels and the library's version.
@@ -160,22 +184,7 @@ bool WritePng(const std::string& path, int width, int height, const unsigned cha
     std::vector<png_const_bytep> rowPointers(static_cast<size_t>(height));
     for (int y = 0; y < height; ++y)
         rowPointers[static_cast<size_t>(y)] = rows + static_cast<size_t>(y) * stride;
-    bool ok = false;
-    // Nothing below may own memory or need a destructor: a failure leaves by longjmp.
-    if (setjmp(png_jmpbuf(png)) == 0) {
-        png_init_io(png, f);
-        png_set_IHDR(png, info, static_cast<png_uint_32>(width), static_cast<png_uint_32>(height), 8,
-                     pixels == PngPixels::Rgb ? PNG_COLOR_TYPE_RGB : PNG_COLOR_TYPE_RGB_ALPHA,
-                     PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-        png_set_compression_level(png, 1);
-        png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_UP);
-        png_write_info(png, info);
-        // Every pixel is four bytes in `rows`; an RGB file drops the fourth.
-        if (pixels == PngPixels::Rgb) png_set_filler(png, 0, PNG_FILLER_AFTER);
-        png_write_rows(png, const_cast<png_bytepp>(rowPointers.data()), static_cast<png_uint_32>(height));
-        png_write_end(png, nullptr);
-        ok = true;
-    }
+    const bool ok = WriteRows(png, info, f, width, height, rowPointers.data(), pixels == PngPixels::Rgb);
     png_destroy_write_struct(&png, &info);
     return std::fclose(f) == 0 && ok;
 }

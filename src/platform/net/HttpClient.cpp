@@ -1,5 +1,7 @@
 #include "platform/net/HttpClient.h"
 
+// The browser build's client, reachability and link parser are in platform/web/FetchHttpClient.cpp.
+#ifndef __EMSCRIPTEN__
 #include <curl/curl.h>
 #include <fcntl.h>
 #include <ifaddrs.h>
@@ -12,10 +14,13 @@
 #include <cstdio>
 #include <cstring>
 #include <mutex>
+#endif
 
 #include "platform/engine/Outside.h"
 
 namespace Net {
+
+#ifndef __EMSCRIPTEN__
 namespace {
 
 void GlobalInit() {
@@ -218,6 +223,8 @@ bool SystemReachability::InterfaceUp() {
     return reachable;
 }
 
+#endif
+
 bool IsLoopbackHost(const std::string& hostAndPort) {
     std::string host = hostAndPort;
     if (!host.empty() && host.front() == '[') {
@@ -231,6 +238,7 @@ bool IsLoopbackHost(const std::string& hostAndPort) {
     return host == "localhost" || host == "::1" || (dotted && host.rfind("127.", 0) == 0);
 }
 
+#ifndef __EMSCRIPTEN__
 std::optional<UrlParts> ParseUrl(const std::string& url) {
     CURLU* u = curl_url();
     if (!u) return std::nullopt;
@@ -255,5 +263,6 @@ std::optional<UrlParts> ParseUrl(const std::string& url) {
     curl_url_cleanup(u);
     return parts;
 }
+#endif
 
 }  // namespace Net

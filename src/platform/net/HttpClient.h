@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <deque>
 #include <functional>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -76,6 +77,38 @@ class CurlHttpClient : public HttpClient {
     int pending_ = 0;  // main thread only
     std::thread worker_;
 };
+
+#ifdef __EMSCRIPTEN__
+// The browser's fetch, requests in flight at once, callbacks between frames. Same limits as the
+// desktop client (size cap, whole-transfer timeout, stall timeout, http and https only, no
+// downgrade from https on a redirect: the browser refuses mixed content on an https page, and the
+// final address is checked). Destroying the client drops the callbacks that have not run.
+class FetchHttpClient : public HttpClient {
+  public:
+    explicit FetchHttpClient(Engine::MainThreadQueue& mainThread);
+    ~FetchHttpClient() override;
+    FetchHttpClient(const FetchHttpClient&) = delete;
+    FetchHttpClient& operator=(const FetchHttpClient&) = delete;
+
+    void Get(HttpRequest request, Callback done) override;
+    int Pending() const { return static_cast<int>(jobs_.size()); }
+
+  private:
+    friend struct FetchDone;
+    struct Job {
+        HttpRequest request;
+        Callback done;
+    };
+    Engine::MainThreadQueue& mainThread_;
+    std::shared_ptr<std::atomic<bool>> alive_;
+    std::map<int, Job> jobs_;
+};
+// The client of the build: the browser's fetch.
+using DeviceHttpClient = FetchHttpClient;
+#else
+// The client of the build: libcurl.
+using DeviceHttpClient = CurlHttpClient;
+#endif
 
 // Whether the device has a network to reach the internet with.
 class Reachability {

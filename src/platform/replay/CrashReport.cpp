@@ -1,12 +1,15 @@
 #include "platform/replay/CrashReport.h"
 
+#ifndef __EMSCRIPTEN__
+#include <boost/stacktrace.hpp>
+#endif
+
 #include <fcntl.h>
 #include <signal.h>
 #include <unistd.h>
 
 #include <array>
 #include <atomic>
-#include <boost/stacktrace.hpp>
 #include <cstdio>
 #include <cstring>
 #include <ctime>
@@ -79,7 +82,11 @@ void WriteReport(const std::string& what) {
     const int fd = ::open(report.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
     if (fd < 0) return;
     WriteAll(fd, "Blendora crash report\nversion: " + s.version + "\nwhat: " + what + "\n\nstack:\n");
+#ifdef __EMSCRIPTEN__
+    WriteAll(fd, "(the browser build has no native stack trace; the browser's console shows its own)\n");
+#else
     WriteAll(fd, boost::stacktrace::to_string(boost::stacktrace::stacktrace()));
+#endif
     WriteAll(fd, "\nlast log lines:\n");
     for (std::size_t i = 0; i < s.lineCount; ++i) {
         const std::size_t at =
@@ -146,12 +153,14 @@ void CrashReporter::Install(const std::string& dataFolder, const std::string& ve
             st.nextLine = (st.nextLine + 1) % LOG_LINES;
             if (st.lineCount < LOG_LINES) ++st.lineCount;
         });
-    // Its own stack, so that a stack overflow can still be reported.
+    // Its own stack, so that a stack overflow can still be reported (a page has none to give).
     static std::array<char, 1 << 18> altStack;
     stack_t ss{};
     ss.ss_sp = altStack.data();
     ss.ss_size = altStack.size();
+#ifndef __EMSCRIPTEN__
     ::sigaltstack(&ss, nullptr);
+#endif
     for (int sig : SIGNALS) {
         struct sigaction sa {};
         sa.sa_handler = OnSignal;

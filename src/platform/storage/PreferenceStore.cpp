@@ -1,5 +1,9 @@
 #include "platform/storage/PreferenceStore.h"
 
+#ifdef __EMSCRIPTEN__
+#include "platform/web/Web.h"
+#endif
+
 #include <fcntl.h>
 #include <sqlite3.h>
 #include <sys/stat.h>
@@ -362,6 +366,11 @@ bool PreferenceStore::WriteNewFile() {
 
 void PreferenceStore::UseWriteAheadLog() {
     if (wal_) return;
+#ifdef __EMSCRIPTEN__
+    // The browser's file system has no shared memory for the log's index: the rollback journal
+    // it is (a commit is then copied to IndexedDB whole).
+    return;
+#endif
     // A commit then syncs only the log it appended to; the log is copied into prefs.db now and
     // then (every thousand pages) and when the store closes. Changing the mode needs the file to
     // itself: while another program has it open the store goes on with its rollback journal and
@@ -563,6 +572,11 @@ bool PreferenceStore::Commit() {
     if (committed) {
         ++commits_;
         EndTransaction(true);
+#ifdef __EMSCRIPTEN__
+        // The folder lives in memory until it is written to IndexedDB; a failed write shows as a
+        // lost save.
+        Web::SyncDataFolder();
+#endif
         return true;
     }
     const int rc = sqlite3_extended_errcode(db_);
@@ -637,7 +651,19 @@ bool DataFolder::WriteAllBytes(const std::string& name, const std::string& bytes
     return ok;
 }
 
+int PreferenceStore::LostSaves() const {
+#ifdef __EMSCRIPTEN__
+    return lostSaves_ + Web::FailedSyncs();
+#else
+    return lostSaves_;
+#endif
+}
+
 std::string DataFolder::DefaultPath() {
+#ifdef __EMSCRIPTEN__
+    // Mounted on IndexedDB by the page before the game starts.
+    return "/data";
+#endif
     if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg) return std::string(xdg) + "/blendora";
     if (const char* home = std::getenv("HOME"); home && *home)
         return std::string(home) + "/.local/share/blendora";

@@ -96,7 +96,7 @@ class PreferenceStore {
     // Saves of the player's state that did not reach the disk in this run (the game says so once
     // on screen).
     void ReportLostSave() { ++lostSaves_; }
-    int LostSaves() const { return lostSaves_; }
+    int LostSaves() const;
     // Commits that reached the file since the store was opened.
     std::uint64_t Commits() const { return commits_; }
     // Runs right before every commit (a replay's recorder flushes its file then).
