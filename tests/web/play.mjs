@@ -246,7 +246,22 @@ async function playLevel(label) {
   const poured = await pour();
   poured.carousel = carousel;
   // The result window: a white card with the green Next button.
-  img = await waitForScreen('the result window', (i) => share(i, 0.2, 0.3, 0.8, 0.5, isWhite) > 0.3 && share(i, 0.38, 0.73, 0.62, 0.75, isGreen) > 0.6);
+  const resultShown = (i) => share(i, 0.2, 0.3, 0.8, 0.5, isWhite) > 0.3 && share(i, 0.38, 0.73, 0.62, 0.75, isGreen) > 0.6;
+  // Released at the mark a moment short of full, the level goes on: a person looks, then gives the
+  // glass a short squeeze more, until the level ends.
+  for (let topUp = 0; topUp < 8; ++topUp) {
+    const until = Date.now() + 2500;
+    let shown = false;
+    while (!shown && Date.now() < until) {
+      shown = resultShown(await screen());
+      if (!shown) await sleep(150);
+    }
+    if (shown) break;
+    await down(jitter(GLASS, 3));
+    await humanGap(250);
+    await up(GLASS);
+  }
+  img = await waitForScreen('the result window', resultShown);
   await screen(label + '-result');
   await humanGap(600);
   await tap(at(0.5, 0.741));
