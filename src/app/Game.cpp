@@ -119,6 +119,8 @@ Game::~Game() {
     // The HTTP worker stops first (it hands results to the runtime); then scenes end (and with them
     // every context) before the devices, the store and the assets go.
     http_.reset();
+    // The log's lines are stamped from the runtime: the log stops asking before it goes.
+    if (fileLog_) fileLog_->EndWhere();
     runtime_.reset();
     fileLog_.reset();
 }

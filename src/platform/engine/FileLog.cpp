@@ -113,6 +113,12 @@ FileLog::~FileLog() {
     if (file_) std::fclose(file_);
 }
 
+void FileLog::EndWhere() {
+    std::lock_guard lock(mutex_);
+    WriteRepeats();
+    where_ = nullptr;
+}
+
 void FileLog::Write(LogLevel level, std::string_view message) {
     std::lock_guard lock(mutex_);
     if (!file_) return;

@@ -45,6 +45,9 @@ class FileLog {
     const std::string& Path() const { return path_; }
     bool IsOpen() const { return file_ != nullptr; }
     void Write(LogLevel level, std::string_view message);
+    // Writes a pending "... repeated" line while `where` can still be asked, then stops asking it:
+    // called before whatever `where` reads goes away; later lines carry no frame or scene.
+    void EndWhere();
 
     // "2026-12-23-17-20.txt" for a UTC time in seconds since 1970.
     static std::string FileNameFor(long long utcSeconds);
