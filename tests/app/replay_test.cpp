@@ -249,6 +249,10 @@ TEST(Replay, ARunKilledMidLevelLeavesAReplayThatReachesWhatItHadSaved) {
 
 TEST(Replay, AWindowRunWithRealInputReplaysHeadlessToTheSameState) {
     if (!std::getenv("DISPLAY")) GTEST_SKIP() << "needs a display (the test command runs under Xvfb)";
+#ifdef __SANITIZE_ADDRESS__
+    // Driven by real input with a person's timing: the sanitizer build's window runs too slowly.
+    GTEST_SKIP() << "runs in the release build (the sanitizer build's window is too slow for its waits)";
+#endif
     TempDir dir;
     const std::string replay = dir.File("window.blendora-replay");
     const pid_t pid =
