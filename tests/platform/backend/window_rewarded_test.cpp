@@ -95,7 +95,8 @@ TEST_F(WindowRewarded, TheVideoCountsDownInTheWindowAndTheSkipButtonEarnsNothing
     ASSERT_TRUE(png.Valid());
     EXPECT_GT(YellowShare(png, {centre.x - 300.f, centre.y - 50.f, 600.f, 100.f}), 0.05);
 
-    WindowFrames(40);
+    // A second of the countdown, however fast the window draws its frames (Xvfb has no vsync).
+    for (int n = 0; n < 600 && network->RewardedCountdown().text == "Reward in 3"; ++n) WindowFrames(1);
     EXPECT_EQ(network->RewardedCountdown().text, "Reward in 2");
     Click(Center(network->RewardedSkipObject()));
     EXPECT_FALSE(network->RewardedShowing());
