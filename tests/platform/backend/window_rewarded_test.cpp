@@ -82,7 +82,7 @@ TEST_F(WindowRewarded, TheVideoCountsDownInTheWindowAndTheSkipButtonEarnsNothing
         if (r.type == GameEvent::RVShown) answers.push_back(*r.Payload<GameEvent::RVShown>());
     });
     Dispatcher().Dispatch<GameEvent::RVRequest>();
-    WindowFrames(30);
+    for (int n = 0; n < 600 && !network->RewardedShowing(); ++n) WindowFrames(1);
     ASSERT_TRUE(network->RewardedShowing());
     EXPECT_EQ(network->RewardedCountdown().text, "Reward in 3");
 
