@@ -126,17 +126,23 @@ export async function openPlayer({ out, phone = false, scale }) {
   // ---- pixels of a screenshot, decoded in the page ----
   let shots = 0;
   async function screen(name, clip) {
-    const png = await page.screenshot(name ? { path: path.join(out, `${String(++shots).padStart(2, '0')}-${name}.png`) } : { clip });
+    // Kept at the device's pixels; looked at in CSS pixels (a phone's screenshot has three device
+    // pixels to each), taken at that scale, which is quicker.
+    if (name) await page.screenshot({ path: path.join(out, `${String(++shots).padStart(2, '0')}-${name}.png`) });
+    const png = await page.screenshot({ clip, scale: 'css' });
     const w = clip ? clip.width : viewport.width, h = clip ? clip.height : viewport.height;
-    // Looked at in CSS pixels (a phone's screenshot has three device pixels to each).
     return page.evaluate(async ([b64, w, h]) => {
       const bytes = Uint8Array.from(atob(b64), (c) => c.charCodeAt(0));
       const bitmap = await createImageBitmap(new Blob([bytes], { type: 'image/png' }));
       const c = new OffscreenCanvas(w, h);
       const g = c.getContext('2d');
       g.drawImage(bitmap, 0, 0, w, h);
-      return { w, h, data: Array.from(g.getImageData(0, 0, w, h).data) };
-    }, [png.toString('base64'), w, h]).then((img) => ({ ...img, x0: clip ? clip.x : 0, y0: clip ? clip.y : 0 }));
+      // Handed back as base64: far quicker than an array of numbers.
+      const bytes8 = new Uint8Array(g.getImageData(0, 0, w, h).data.buffer);
+      let text = '';
+      for (let i = 0; i < bytes8.length; i += 0x8000) text += String.fromCharCode.apply(null, bytes8.subarray(i, i + 0x8000));
+      return { w, h, data: btoa(text) };
+    }, [png.toString('base64'), w, h]).then((img) => ({ ...img, data: Buffer.from(img.data, 'base64'), x0: clip ? clip.x : 0, y0: clip ? clip.y : 0 }));
   }
   function pixel(img, p) {
     const x = Math.round(p.x - img.x0), y = Math.round(p.y - img.y0);
@@ -265,8 +271,8 @@ export async function openPlayer({ out, phone = false, scale }) {
 
   // From the level's carousel (the start screen tapped away, or a later level) to the next level:
   // the hinted ingredient, a held pour, the result and win windows, Continue, the interstitial.
-  // `afterWin(img)` looks at the win window before Continue is tapped.
-  async function playFromCarousel(label, { swipeFirst = false, afterWin } = {}) {
+  // `itemChosen`: the player has picked the ingredient already.
+  async function playFromCarousel(label, { swipeFirst = false, itemChosen = false } = {}) {
     let img = await waitForScreen('the ingredient carousel', carouselShown);
     if (swipeFirst) {
       // A swipe of the carousel, there and back, as a person looking around.
@@ -281,10 +287,12 @@ export async function openPlayer({ out, phone = false, scale }) {
     await humanGap(400);
     img = await screen(label + '-carousel');
     const carousel = img;
-    const hinted = hintedItem(img);
-    if (hinted < 0) fail('the hinted ingredient glowing in the carousel');
-    await tap(at(ITEMS[hinted], ITEM_V));
-    await humanGap(700);
+    if (!itemChosen) {
+      const hinted = hintedItem(img);
+      if (hinted < 0) fail('the hinted ingredient glowing in the carousel');
+      await tap(at(ITEMS[hinted], ITEM_V));
+      await humanGap(700);
+    }
     const poured = await pour();
     poured.carousel = carousel;
     // Released at the mark a moment short of full, the level goes on: a person looks, then gives the
@@ -305,8 +313,7 @@ export async function openPlayer({ out, phone = false, scale }) {
     await screen(label + '-result');
     await humanGap(600);
     await tap(at(0.5, 0.741));
-    const win = await waitForScreen('the win window', winShown);
-    if (afterWin) await afterWin(win);
+    await waitForScreen('the win window', winShown);
     await humanGap(800);
     await screen(label + '-win');
     await tap(at(0.5, 0.769));
