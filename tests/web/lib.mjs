@@ -229,17 +229,27 @@ export async function openPlayer({ out, phone = false, scale }) {
     return scores[best] > 0.02 ? best : -1;
   }
 
-  // Holds the glass until the juice reaches the goal's mark (found on the screen), then lets go.
-  async function pour() {
-    const before = await screen('before-pour');
-    // The mark: the arrow beside the glass, white and grey on the warm background.
-    let rows = [];
+  // The goal's marks beside the glass (arrows, white and grey on the warm background), from the
+  // bottom one up.
+  function marks(img) {
+    const groups = [];
     for (let v = 0.3; v < 0.62; v += 0.002) {
-      const [r, , b] = pixel(before, at(0.69, v));
-      if (b > r - 25) rows.push(v);
+      const [r, , b] = pixel(img, at(0.69, v));
+      if (!(b > r - 25)) continue;
+      const last = groups[groups.length - 1];
+      if (last && v - last[last.length - 1] < 0.01) last.push(v);
+      else groups.push([v]);
     }
-    if (!rows.length) fail('the goal mark beside the glass');
-    const mark = rows[Math.floor(rows.length / 2)];
+    return groups.map((rows) => rows[Math.floor(rows.length / 2)]).reverse();
+  }
+
+  // Holds the glass until the juice reaches the goal's mark of this layer (found on the screen),
+  // then lets go.
+  async function pour(layer = 0) {
+    const before = await screen('before-pour');
+    const found = marks(before);
+    if (!found.length) fail('the goal mark beside the glass');
+    const mark = found[Math.min(layer, found.length - 1)];
     const probes = [0.4, 0.6].flatMap((u) => [0.012, 0.02].map((dv) => at(u, mark + dv)));
     const reference = probes.map((p) => pixel(before, p));
     // Only the probes' part of the screen is looked at while pouring: a whole screenshot each time
@@ -287,13 +297,23 @@ export async function openPlayer({ out, phone = false, scale }) {
     await humanGap(400);
     img = await screen(label + '-carousel');
     const carousel = img;
-    if (!itemChosen) {
-      const hinted = hintedItem(img);
-      if (hinted < 0) fail('the hinted ingredient glowing in the carousel');
-      await tap(at(ITEMS[hinted], ITEM_V));
-      await humanGap(700);
+    const layers = Math.max(1, marks(img).length);
+    let poured = null;
+    for (let layer = 0; layer < layers; ++layer) {
+      if (!itemChosen || layer > 0) {
+        const hinted = hintedItem(img);
+        if (hinted < 0) fail('the hinted ingredient glowing in the carousel');
+        await tap(at(ITEMS[hinted], ITEM_V));
+        await humanGap(700);
+      }
+      const layerPoured = await pour(layer);
+      if (!poured) poured = layerPoured;
+      if (layer + 1 < layers) {
+        // The next layer's ingredient glows once this one has settled.
+        await humanGap(900);
+        img = await waitForScreen('the next layer\'s ingredient glowing', (i) => hintedItem(i) >= 0);
+      }
     }
-    const poured = await pour();
     poured.carousel = carousel;
     // Released at the mark a moment short of full, the level goes on: a person looks, then gives the
     // glass a short squeeze more, until the level ends.
@@ -468,7 +488,7 @@ export async function openPlayer({ out, phone = false, scale }) {
   return {
     browser, context, page, log, viewport, phone, out, at, screen, pixel, share, waitForScreen,
     down, move, up, tap, swipe, jitter, PLAY, GLASS, ITEM_V, ITEMS, startShown, carouselShown,
-    hintedItem, pour, interstitialShown, resultShown, winShown, playFromCarousel, playLevel,
+    hintedItem, marks, pour, interstitialShown, resultShown, winShown, playFromCarousel, playLevel,
     TITLE, COINS, letters, difference, same, different, load, reload, learnFont, readNumber,
   };
 }

@@ -296,7 +296,7 @@ try {
   if (result.vibrations.afterOff) fail('the page vibrated with vibration switched off');
   await page.bringToFront();
 
-  // Level 4: a hint spent shows the marks on the glass.
+  // Level 4, past the free-hint levels: a hint spent shows the goal's marks beside the glass.
   await waitForScreen('level 4', player.carouselShown);
   await humanGap(800);
   const h4 = await hints();
@@ -313,11 +313,9 @@ try {
   await humanGap(500);
   const h5 = await hints();
   afterHint = await screen('hint-used');
-  let marks = 0;
-  for (let v = 0.38; v <= 0.62; v += 0.004) if (colours.differs(player.pixel(afterHint, at(0.345, v)), player.pixel(noMarks, at(0.345, v)))) ++marks;
-  result.hint = { before: h4, after: h5, markRows: marks };
+  result.hint = { before: h4, after: h5, marks: [player.marks(noMarks).length, player.marks(afterHint).length] };
   if (h5 !== h4 - 1) fail(`a hint spent: ${h5} hints shown, not ${h4 - 1}`);
-  if (marks < 3) fail('the hint marks on the glass');
+  if (result.hint.marks[0] !== 0 || result.hint.marks[1] < 1) fail('the goal marks beside the glass after the hint (and not before)');
 
   // The next day: the settings are as they were left, and the day's reward is paid.
   const c6 = await coins();
