@@ -264,7 +264,8 @@ export async function openPlayer({ out, phone = false, scale }) {
     for (;;) {
       await sleep(30);
       const img = await screen(undefined, clip);
-      if (probes.every((p, i) => differs(pixel(img, p), reference[i]))) break;
+      // All but one: the tutorial's pointing hand may lie over one of them.
+    if (probes.filter((p, i) => differs(pixel(img, p), reference[i])).length >= probes.length - 1) break;
       if (Date.now() - start > 20000) fail('the juice reaching the mark');
     }
     await humanGap(60);  // a person lets go a moment after seeing it
