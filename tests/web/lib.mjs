@@ -250,7 +250,7 @@ export async function openPlayer({ out, phone = false, scale }) {
     const found = marks(before);
     if (!found.length) fail('the goal mark beside the glass');
     const mark = found[Math.min(layer, found.length - 1)];
-    const probes = [0.4, 0.6].flatMap((u) => [0.012, 0.02].map((dv) => at(u, mark + dv)));
+    const probes = [0.4, 0.45, 0.5, 0.55, 0.6].flatMap((u) => [0.012, 0.02].map((dv) => at(u, mark + dv)));
     const reference = probes.map((p) => pixel(before, p));
     // Only the probes' part of the screen is looked at while pouring: a whole screenshot each time
     // would hold up the page's frames that are measured.
@@ -264,8 +264,8 @@ export async function openPlayer({ out, phone = false, scale }) {
     for (;;) {
       await sleep(30);
       const img = await screen(undefined, clip);
-      // All but one: the tutorial's pointing hand may lie over one of them.
-    if (probes.filter((p, i) => differs(pixel(img, p), reference[i])).length >= probes.length - 1) break;
+      // Most of them: the tutorial's pointing hand or the straw may lie over some.
+    if (probes.filter((p, i) => differs(pixel(img, p), reference[i])).length >= 0.6 * probes.length) break;
       if (Date.now() - start > 20000) fail('the juice reaching the mark');
     }
     await humanGap(60);  // a person lets go a moment after seeing it
