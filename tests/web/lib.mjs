@@ -266,7 +266,10 @@ export async function openPlayer({ out, phone = false, scale }) {
       const img = await screen(undefined, clip);
       // Most of them: the tutorial's pointing hand or the straw may lie over some.
     if (probes.filter((p, i) => differs(pixel(img, p), reference[i])).length >= 0.6 * probes.length) break;
-      if (Date.now() - start > 20000) fail('the juice reaching the mark');
+      if (Date.now() - start > 20000) {
+        await screen('missing-the-juice-at-the-mark');
+        fail('the juice reaching the mark');
+      }
     }
     await humanGap(60);  // a person lets go a moment after seeing it
     await up(GLASS);

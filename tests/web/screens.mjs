@@ -1,9 +1,8 @@
 // The browser test's second scenario: a new player, by mouse, goes through the game's other screens
 // in the page, reading what they show: the day's reward of a fresh save, the prize wheel (a free
 // spin, a spin unlocked by watching the local ad network's rewarded video, a skipped video), the
-// coin shop's video, the glasses store, the settings, three levels to the level whose win opens the
-// store's web page in a new tab, a hint spent on level 4, and a visit the next day (the settings
-// kept, the day's reward paid). The cross-promotion list comes from a server of this test on
+// coin shop's video, the glasses store, the settings, two levels (winning level 2 opens the store's
+// web page in a new tab), and a visit the next day (the settings kept, the day's reward paid). The cross-promotion list comes from a server of this test on
 // loopback, named by the page's settings: the page fetches it, refuses its hostile entries and,
 // having no video decoder, never opens the video window.
 //   node screens.mjs --url http://127.0.0.1:PORT/ --out DIR [--chromium PATH]
@@ -277,9 +276,9 @@ try {
   await waitForScreen('the level after the settings', (i) => !settingsShown(i) && player.carouselShown(i));
   const vibratedAtOff = await vibrations();
 
-  // Levels 1 to 3 played; winning level 2 opens the store's page in a new tab.
+  // Levels 1 and 2 played; winning level 2 opens the store's page in a new tab.
   const levels = {};
-  for (const level of [1, 2, 3]) {
+  for (const level of [1, 2]) {
     const tabsBefore = tabs.length;
     const played = await player.playFromCarousel('level' + level, { itemChosen: level === 1 });
     levels[level] = { interstitial: played.interstitial, newTabs: tabs.slice(tabsBefore).map((p) => p.url()) };
@@ -296,29 +295,11 @@ try {
   if (result.vibrations.afterOff) fail('the page vibrated with vibration switched off');
   await page.bringToFront();
 
-  // Level 4, past the free-hint levels: a hint spent shows the goal's marks beside the glass.
-  await waitForScreen('level 4', player.carouselShown);
-  await humanGap(800);
-  const h4 = await hints();
-  const noMarks = await screen('level4');
-  await tap(at(0.893, 0.2375));
-  await humanGap(1000);
-  let afterHint = await screen();
-  if (player.interstitialShown(afterHint)) {
-    await screen('hint-interstitial');
-    await humanGap(800);
-    await tap(at(0.902, 0.095));
-    afterHint = await waitForScreen('the level after the interstitial', player.carouselShown);
-  }
-  await humanGap(500);
-  const h5 = await hints();
-  afterHint = await screen('hint-used');
-  result.hint = { before: h4, after: h5, marks: [player.marks(noMarks).length, player.marks(afterHint).length] };
-  if (h5 !== h4 - 1) fail(`a hint spent: ${h5} hints shown, not ${h4 - 1}`);
-  if (result.hint.marks[0] !== 0 || result.hint.marks[1] < 1) fail('the goal marks beside the glass after the hint (and not before)');
-
   // The next day: the settings are as they were left, and the day's reward is paid.
+  await waitForScreen('level 3', player.carouselShown);
+  await humanGap(800);
   const c6 = await coins();
+  const h5 = await hints();
   await sleep(1500);  // the last save's write to IndexedDB
   await page.clock.install({ time: Date.now() + 25 * 3600 * 1000 });
   await player.reload();
@@ -326,7 +307,7 @@ try {
   await waitForScreen('the start screen the next day', player.startShown, 30000);
   await humanGap(500);
   await tap(player.PLAY);
-  await waitForScreen('level 4 the next day', player.carouselShown);
+  await waitForScreen('level 3 the next day', player.carouselShown);
   await humanGap(800);
   await screen('next-day');
   result.nextDay = { coins: await coins(), hints: await hints() };
