@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <cstdio>
 #include <memory>
 #include <random>
 #include <string>
@@ -15,7 +16,9 @@
 #include "bench_support.h"
 #include "blending/WaterSpawner.h"
 #include "platform/backend/HeadlessBackend.h"
+#include "platform/backend/Loop.h"
 #include "platform/backend/Renderer.h"
+#include "platform/backend/SdlBackend.h"
 #include "platform/engine/Components.h"
 #include "platform/engine/Scene.h"
 #include "platform/engine/Texture.h"
@@ -364,14 +367,52 @@ BENCHMARK(BM_LevelSimulation)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(30);
 
-// The game scene's first frames after the splash, as the window shows them: the splash is played
-// and drawn frame by frame from its start, and the worst of the frame that swaps the scenes and
-// the game scene's first three frames is taken (software renderer, rasterised, 1080x1920). With
-// arg 0 the splash makes no pictures ready ahead (the game scene decodes them as it draws them).
-void BM_FirstGameFrameAfterSplash(benchmark::State& state) {
-    const bool ahead = state.range(0) != 0;
+// The frames that open the game scene after the splash: the worst of the frame that swaps the
+// scenes and the game scene's first three drawn frames (worst_ms), and the worst of the ten drawn
+// after them (steady_ms), every frame paced at 60 Hz from the splash's start.
+struct FirstFrames {
     double worst = 0;
+    double steady = 0;
     double splash = 0;
+    // One frame of `took` seconds, frame `index` of the run.
+    void Add(Engine::Runtime& runtime, int index, double took, bool drawn) {
+        const Engine::Scene* scene = runtime.ActiveScene();
+        if (!scene || scene->Name() != App::Game::GAME_SCENE) return;
+        if (shown == 0 && !drawn) splash = std::max(splash, index * Bench::FRAME);
+        (shown < 4 ? worst : steady) = std::max(shown < 4 ? worst : steady, took);
+        if (drawn) ++shown;
+    }
+    bool Done() const { return shown >= 14; }
+    void Report(benchmark::State& state) const {
+        state.counters["steady_ms"] = steady * 1e3;
+        state.counters["splash_s"] = splash;
+        Bench::Goal(state, worst * 1e3, "<", 16.7, "worst_ms");
+    }
+    int shown = 0;
+};
+
+// A vsync of 60 Hz: a late frame is followed by a whole one.
+struct Pace {
+    Clock::time_point next = Clock::now();
+    void Wait() {
+        std::this_thread::sleep_until(next);
+        next = std::max(
+            next + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(Bench::FRAME)),
+            Clock::now());
+    }
+};
+
+// The game scene's first frames after the splash (level 3, data in memory), as the loop runs them:
+// the splash played from its start, a frame drawn once its scene has started, the frame of a scene
+// that waits for its start given to the renderer's preparation. Draw list, uploads and texts with
+// the software renderer at 1080x1920, not rasterised: what the rasteriser costs is in every frame
+// alike (steady_ms of BM_FirstGameFrameInWindow shows it for the window's renderer). Args switch
+// off what is made ready ahead: the pictures the splash decodes and uploads, the texts rendered in
+// the swapping frame.
+void BM_FirstGameFrameAfterSplash(benchmark::State& state) {
+    const bool pictures = state.range(0) != 0;
+    const bool texts = state.range(1) != 0;
+    FirstFrames frames;
     for (auto _ : state) {
         state.PauseTiming();
         Bench::GameRun run(3, 11, true);
@@ -379,34 +420,99 @@ void BM_FirstGameFrameAfterSplash(benchmark::State& state) {
         SDL_Renderer* sdl = SDL_CreateSoftwareRenderer(surface);
         {
             Engine::Renderer renderer(sdl);
-            if (!ahead) run.Runtime().SetScenePictures(nullptr);
+            renderer.SetRasterise(false);
+            if (!pictures) run.Runtime().SetScenePictures(nullptr);
             run.Game().Open(App::Game::SPLASH_SCENE);
             renderer.Draw(run.Runtime(), 1080, 1920);
-            int gameFrames = 0;
+            FirstFrames one;
+            Pace pace;
             // Ten seconds of splash at most.
-            for (int i = 0; i < 600 && gameFrames < 4; ++i) {
+            for (int i = 0; i < 600 && !one.Done(); ++i) {
+                pace.Wait();
                 const auto start = Clock::now();
                 run.Tick();
-                renderer.Draw(run.Runtime(), 1080, 1920);
-                const double took = Bench::Seconds(Clock::now() - start);
-                const Engine::Scene* scene = run.Runtime().ActiveScene();
-                if (scene && scene->Name() == App::Game::GAME_SCENE) {
-                    worst = std::max(worst, took);
-                    if (gameFrames++ == 0) splash = std::max(splash, (i + 1) * Bench::FRAME);
-                }
+                const bool drawn = run.Runtime().SceneStarted();
+                if (drawn)
+                    renderer.Draw(run.Runtime(), 1080, 1920);
+                else if (texts)
+                    renderer.PrepareTexts(run.Runtime(), 1080, 1920);
+                one.Add(run.Runtime(), i + 1, Bench::Seconds(Clock::now() - start), drawn);
             }
+            frames.worst = std::max(frames.worst, one.worst);
+            frames.steady = std::max(frames.steady, one.steady);
+            frames.splash = std::max(frames.splash, one.splash);
         }
         SDL_DestroyRenderer(sdl);
         SDL_FreeSurface(surface);
         state.ResumeTiming();
     }
-    Bench::Figure(state, splash, "splash_s");
-    Bench::Goal(state, worst * 1e3, "<", 16.7, "worst_ms");
+    frames.Report(state);
 }
 BENCHMARK(BM_FirstGameFrameAfterSplash)
+    ->Args({0, 0})
+    ->Args({1, 0})
+    ->Args({1, 1})
+    ->ArgNames({"pictures_ahead", "texts_ahead"})
+    ->Iterations(3)
+    ->Unit(benchmark::kMillisecond);
+
+// A window whose loop does not prepare a scene that waits for its start.
+class WindowWithoutPreparing : public Engine::SdlBackend {
+  public:
+    void Prepare(Engine::Runtime& /*runtime*/) override {}
+};
+
+// The same in the game's window with its own renderer (needs a display; Xvfb here, whose OpenGL is
+// drawn on the CPU by Mesa), each frame one pass of the game's loop, paced at 60 Hz as Xvfb has no
+// vsync. Arg texts_ahead:0 leaves out the preparation of the swapping frame.
+void BM_FirstGameFrameInWindow(benchmark::State& state) {
+    const bool texts = state.range(0) != 0;
+    FirstFrames frames;
+    std::string driver;
+    for (auto _ : state) {
+        state.PauseTiming();
+        Bench::GameRun run(3, 11, true);
+        std::unique_ptr<Engine::SdlBackend> window =
+            texts ? std::make_unique<Engine::SdlBackend>() : std::make_unique<WindowWithoutPreparing>();
+        std::string error;
+        if (!window->Init(error)) {
+            state.SkipWithError(error.c_str());
+            break;
+        }
+        SDL_RendererInfo info{};
+        if (SDL_GetRendererInfo(SDL_GetRenderer(window->Window()), &info) == 0 && info.name)
+            driver = info.name;
+        auto& rt = run.Runtime();
+        run.Game().Open(App::Game::SPLASH_SCENE);
+        FirstFrames one;
+        Pace pace;
+        for (int i = 0; i < 1200 && !one.Done(); ++i) {
+            pace.Wait();
+            const auto start = Clock::now();
+            const std::int64_t steps = rt.Time().FrameCount();
+            if (Engine::RunFrames(*window, rt, 1) != 0) {
+                state.SkipWithError("the game stopped");
+                break;
+            }
+            // A frame with no step (a short one) shows nothing new.
+            if (rt.Time().FrameCount() == steps) continue;
+            one.Add(rt, i + 1, Bench::Seconds(Clock::now() - start), rt.SceneStarted());
+        }
+        frames.worst = std::max(frames.worst, one.worst);
+        frames.steady = std::max(frames.steady, one.steady);
+        state.ResumeTiming();
+    }
+    frames.Report(state);
+    state.counters.erase("splash_s");
+    char text[128];
+    std::snprintf(text, sizeof text, "%s: %.3g worst_ms < 16.7 %s", driver.c_str(), frames.worst * 1e3,
+                  frames.worst * 1e3 < 16.7 ? "ok" : "MISSED");
+    state.SetLabel(text);
+}
+BENCHMARK(BM_FirstGameFrameInWindow)
     ->Arg(0)
     ->Arg(1)
-    ->ArgName("pictures_ahead")
+    ->ArgName("texts_ahead")
     ->Iterations(3)
     ->Unit(benchmark::kMillisecond);
 

@@ -24,6 +24,9 @@ class Backend {
     virtual double FrameSeconds() = 0;
     // Shows the current frame.
     virtual void Present(Runtime& runtime) = 0;
+    // In place of Present while a newly loaded scene waits for its start (nothing is shown): makes
+    // ready ahead what its first picture needs. Nothing by default.
+    virtual void Prepare(Runtime& /*runtime*/) {}
     // Renders the current frame into a PNG file; false when it could not be written.
     virtual bool Screenshot(Runtime& runtime, const std::string& pngPath) = 0;
     virtual std::unique_ptr<Sdk::HapticDevice> MakeHapticDevice() = 0;

@@ -20,8 +20,12 @@ bool OneFrame(Backend& backend, Runtime& runtime) {
     runtime.Frame(backend.FrameSeconds());
     if (runtime.QuitRequested()) return false;
     // A scene loaded at the end of this frame's step is drawn once it has started; until then
-    // the last picture stays on screen.
-    if (runtime.SceneStarted()) backend.Present(runtime);
+    // the last picture stays on screen, and this frame, which has the scene's build in it but no
+    // drawing, makes ready what the first picture of the scene will need.
+    if (runtime.SceneStarted())
+        backend.Present(runtime);
+    else
+        backend.Prepare(runtime);
     return true;
 }
 

@@ -67,6 +67,9 @@ class Renderer {
     void DrawScene(Scene& scene, const CanvasViewport& viewport);
     // Drops cache entries that were not used for a while or whose texture has gone.
     void EndFrame();
+    // Draws nothing: renders ahead the texts that Draw would show now (opening their fonts), so
+    // that a scene not yet shown costs its first drawn frame only the texts its start changes.
+    void PrepareTexts(Runtime& runtime, int outputWidth, int outputHeight);
 
     // Off: the draw list is built (tree walk, geometry, uploads) but nothing reaches the target,
     // which is how benchmarks weigh the walk apart from the rasteriser.
@@ -81,6 +84,7 @@ class Renderer {
 
     size_t CachedTextureCount() const { return textures_.size(); }
     size_t CachedTextCount() const { return texts_.size(); }
+    size_t OpenFontCount() const { return fonts_.size(); }
     // Textures uploaded (created or refreshed) since the renderer was made.
     std::uint64_t Uploads() const { return uploads_; }
 
@@ -155,6 +159,8 @@ class Renderer {
     void DrawText(const GameObject& object, const Text& text, const Affine& world, float alpha);
     // The largest size up to pixelSize at which a fitting text's line fits its rectangle.
     int FitPixelSize(const Text& text, int pixelSize, const Rect& rect);
+    // The text's picture at the viewport's scale in the rectangle `rect` (from the cache).
+    const TextEntry* TextPicture(const Text& text, const Rect& rect);
     void DrawParticles(const ParticleEffect& effect, float alpha);
     void DrawConsole(const LogConsole& console);
     // Fills a convex polygon given in the object's local space.
