@@ -403,15 +403,15 @@ struct Pace {
 };
 
 // The game scene's first frames after the splash (level 3, data in memory), as the loop runs them:
-// the splash played from its start, a frame drawn once its scene has started, the frame of a scene
-// that waits for its start given to the renderer's preparation. Draw list, uploads and texts with
-// the software renderer at 1080x1920, not rasterised: what the rasteriser costs is in every frame
-// alike (steady_ms of BM_FirstGameFrameInWindow shows it for the window's renderer). Args switch
-// off what is made ready ahead: the pictures the splash decodes and uploads, the texts rendered in
-// the swapping frame.
+// the splash played from its start, the frame after a scene's start making its first picture
+// ready and the next one showing it. Draw list, uploads and texts with the software renderer at
+// 1080x1920, not rasterised: what the rasteriser costs is in every frame alike (steady_ms of
+// BM_FirstGameFrameInWindow shows it for the window's renderer). Args switch off what is made ready
+// ahead: the pictures the splash decodes and uploads; the first picture's uploads and texts in the
+// frame before it is shown (0: the scene is drawn from the frame that starts it, as before).
 void BM_FirstGameFrameAfterSplash(benchmark::State& state) {
     const bool pictures = state.range(0) != 0;
-    const bool texts = state.range(1) != 0;
+    const bool ahead = state.range(1) != 0;
     FirstFrames frames;
     for (auto _ : state) {
         state.PauseTiming();
@@ -431,12 +431,18 @@ void BM_FirstGameFrameAfterSplash(benchmark::State& state) {
                 pace.Wait();
                 const auto start = Clock::now();
                 run.Tick();
-                const bool drawn = run.Runtime().SceneStarted();
-                if (drawn)
-                    renderer.Draw(run.Runtime(), 1080, 1920);
-                else if (texts)
-                    renderer.PrepareTexts(run.Runtime(), 1080, 1920);
-                one.Add(run.Runtime(), i + 1, Bench::Seconds(Clock::now() - start), drawn);
+                // As the loop shows frames (Engine::ShowFrame), or with arg first_picture_ahead:0 as
+                // it did before: drawn from the frame that starts the scene on.
+                auto& rt = run.Runtime();
+                bool drawn = false;
+                if (rt.SceneStarted() && !rt.ScenePrepared() && ahead) {
+                    renderer.Prepare(rt, 1080, 1920);
+                    rt.MarkScenePrepared();
+                } else if (rt.SceneStarted()) {
+                    renderer.Draw(rt, 1080, 1920);
+                    drawn = true;
+                }
+                one.Add(rt, i + 1, Bench::Seconds(Clock::now() - start), drawn);
             }
             frames.worst = std::max(frames.worst, one.worst);
             frames.steady = std::max(frames.steady, one.steady);
@@ -452,11 +458,12 @@ BENCHMARK(BM_FirstGameFrameAfterSplash)
     ->Args({0, 0})
     ->Args({1, 0})
     ->Args({1, 1})
-    ->ArgNames({"pictures_ahead", "texts_ahead"})
+    ->ArgNames({"pictures_ahead", "first_picture_ahead"})
     ->Iterations(3)
     ->Unit(benchmark::kMillisecond);
 
-// A window whose loop does not prepare a scene that waits for its start.
+// A window that makes nothing ready in the frame before a scene's first picture (the loop still
+// waits that frame): the first Present does it all.
 class WindowWithoutPreparing : public Engine::SdlBackend {
   public:
     void Prepare(Engine::Runtime& /*runtime*/) override {}
@@ -464,16 +471,16 @@ class WindowWithoutPreparing : public Engine::SdlBackend {
 
 // The same in the game's window with its own renderer (needs a display; Xvfb here, whose OpenGL is
 // drawn on the CPU by Mesa), each frame one pass of the game's loop, paced at 60 Hz as Xvfb has no
-// vsync. Arg texts_ahead:0 leaves out the preparation of the swapping frame.
+// vsync. Arg prepared:0 leaves the first picture's uploads and texts to the frame that shows it.
 void BM_FirstGameFrameInWindow(benchmark::State& state) {
-    const bool texts = state.range(0) != 0;
+    const bool prepared = state.range(0) != 0;
     FirstFrames frames;
     std::string driver;
     for (auto _ : state) {
         state.PauseTiming();
         Bench::GameRun run(3, 11, true);
         std::unique_ptr<Engine::SdlBackend> window =
-            texts ? std::make_unique<Engine::SdlBackend>() : std::make_unique<WindowWithoutPreparing>();
+            prepared ? std::make_unique<Engine::SdlBackend>() : std::make_unique<WindowWithoutPreparing>();
         std::string error;
         if (!window->Init(error)) {
             state.SkipWithError(error.c_str());
@@ -512,7 +519,7 @@ void BM_FirstGameFrameInWindow(benchmark::State& state) {
 BENCHMARK(BM_FirstGameFrameInWindow)
     ->Arg(0)
     ->Arg(1)
-    ->ArgName("texts_ahead")
+    ->ArgName("prepared")
     ->Iterations(3)
     ->Unit(benchmark::kMillisecond);
 

@@ -19,17 +19,23 @@ bool OneFrame(Backend& backend, Runtime& runtime) {
     if (!backend.PumpEvents(runtime)) return false;
     runtime.Frame(backend.FrameSeconds());
     if (runtime.QuitRequested()) return false;
-    // A scene loaded at the end of this frame's step is drawn once it has started; until then
-    // the last picture stays on screen, and this frame, which has the scene's build in it but no
-    // drawing, makes ready what the first picture of the scene will need.
-    if (runtime.SceneStarted())
-        backend.Present(runtime);
-    else
-        backend.Prepare(runtime);
+    ShowFrame(backend, runtime);
     return true;
 }
 
 }  // namespace
+
+void ShowFrame(Backend& backend, Runtime& runtime) {
+    if (!runtime.SceneStarted()) return;
+    // Pictures and texts its start chose are uploaded and rendered here rather than in the frame
+    // that first shows the scene.
+    if (!runtime.ScenePrepared()) {
+        backend.Prepare(runtime);
+        runtime.MarkScenePrepared();
+        return;
+    }
+    backend.Present(runtime);
+}
 
 #ifdef __EMSCRIPTEN__
 

@@ -201,6 +201,13 @@ void Renderer::Draw(Runtime& runtime, int outputWidth, int outputHeight, float s
     EndFrame();
 }
 
+void Renderer::Prepare(Runtime& runtime, int outputWidth, int outputHeight, float stepShare) {
+    const bool rasterise = rasterise_;
+    rasterise_ = false;
+    Draw(runtime, outputWidth, outputHeight, stepShare);
+    rasterise_ = rasterise;
+}
+
 void Renderer::KeepUploadsReady(const Prefetcher& pictures) {
     // A kept picture's upload stays while it is out of sight, and a kept picture decoded ahead is
     // uploaded now, one a frame, rather than with everything else in the frame that first shows it.
@@ -531,8 +538,11 @@ void Renderer::DrawText(const GameObject& object, const Text& text, const Affine
     Color color = text.color;
     color.a *= alpha;
     if (color.a <= 0.f) return;
+    const int pixelSize = std::max(1, static_cast<int>(std::lround(text.fontSize * viewport_.scale)));
     const Rect r = object.LocalRect();
-    const TextEntry* entry = TextPicture(text, r);
+    const int wrapWidth = std::max(0, static_cast<int>(std::lround(r.w * viewport_.scale)));
+    const int fitSize = text.fit ? FitPixelSize(text, pixelSize, r) : pixelSize;
+    const TextEntry* entry = RenderText(text.text, text.bold, text.align, fitSize, text.fit ? 0 : wrapWidth);
     if (!entry) return;
 
     float w = static_cast<float>(entry->width) / viewport_.scale;
@@ -550,35 +560,6 @@ void Renderer::DrawText(const GameObject& object, const Text& text, const Affine
     EmitPolygon(RectPolygon(quad), world, color.ToColor32(), entry->sdl.get(), quad,
                 Rect{0.f, 1.f, 1.f, -1.f});
     Flush(entry->sdl.get());
-}
-
-const Renderer::TextEntry* Renderer::TextPicture(const Text& text, const Rect& r) {
-    const int pixelSize = std::max(1, static_cast<int>(std::lround(text.fontSize * viewport_.scale)));
-    const int wrapWidth = std::max(0, static_cast<int>(std::lround(r.w * viewport_.scale)));
-    const int fitSize = text.fit ? FitPixelSize(text, pixelSize, r) : pixelSize;
-    return RenderText(text.text, text.bold, text.align, fitSize, text.fit ? 0 : wrapWidth);
-}
-
-void Renderer::PrepareTexts(Runtime& runtime, int outputWidth, int outputHeight) {
-    UseAssetFonts(runtime.GetAssets().Root());
-    viewport_ = CanvasViewport::Fit(outputWidth, outputHeight);
-    std::vector<const GameObject*> stack;
-    for (Scene* scene : runtime.ScenesInDrawOrder()) stack.push_back(&scene->Root());
-    while (!stack.empty()) {
-        const GameObject& object = *stack.back();
-        stack.pop_back();
-        if (!object.ActiveSelf() || object.IsDestroyed()) continue;
-        // A faded-out group is not drawn (as in DrawObject).
-        if (const auto* group = object.GetComponent<CanvasGroup>();
-            group && group->Enabled() && group->alpha <= 0.f)
-            continue;
-        for (const auto& component : object.Components())
-            if (component->Enabled() && component->Kind() == ComponentKind::Text) {
-                const auto& text = static_cast<const Text&>(*component);
-                if (!text.text.empty() && text.color.a > 0.f) TextPicture(text, object.LocalRect());
-            }
-        for (const auto& child : object.Children()) stack.push_back(child.get());
-    }
 }
 
 int Renderer::FitPixelSize(const Text& text, int pixelSize, const Rect& r) {

@@ -67,9 +67,9 @@ class Renderer {
     void DrawScene(Scene& scene, const CanvasViewport& viewport);
     // Drops cache entries that were not used for a while or whose texture has gone.
     void EndFrame();
-    // Draws nothing: renders ahead the texts that Draw would show now (opening their fonts), so
-    // that a scene not yet shown costs its first drawn frame only the texts its start changes.
-    void PrepareTexts(Runtime& runtime, int outputWidth, int outputHeight);
+    // Everything Draw does but the drawing: the pictures uploaded and the texts rendered that the
+    // frame would show, so that the next Draw of it has only its drawing left.
+    void Prepare(Runtime& runtime, int outputWidth, int outputHeight, float stepShare = 1.f);
 
     // Off: the draw list is built (tree walk, geometry, uploads) but nothing reaches the target,
     // which is how benchmarks weigh the walk apart from the rasteriser.
@@ -159,8 +159,6 @@ class Renderer {
     void DrawText(const GameObject& object, const Text& text, const Affine& world, float alpha);
     // The largest size up to pixelSize at which a fitting text's line fits its rectangle.
     int FitPixelSize(const Text& text, int pixelSize, const Rect& rect);
-    // The text's picture at the viewport's scale in the rectangle `rect` (from the cache).
-    const TextEntry* TextPicture(const Text& text, const Rect& rect);
     void DrawParticles(const ParticleEffect& effect, float alpha);
     void DrawConsole(const LogConsole& console);
     // Fills a convex polygon given in the object's local space.

@@ -249,7 +249,7 @@ void SdlBackend::Prepare(Runtime& runtime) {
     if (!sdlRenderer_) return;
     int w = 0, h = 0;
     SDL_GetRendererOutputSize(sdlRenderer_, &w, &h);
-    renderer_->PrepareTexts(runtime, w, h);
+    renderer_->Prepare(runtime, w, h, runtime.StepShare());
 }
 
 bool SdlBackend::Screenshot(Runtime& runtime, const std::string& pngPath) {

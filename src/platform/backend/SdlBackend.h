@@ -31,7 +31,7 @@ class SdlBackend : public Backend {
     bool PumpEvents(Runtime& runtime) override;
     double FrameSeconds() override;
     void Present(Runtime& runtime) override;
-    // Renders the texts of the scene waiting for its start ahead of its first picture.
+    // Uploads the pictures and renders the texts of the frame without drawing it.
     void Prepare(Runtime& runtime) override;
     bool Screenshot(Runtime& runtime, const std::string& pngPath) override;
     std::unique_ptr<Sdk::HapticDevice> MakeHapticDevice() override;

@@ -297,12 +297,16 @@ int Runtime::Frame(double realDelta) {
     // A frame that is a whole number of steps long must not lose one to rounding.
     constexpr double EPSILON = FIXED_STEP * 1e-6;
     int steps = 0;
-    while (pending_ + EPSILON >= FIXED_STEP && steps < MAX_STEPS_PER_FRAME && !quit_) {
+    const int loads = sceneLoads_;
+    while (pending_ + EPSILON >= FIXED_STEP && steps < MAX_STEPS_PER_FRAME && !quit_ &&
+           sceneLoads_ == loads) {
         Tick(FIXED_STEP);
         pending_ -= FIXED_STEP;
         ++steps;
     }
-    if (pending_ + EPSILON >= FIXED_STEP) pending_ = std::fmod(pending_, FIXED_STEP);
+    // A frame whose step built a new scene ends with that step; the next frame runs the steps of
+    // the time left.
+    if (sceneLoads_ == loads && pending_ + EPSILON >= FIXED_STEP) pending_ = std::fmod(pending_, FIXED_STEP);
     if (pending_ < 0.0) pending_ = 0.0;
     return steps;
 }
