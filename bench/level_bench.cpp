@@ -367,23 +367,40 @@ BENCHMARK(BM_LevelSimulation)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(30);
 
-// The frames that open the game scene after the splash: the worst of the frame that swaps the
-// scenes and the game scene's first three drawn frames (worst_ms), and the worst of the ten drawn
-// after them (steady_ms), every frame paced at 60 Hz from the splash's start.
+// The frames that open the game scene after the splash: the worst of the frames that build and
+// start it (not drawn) and the game scene's first four drawn frames (worst_ms); apart, the worst
+// undrawn frame (swap_ms) and the worst first drawn frame (first_drawn_ms); and the worst of the
+// ten drawn after them (steady_ms), every frame paced at 60 Hz from the splash's start.
 struct FirstFrames {
     double worst = 0;
+    double swap = 0;
+    double firstDrawn = 0;
     double steady = 0;
     double splash = 0;
     // One frame of `took` seconds, frame `index` of the run.
     void Add(Engine::Runtime& runtime, int index, double took, bool drawn) {
         const Engine::Scene* scene = runtime.ActiveScene();
         if (!scene || scene->Name() != App::Game::GAME_SCENE) return;
-        if (shown == 0 && !drawn) splash = std::max(splash, index * Bench::FRAME);
+        if (shown == 0 && !drawn) {
+            splash = std::max(splash, index * Bench::FRAME);
+            swap = std::max(swap, took);
+        }
+        if (shown == 0 && drawn) firstDrawn = std::max(firstDrawn, took);
         (shown < 4 ? worst : steady) = std::max(shown < 4 ? worst : steady, took);
         if (drawn) ++shown;
     }
+    // The worst of another run's frames.
+    void Take(const FirstFrames& run) {
+        worst = std::max(worst, run.worst);
+        swap = std::max(swap, run.swap);
+        firstDrawn = std::max(firstDrawn, run.firstDrawn);
+        steady = std::max(steady, run.steady);
+        splash = std::max(splash, run.splash);
+    }
     bool Done() const { return shown >= 14; }
     void Report(benchmark::State& state) const {
+        state.counters["swap_ms"] = swap * 1e3;
+        state.counters["first_drawn_ms"] = firstDrawn * 1e3;
         state.counters["steady_ms"] = steady * 1e3;
         state.counters["splash_s"] = splash;
         Bench::Goal(state, worst * 1e3, "<", 16.7, "worst_ms");
@@ -444,9 +461,7 @@ void BM_FirstGameFrameAfterSplash(benchmark::State& state) {
                 }
                 one.Add(rt, i + 1, Bench::Seconds(Clock::now() - start), drawn);
             }
-            frames.worst = std::max(frames.worst, one.worst);
-            frames.steady = std::max(frames.steady, one.steady);
-            frames.splash = std::max(frames.splash, one.splash);
+            frames.Take(one);
         }
         SDL_DestroyRenderer(sdl);
         SDL_FreeSurface(surface);
@@ -497,16 +512,19 @@ void BM_FirstGameFrameInWindow(benchmark::State& state) {
             pace.Wait();
             const auto start = Clock::now();
             const std::int64_t steps = rt.Time().FrameCount();
+            const int loads = rt.SceneLoads();
+            // The loop presents a frame of a scene made ready in an earlier frame.
+            const bool readyBefore = rt.SceneStarted() && rt.ScenePrepared();
             if (Engine::RunFrames(*window, rt, 1) != 0) {
                 state.SkipWithError("the game stopped");
                 break;
             }
             // A frame with no step (a short one) shows nothing new.
             if (rt.Time().FrameCount() == steps) continue;
-            one.Add(rt, i + 1, Bench::Seconds(Clock::now() - start), rt.SceneStarted());
+            const bool drawn = readyBefore && rt.SceneLoads() == loads;
+            one.Add(rt, i + 1, Bench::Seconds(Clock::now() - start), drawn);
         }
-        frames.worst = std::max(frames.worst, one.worst);
-        frames.steady = std::max(frames.steady, one.steady);
+        frames.Take(one);
         state.ResumeTiming();
     }
     frames.Report(state);
