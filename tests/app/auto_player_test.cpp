@@ -16,6 +16,7 @@
 #include "data/ViewExtensions.h"
 #include "platform/engine/Assets.h"
 #include "platform/storage/PreferenceStore.h"
+#include "support/BuildPaths.h"
 #include "support/ProgramRun.h"
 #include "support/SeededOptions.h"
 #include "support/TempDir.h"

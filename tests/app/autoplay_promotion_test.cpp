@@ -9,6 +9,7 @@
 
 #include "app/AutoPlayer.h"
 #include "app/Game.h"
+#include "support/BuildPaths.h"
 #include "support/HttpTestServer.h"
 #include "support/LogCapture.h"
 #include "support/PromoAssets.h"

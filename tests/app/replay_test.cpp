@@ -13,6 +13,7 @@
 #include <thread>
 
 #include "platform/storage/PreferenceStore.h"
+#include "support/BuildPaths.h"
 #include "support/ProgramRun.h"
 #include "support/TempDir.h"
 #include "support/XDriver.h"

@@ -14,6 +14,7 @@
 #include "platform/engine/Runtime.h"
 #include "platform/engine/Texture.h"
 #include "platform/storage/PreferenceStore.h"
+#include "support/BuildPaths.h"
 #include "support/DiskFull.h"
 #include "support/LogCapture.h"
 #include "support/SeededOptions.h"

@@ -14,6 +14,7 @@
 #include "platform/backend/Renderer.h"
 #include "platform/backend/SdlBackend.h"
 #include "platform/engine/Components.h"
+#include "support/BuildPaths.h"
 #include "support/SeededOptions.h"
 #include "support/TempDir.h"
 

@@ -42,6 +42,7 @@
 #include "platform/engine/Runtime.h"
 #include "platform/sdk/LocalAdNetwork.h"
 #include "platform/storage/PreferenceStore.h"
+#include "support/BuildPaths.h"
 #include "support/RulesWorld.h"
 #include "support/SeededOptions.h"
 #include "support/TempDir.h"

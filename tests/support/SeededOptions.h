@@ -4,6 +4,7 @@
 #include <string>
 
 #include "app/Game.h"
+#include "support/BuildPaths.h"
 
 namespace TestSupport {
 
