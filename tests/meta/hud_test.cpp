@@ -171,12 +171,13 @@ TEST(StartScreen, WaitsForATapOnlyInTheFirstSceneOfTheRun) {
     // Every later scene of the run skips it and shows the panel at once.
     ASSERT_TRUE(g.Reopen());
     EXPECT_EQ(g.Events().Count(GameEvent::GameStart), 0);
+    const float shownY = g.Scene().Find("GameRoot/BottomPanel")->rect.anchoredPosition.y;  // as authored
     g.Frames();
     ASSERT_EQ(g.Events().Count(GameEvent::GameStart), 1);
     EXPECT_TRUE(g.Events().Last<GameEvent::GameStart>());
     EXPECT_FALSE(g.Scene().Find("GameRoot/StartScreen")->ActiveSelf());
     EXPECT_EQ(g.Events().Count(GameEvent::BottomPanelShown), 1) << "the carousel and the tabs still hear it";
-    EXPECT_EQ(g.Scene().Find("GameRoot/BottomPanel")->rect.anchoredPosition.y, 0.f)
+    EXPECT_EQ(g.Scene().Find("GameRoot/BottomPanel")->rect.anchoredPosition.y, shownY)
         << "already in its shown place";
 }
 
