@@ -165,13 +165,15 @@ TEST(StartScreen, WaitsForATapOnlyInTheFirstSceneOfTheRun) {
     EXPECT_FALSE(start->ActiveSelf());
     g.Seconds(1.0);
     EXPECT_EQ(g.Events().Count(GameEvent::BottomPanelShown), 1);
+    // Where the entrance leaves the panel, above the banner's strip.
+    const float shownY = g.Scene().Find("GameRoot/BottomPanel")->rect.anchoredPosition.y;
+    EXPECT_EQ(shownY, 150.f);
     g.Tap({300.f, 1500.f});
     EXPECT_EQ(g.Events().Count(GameEvent::GameStart), 1) << "the screen cannot be tapped again";
 
     // Every later scene of the run skips it and shows the panel at once.
     ASSERT_TRUE(g.Reopen());
     EXPECT_EQ(g.Events().Count(GameEvent::GameStart), 0);
-    const float shownY = g.Scene().Find("GameRoot/BottomPanel")->rect.anchoredPosition.y;  // as authored
     g.Frames();
     ASSERT_EQ(g.Events().Count(GameEvent::GameStart), 1);
     EXPECT_TRUE(g.Events().Last<GameEvent::GameStart>());
