@@ -193,6 +193,16 @@ GameObject* Runtime::HitTest(Vec2 canvasPosition) {
     return top;
 }
 
+bool Runtime::PressHeldWithin(const GameObject& object) const {
+    auto inside = [&](const GameObject* o) {
+        for (; o; o = o->Parent())
+            if (o == &object) return true;
+        return false;
+    };
+    return std::any_of(presses_.begin(), presses_.end(),
+                       [&](const Press& p) { return inside(p.target) || inside(p.gesture); });
+}
+
 GameObject* Runtime::PointerTarget(GameObject* hit) const {
     for (GameObject* o = hit; o && o->Parent(); o = o->Parent())
         if (HasPointerHandler(*o)) return o;

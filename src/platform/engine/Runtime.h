@@ -141,6 +141,9 @@ class Runtime : public Services {
 
     // Top-most object under a canvas point that takes pointer hits (active image or button).
     GameObject* HitTest(Vec2 canvasPosition);
+    // Whether a finger (or the mouse button) that went down on `object` or on anything inside it is
+    // still down.
+    bool PressHeldWithin(const GameObject& object) const;
     // The scenes from bottom to top as they are drawn and hit-tested: the active scene, then the
     // persistent one above it.
     std::vector<Scene*> ScenesInDrawOrder();
