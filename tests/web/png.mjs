@@ -49,31 +49,29 @@ export function decodePng(buffer) {
   return { width, height, channels, data };
 }
 
-// The screenshot as RGBA pixels of `w` x `h` (CSS pixels): each is the average of the device
-// pixels it covers (a phone's screenshot has three to each side).
+// The screenshot as RGBA pixels of `w` x `h` (CSS pixels), sampled as the page's own drawImage
+// scales a picture (bilinear, at each CSS pixel's centre: a phone's screenshot has three device
+// pixels to each side, and its middle one is taken).
 export function cssPixels(buffer, w, h) {
   const png = decodePng(buffer);
   const kx = png.width / w, ky = png.height / h;
   const out = new Uint8ClampedArray(w * h * 4);
-  for (let y = 0; y < h; ++y)
+  const clamp = (v, n) => Math.min(n - 1, Math.max(0, v));
+  for (let y = 0; y < h; ++y) {
+    const sy = clamp((y + 0.5) * ky - 0.5, png.height);
+    const y0 = Math.floor(sy), y1 = Math.min(png.height - 1, y0 + 1), fy = sy - y0;
     for (let x = 0; x < w; ++x) {
-      const x0 = Math.floor(x * kx), x1 = Math.max(x0 + 1, Math.floor((x + 1) * kx));
-      const y0 = Math.floor(y * ky), y1 = Math.max(y0 + 1, Math.floor((y + 1) * ky));
-      const sum = [0, 0, 0];
-      let n = 0;
-      for (let sy = y0; sy < y1 && sy < png.height; ++sy)
-        for (let sx = x0; sx < x1 && sx < png.width; ++sx) {
-          const i = (sy * png.width + sx) * png.channels;
-          sum[0] += png.data[i];
-          sum[1] += png.data[i + 1];
-          sum[2] += png.data[i + 2];
-          ++n;
-        }
+      const sx = clamp((x + 0.5) * kx - 0.5, png.width);
+      const x0 = Math.floor(sx), x1 = Math.min(png.width - 1, x0 + 1), fx = sx - x0;
       const o = (y * w + x) * 4;
-      out[o] = sum[0] / n;
-      out[o + 1] = sum[1] / n;
-      out[o + 2] = sum[2] / n;
+      for (let c = 0; c < 3; ++c) {
+        const p = (yy, xx) => png.data[(yy * png.width + xx) * png.channels + c];
+        const top = p(y0, x0) * (1 - fx) + p(y0, x1) * fx;
+        const bottom = p(y1, x0) * (1 - fx) + p(y1, x1) * fx;
+        out[o + c] = Math.round(top * (1 - fy) + bottom * fy);
+      }
       out[o + 3] = 255;
     }
+  }
   return out;
 }
