@@ -10,6 +10,7 @@ SECONDS_EACH="${FUZZ_SECONDS:-25}"
 TARGETS=(saved_state settings scene promo_list replay_file)
 
 bash scripts/install-deps.sh
+source scripts/compiler-cache.sh
 CXX=clang++ cmake -S . -B "$BUILD" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBLENDORA_FUZZ=ON \
   -DBLENDORA_TESTS=OFF -DBLENDORA_BENCH=OFF
 cmake --build "$BUILD" -j"$(nproc)" --target "${TARGETS[@]/#/fuzz_}"

@@ -10,7 +10,7 @@ PACKAGES=(
   libcli11-dev libstb-dev zlib1g-dev libpng-dev libboost-stacktrace-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   clang xvfb xauth xdotool libx11-dev libxtst-dev
-  gnuplot-nox
+  gnuplot-nox ccache
 )
 
 missing=()

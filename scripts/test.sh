@@ -5,6 +5,7 @@ cd "$(dirname "$0")/.."
 BUILD="${1:-build/release}"
 
 bash scripts/install-deps.sh
+source scripts/compiler-cache.sh
 cmake -S . -B "$BUILD" -DCMAKE_BUILD_TYPE=Release -DBLENDORA_TESTS=ON -DBLENDORA_BENCH=ON
 cmake --build "$BUILD" -j"$(nproc)"
 if [ -z "${DISPLAY:-}" ] && command -v xvfb-run >/dev/null 2>&1; then

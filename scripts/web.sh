@@ -18,6 +18,7 @@ JOBS="${BLENDORA_WEB_JOBS:-$(nproc)}"
 
 bash scripts/install-deps.sh
 bash scripts/web/install.sh
+source scripts/compiler-cache.sh
 export NODE_PATH=/usr/share/nodejs
 # Emscripten builds its system libraries into its cache on first use: a user's own one when
 # Debian's is not writable.

@@ -16,7 +16,9 @@
 #include "data/ViewExtensions.h"
 #include "platform/engine/Assets.h"
 #include "platform/storage/PreferenceStore.h"
+#include "support/BuildPaths.h"
 #include "support/ProgramRun.h"
+#include "support/SeededOptions.h"
 #include "support/TempDir.h"
 
 namespace {
@@ -171,11 +173,7 @@ TEST(Autoplay, AFailedLevelIsPlayedAgainAndReportedAsAFail) {
 // In process: a level that runs past its frame budget is given up with what the player was doing.
 TEST(Autoplay, ALevelPastItsFrameBudgetIsGivenUp) {
     TestSupport::TempDir data;
-    App::GameOptions options;
-    options.assetsDir = BLENDORA_TEST_ASSETS;
-    options.dataDir = data.Path();
-    options.seed = 5;
-    options.seeded = true;
+    const auto options = TestSupport::SeededOptions(data.Path(), 5);
     std::string error;
     auto game = App::Game::Create(options, error);
     ASSERT_TRUE(game) << error;

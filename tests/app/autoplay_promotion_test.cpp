@@ -9,9 +9,11 @@
 
 #include "app/AutoPlayer.h"
 #include "app/Game.h"
+#include "support/BuildPaths.h"
 #include "support/HttpTestServer.h"
 #include "support/LogCapture.h"
 #include "support/PromoAssets.h"
+#include "support/SeededOptions.h"
 #include "support/TempDir.h"
 
 namespace {
@@ -39,11 +41,7 @@ TEST(AutoplayPromotion, TheVideoWindowIsClosedAndTheRunGoesOn) {
     TestSupport::AssetsWithPromotionServer(assets.Path(), server.Host());
 
     TestSupport::LogCapture log;
-    App::GameOptions options;
-    options.assetsDir = assets.Path();
-    options.dataDir = data.Path();
-    options.seed = 7;
-    options.seeded = true;
+    const auto options = TestSupport::SeededOptions(data.Path(), 7, assets.Path());
     std::string error;
     auto game = App::Game::Create(options, error);
     ASSERT_TRUE(game) << error;

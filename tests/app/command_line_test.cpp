@@ -11,6 +11,7 @@
 
 #include "data/UserData.h"
 #include "platform/storage/PreferenceStore.h"
+#include "support/BuildPaths.h"
 #include "support/RawDb.h"
 #include "support/RunBlendora.h"
 #include "support/TempDir.h"

@@ -13,6 +13,7 @@
 #include "game/GameContext.h"
 #include "game/NextLevelCommand.h"
 #include "platform/engine/Log.h"
+#include "support/BuildPaths.h"
 #include "support/RunBlendora.h"
 #include "support/TempDir.h"
 

@@ -13,9 +13,10 @@
 #include <thread>
 
 #include "platform/storage/PreferenceStore.h"
+#include "support/BuildPaths.h"
 #include "support/ProgramRun.h"
 #include "support/TempDir.h"
-#include "support/XInput.h"
+#include "support/XDriver.h"
 
 using TestSupport::RunProgram;
 using TestSupport::TempDir;
@@ -255,25 +256,32 @@ TEST(Replay, AWindowRunWithRealInputReplaysHeadlessToTheSameState) {
 #endif
     TempDir dir;
     const std::string replay = dir.File("window.blendora-replay");
-    const pid_t pid =
-        Start({"--data-dir", dir.File("d"), "--seed", "21", "--record", replay}, dir.File("err.txt"));
-    ASSERT_GT(pid, 0);
-    TestSupport::XInput x;
-    ASSERT_TRUE(x.FindWindow("Blendora"));
-    x.Pause(1.5);  // the splash
+    // A private X server: no other test's window can cover this one or take its pointer.
+    TestSupport::XServer server{720, 1280};
+    ASSERT_FALSE(server.Display().empty()) << server.Error();
+    TestSupport::XDriver x(server.Display());
+    ASSERT_TRUE(x.Connected());
+    TestSupport::DisplayProgram game(
+        {BLENDORA_BINARY, "--data-dir", dir.File("d"), "--seed", "21", "--record", replay}, server.Display(),
+        "/dev/null", dir.File("err.txt"));
+    ASSERT_TRUE(game.Started());
+    TestSupport::ScreenRect window;
+    ASSERT_TRUE(x.WaitForWindow("Blendora", window, 60.0));
+    auto at = [&](double fx, double fy) {
+        return std::pair{window.x + static_cast<int>(window.width * fx),
+                         window.y + static_cast<int>(window.height * fy)};
+    };
+    auto pause = [](double seconds) { std::this_thread::sleep_for(std::chrono::duration<double>(seconds)); };
+    pause(1.5);  // the splash
     auto tap = [&](double fx, double fy, double after) {
-        x.MoveTo(fx, fy);
-        x.Down();
-        x.Pause(0.08);
-        x.Up();
-        x.Pause(after);
+        const auto [px, py] = at(fx, fy);
+        x.Tap(px, py, 0.08);
+        pause(after);
     };
     auto hold = [&](double seconds) {
-        x.MoveTo(0.5, 0.55);
-        x.Down();
-        x.Pause(seconds);
-        x.Up();
-        x.Pause(0.5);
+        const auto [px, py] = at(0.5, 0.55);
+        x.Tap(px, py, seconds);
+        pause(0.5);
     };
     tap(0.5, 0.5, 1.0);     // the start screen
     tap(0.385, 0.84, 0.4);  // an ingredient
@@ -282,11 +290,9 @@ TEST(Replay, AWindowRunWithRealInputReplaysHeadlessToTheSameState) {
     hold(1.0);
     // F9 saves what the window kept of the run into the data folder.
     x.Key("F9");
-    x.Pause(0.5);
+    pause(0.5);
     x.Key("Escape");
-    int status = 0;
-    waitpid(pid, &status, 0);
-    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << Slurp(dir.File("err.txt"));
+    ASSERT_EQ(game.Wait(60.0), 0) << Slurp(dir.File("err.txt"));
     const std::string text = Slurp(replay);
     ASSERT_NE(text.find("\"window\":true"), std::string::npos);
     EXPECT_NE(text.find(",\"p\",0,"), std::string::npos) << "no pointer input was recorded";

@@ -14,8 +14,10 @@
 #include "platform/engine/Runtime.h"
 #include "platform/engine/Texture.h"
 #include "platform/storage/PreferenceStore.h"
+#include "support/BuildPaths.h"
 #include "support/DiskFull.h"
 #include "support/LogCapture.h"
+#include "support/SeededOptions.h"
 #include "support/TempDir.h"
 
 namespace {
@@ -77,11 +79,7 @@ TEST(SaveNotice, AFailedSaveIsSaidOnceOnScreen) {
 TEST(SaveNotice, OnAFullDiskTheRunPlaysOnFromItsOwnProgressAndSavesItOnceThereIsRoom) {
     TestSupport::TempDir data;
     TestSupport::LogCapture log;
-    App::GameOptions o;
-    o.assetsDir = BLENDORA_TEST_ASSETS;
-    o.dataDir = data.Path();
-    o.seed = 4;
-    o.seeded = true;
+    const auto o = TestSupport::SeededOptions(data.Path(), 4);
     std::string error;
     auto game = App::Game::Create(o, error);
     ASSERT_TRUE(game) << error;

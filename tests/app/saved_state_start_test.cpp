@@ -24,6 +24,7 @@
 #include "platform/storage/PreferenceStore.h"
 #include "support/LogCapture.h"
 #include "support/RawDb.h"
+#include "support/SeededOptions.h"
 #include "support/TempDir.h"
 
 namespace fs = std::filesystem;
@@ -86,11 +87,7 @@ struct StartResult {
 StartResult Start(const std::string& dataDir, int busyWaitMs = 2000) {
     StartResult r;
     TestSupport::LogCapture log;
-    App::GameOptions o;
-    o.assetsDir = BLENDORA_TEST_ASSETS;
-    o.dataDir = dataDir;
-    o.seed = 3;
-    o.seeded = true;
+    auto o = TestSupport::SeededOptions(dataDir, 3);
     o.storeBusyWaitMs = busyWaitMs;
     std::string error;
     auto game = App::Game::Create(o, error);
@@ -331,11 +328,7 @@ TEST(SavedStateBusy, AHeldStoreIsWaitedForOnceAndTheNextLevelGoesOnFromTheSave) 
     db.Put(UserData::DATA, LEVEL40);
     ASSERT_TRUE(db.Hold());
     TestSupport::LogCapture log;
-    App::GameOptions o;
-    o.assetsDir = BLENDORA_TEST_ASSETS;
-    o.dataDir = dir.Path();
-    o.seed = 3;
-    o.seeded = true;
+    auto o = TestSupport::SeededOptions(dir.Path(), 3);
     o.storeBusyWaitMs = 500;
     std::string error;
     const auto start = std::chrono::steady_clock::now();

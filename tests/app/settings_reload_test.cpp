@@ -10,6 +10,7 @@
 #include "app/Game.h"
 #include "data/ShopSettings.h"
 #include "game/GameContext.h"
+#include "support/BuildPaths.h"
 #include "support/LogCapture.h"
 #include "support/TempDir.h"
 

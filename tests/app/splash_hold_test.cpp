@@ -12,6 +12,7 @@
 #include "game/GameRoot.h"
 #include "platform/backend/Renderer.h"
 #include "platform/engine/Components.h"
+#include "support/BuildPaths.h"
 #include "support/TempDir.h"
 
 namespace {

@@ -14,6 +14,7 @@
 
 #include "data/IngredientSettings.h"
 #include "platform/engine/Assets.h"
+#include "support/BuildPaths.h"
 
 namespace {
 

@@ -21,6 +21,7 @@
 #include "data/StoreConfig.h"
 #include "data/VisualSettings.h"
 #include "platform/engine/Assets.h"
+#include "support/BuildPaths.h"
 #include "support/SettingsSupport.h"
 #include "support/TempDir.h"
 
@@ -51,7 +52,7 @@ const std::map<std::string, std::function<void(Engine::Assets&)>>& Loaders() {
 }
 
 Json Authored(const std::string& name) {
-    return SettingsTest::ReadJson(BLENDORA_SOURCE_DIR "/assets/settings/" + name + ".json");
+    return SettingsTest::ReadJson(std::string(BLENDORA_SOURCE_DIR) + "/assets/settings/" + name + ".json");
 }
 
 struct FaultCase {

@@ -25,6 +25,7 @@
 #include "data/StoreConfig.h"
 #include "data/VisualSettings.h"
 #include "platform/engine/Assets.h"
+#include "support/BuildPaths.h"
 #include "support/SettingsSupport.h"
 #include "support/TempDir.h"
 
@@ -47,14 +48,15 @@ IngredientPtr MakeIngredient(IngredientType type, std::uint16_t price = 0) {
 class AuthoredAssets : public ::testing::Test {
   protected:
     Engine::Assets assets{BLENDORA_TEST_ASSETS};
-    nlohmann::ordered_json manifest = SettingsTest::ReadJson(BLENDORA_SOURCE_DIR "/assets/art_manifest.json");
+    nlohmann::ordered_json manifest =
+        SettingsTest::ReadJson(std::string(BLENDORA_SOURCE_DIR) + "/assets/art_manifest.json");
 };
 
 // Settings read from the source folder parse and pass every consistency rule (art is not needed
 // for that; missing art is only logged).
 TEST(AuthoredSettingsSource, EveryAssetLoadsFromTheSourceFolder) {
     ErrorLog quiet;
-    Engine::Assets source(BLENDORA_SOURCE_DIR "/assets");
+    Engine::Assets source(std::string(BLENDORA_SOURCE_DIR) + "/assets");
     EXPECT_NO_THROW(VisualSettings::Load(source));
     EXPECT_NO_THROW(IngredientSettings::Load(source));
     EXPECT_NO_THROW(LevelSettings::Load(source));

@@ -13,6 +13,7 @@
 
 #include "platform/backend/HeadlessBackend.h"
 #include "platform/engine/Texture.h"
+#include "support/BuildPaths.h"
 #include "support/GlassPlayer.h"
 
 namespace {

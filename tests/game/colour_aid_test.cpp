@@ -24,6 +24,7 @@
 #include "platform/backend/Renderer.h"
 #include "results/CompleteWindowView.h"
 #include "support/BackendTestSupport.h"
+#include "support/BuildPaths.h"
 #include "support/GameFixture.h"
 #include "support/GlassPlayer.h"
 

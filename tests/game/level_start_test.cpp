@@ -10,6 +10,7 @@
 #include "core/framework/Context.h"
 #include "game/LevelStartCommand.h"
 #include "platform/engine/Random.h"
+#include "support/BuildPaths.h"
 #include "support/EngineFixture.h"
 #include "support/RulesWorld.h"
 

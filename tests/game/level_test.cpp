@@ -27,6 +27,7 @@
 #include "platform/backend/SdlBackend.h"
 #include "platform/engine/Texture.h"
 #include "platform/storage/PreferenceStore.h"
+#include "support/BuildPaths.h"
 #include "support/GlassPlayer.h"
 
 namespace {

@@ -12,6 +12,7 @@
 
 #include "platform/backend/HeadlessBackend.h"
 #include "platform/engine/Texture.h"
+#include "support/BuildPaths.h"
 #include "support/GlassPlayer.h"
 
 namespace {

@@ -11,6 +11,7 @@
 #include "platform/backend/HeadlessBackend.h"
 #include "platform/backend/Renderer.h"
 #include "platform/engine/Texture.h"
+#include "support/BuildPaths.h"
 #include "support/ResultWindowsFixture.h"
 
 namespace {

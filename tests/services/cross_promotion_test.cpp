@@ -11,6 +11,7 @@
 #include "platform/net/HttpClient.h"
 #include "platform/sdk/System.h"
 #include "services/ConfigController.h"
+#include "support/BuildPaths.h"
 #include "support/EngineFixture.h"
 #include "support/HttpTestServer.h"
 #include "support/LogCapture.h"

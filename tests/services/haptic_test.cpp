@@ -7,6 +7,7 @@
 #include "data/HapticConfig.h"
 #include "data/SettingsReader.h"
 #include "services/HapticManager.h"
+#include "support/BuildPaths.h"
 #include "support/EventSamples.h"
 #include "support/RulesWorld.h"
 

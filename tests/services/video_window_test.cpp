@@ -11,6 +11,7 @@
 #include "platform/backend/Renderer.h"
 #include "platform/sdk/System.h"
 #include "services/VideoWindowView.h"
+#include "support/BuildPaths.h"
 #include "support/GlassPlayer.h"
 #include "support/HttpTestServer.h"
 #include "support/LogCapture.h"

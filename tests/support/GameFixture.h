@@ -42,7 +42,9 @@
 #include "platform/engine/Runtime.h"
 #include "platform/sdk/LocalAdNetwork.h"
 #include "platform/storage/PreferenceStore.h"
+#include "support/BuildPaths.h"
 #include "support/RulesWorld.h"
+#include "support/SeededOptions.h"
 #include "support/TempDir.h"
 
 namespace TestSupport {
@@ -249,11 +251,7 @@ class GameFixture {
         game.reset();
         network = nullptr;
         DefaultNamespace::Commands::NextLevelCommand::IsFirstLevel = firstLevel;
-        App::GameOptions options;
-        options.assetsDir = setup.assetsDir;
-        options.dataDir = data.Path();
-        options.seed = setup.seed;
-        options.seeded = true;
+        const auto options = SeededOptions(data.Path(), setup.seed, setup.assetsDir);
         game = App::Game::Create(options, error);
         if (!game) return false;
         if (setup.beforeOpen) setup.beforeOpen(*game);

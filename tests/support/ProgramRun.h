@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "support/BuildPaths.h"
 #include "support/TempDir.h"
 
 extern char** environ;

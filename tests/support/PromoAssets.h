@@ -4,6 +4,8 @@
 #include <nlohmann/json.hpp>
 #include <string>
 
+#include "support/BuildPaths.h"
+
 namespace TestSupport {
 
 // The build's assets in `folder` (settings copied, the rest linked) with the cross-promotion

@@ -6,6 +6,7 @@
 #include <sstream>
 #include <string>
 
+#include "support/BuildPaths.h"
 #include "support/TempDir.h"
 
 namespace TestSupport {

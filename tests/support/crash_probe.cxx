@@ -42,7 +42,7 @@ int main(int argc, char** argv) {
     std::string error;
     backend.Init(error);
     App::GameOptions options;
-    options.assetsDir = BLENDORA_DEFAULT_ASSETS;
+    options.assetsDir = BLENDORA_TEST_ASSETS;
     options.dataDir = dataDir;
     options.seed = 7;
     options.seeded = true;

@@ -19,6 +19,8 @@
 #include <string>
 #include <vector>
 
+#include "support/BuildPaths.h"
+
 namespace fs = std::filesystem;
 using nlohmann::json;
 

@@ -15,6 +15,7 @@
 #include "TargetCurve.h"
 #include "data/UserData.h"
 #include "platform/engine/Texture.h"
+#include "support/BuildPaths.h"
 #include "support/ProgramRun.h"
 #include "support/TempDir.h"
 

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "platform/backend/Renderer.h"
+#include "support/BuildPaths.h"
 #include "support/TempDir.h"
 #include "support/XDriver.h"
 

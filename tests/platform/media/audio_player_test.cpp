@@ -9,6 +9,7 @@
 #include "platform/engine/Assets.h"
 #include "platform/engine/Time.h"
 #include "platform/media/AudioPlayer.h"
+#include "support/BuildPaths.h"
 #include "support/LogCapture.h"
 
 namespace {

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "platform/media/VideoPlayer.h"
+#include "support/BuildPaths.h"
 #include "support/EngineFixture.h"
 #include "support/LogCapture.h"
 

@@ -10,6 +10,7 @@
 #include "platform/engine/Log.h"
 #include "platform/engine/SceneReader.h"
 #include "platform/sdk/LocalAdNetwork.h"
+#include "support/BuildPaths.h"
 #include "support/EngineFixture.h"
 #include "support/LogCapture.h"
 
