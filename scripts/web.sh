@@ -27,12 +27,19 @@ if [ -z "${EM_CACHE:-}" ] && [ -n "$EM_DEFAULT_CACHE" ] && [ ! -w "$EM_DEFAULT_C
   export EM_CACHE="$HOME/.cache/blendora/emscripten"
 fi
 
-PREFIX="$(BLENDORA_WEB_JOBS="$JOBS" bash scripts/web/deps.sh)"
+# The libraries are cached by versions on their own; they build without the compiler cache.
+PREFIX="$(env -u CMAKE_C_COMPILER_LAUNCHER -u CMAKE_CXX_COMPILER_LAUNCHER BLENDORA_WEB_JOBS="$JOBS" \
+  bash scripts/web/deps.sh)"
 
 # The assets are baked by the desktop build's baker.
 cmake -S . -B build/web-host -DCMAKE_BUILD_TYPE=Release -DBLENDORA_TESTS=OFF -DBLENDORA_BENCH=OFF >/dev/null
 cmake --build build/web-host -j"$JOBS" --target blendora_assets
 
+# Emscripten runs its own clang through the compiler cache.
+if [ -n "${CMAKE_CXX_COMPILER_LAUNCHER:-}" ]; then
+  export EM_COMPILER_WRAPPER="$CMAKE_CXX_COMPILER_LAUNCHER"
+  unset CMAKE_C_COMPILER_LAUNCHER CMAKE_CXX_COMPILER_LAUNCHER
+fi
 emcmake cmake -S . -B build/web -DCMAKE_BUILD_TYPE=Release -DBLENDORA_WEB_DEPS="$PREFIX" \
   -DBLENDORA_WEB_BAKED_ASSETS="$PWD/build/web-host/assets" >/dev/null
 cmake --build build/web -j"$JOBS"
