@@ -7,6 +7,8 @@ import { chromium } from 'playwright-core';
 import fs from 'node:fs';
 import path from 'node:path';
 import { execFileSync } from 'node:child_process';
+import { frameFigures, frameMark, framesSince, startTrace, stopTrace } from './frames.mjs';
+import { cssPixels } from './png.mjs';
 
 const args = process.argv.slice(2);
 const option = (name, fallback) => {
@@ -16,6 +18,10 @@ const option = (name, fallback) => {
 const url = option('--url', 'http://127.0.0.1:8080/');
 const out = option('--out', 'web-test-out');
 const phone = args.includes('--phone');
+// --trace: a DevTools trace of the pour (wall against thread time of its frames) into figures.json.
+const trace = args.includes('--trace');
+// How often the pour's progress is looked at (a screenshot of a few pixels each time).
+const lookMs = Number(option('--look-ms', '30'));
 fs.mkdirSync(out, { recursive: true });
 
 function findChromium() {
@@ -52,6 +58,14 @@ const page = await context.newPage();
 const log = [];
 page.on('console', (m) => log.push(m.text()));
 page.on('pageerror', (e) => log.push('page error: ' + e.message));
+// Reminders: the game must not ask for the notification permission; any ask is counted.
+await page.addInitScript(() => {
+  window.__permissionAsks = 0;
+  if (typeof Notification !== 'undefined') {
+    const ask = Notification.requestPermission.bind(Notification);
+    Notification.requestPermission = (...a) => (++window.__permissionAsks, ask(...a));
+  }
+});
 
 // ---- where things are: the portrait picture letter-boxed in the window ----
 const picture = (() => {
@@ -67,15 +81,9 @@ let shots = 0;
 async function screen(name, clip) {
   const png = await page.screenshot(name ? { path: path.join(out, `${String(++shots).padStart(2, '0')}-${name}.png`) } : { clip });
   const w = clip ? clip.width : viewport.width, h = clip ? clip.height : viewport.height;
-  // Looked at in CSS pixels (a phone's screenshot has three device pixels to each).
-  return page.evaluate(async ([b64, w, h]) => {
-    const bytes = Uint8Array.from(atob(b64), (c) => c.charCodeAt(0));
-    const bitmap = await createImageBitmap(new Blob([bytes], { type: 'image/png' }));
-    const c = new OffscreenCanvas(w, h);
-    const g = c.getContext('2d');
-    g.drawImage(bitmap, 0, 0, w, h);
-    return { w, h, data: Array.from(g.getImageData(0, 0, w, h).data) };
-  }, [png.toString('base64'), w, h]).then((img) => ({ ...img, x0: clip ? clip.x : 0, y0: clip ? clip.y : 0 }));
+  // Looked at in CSS pixels (a phone's screenshot has three device pixels to each), decoded here
+  // rather than in the page, whose main thread runs the game.
+  return { w, h, data: cssPixels(png, w, h), x0: clip ? clip.x : 0, y0: clip ? clip.y : 0 };
 }
 function pixel(img, p) {
   const x = Math.round(p.x - img.x0), y = Math.round(p.y - img.y0);
@@ -200,23 +208,19 @@ async function pour() {
   const clip = { x: Math.floor(Math.min(...xs)) - 2, y: Math.floor(Math.min(...ys)) - 2 };
   clip.width = Math.ceil(Math.max(...xs)) + 3 - clip.x;
   clip.height = Math.ceil(Math.max(...ys)) + 3 - clip.y;
-  const frameFrom = await page.evaluate(() => Module.blendora.frames.length);
+  const frameFrom = await frameMark(page);
   await down(jitter(GLASS, 3));
   const start = Date.now();
   for (;;) {
-    await sleep(30);
+    await sleep(lookMs);
     const img = await screen(undefined, clip);
     if (probes.every((p, i) => differs(pixel(img, p), reference[i]))) break;
     if (Date.now() - start > 20000) fail('the juice reaching the mark');
   }
   await humanGap(60);  // a person lets go a moment after seeing it
   await up(GLASS);
-  const frames = await page.evaluate((from) => Module.blendora.frames.slice(from), frameFrom);
-  return { holdMs: Date.now() - start, frames };
-}
-
-function percentile(sorted, p) {
-  return sorted[Math.min(sorted.length - 1, Math.floor((p / 100) * sorted.length))];
+  const pourFrames = (await frameMark(page)) - frameFrom;
+  return { holdMs: Date.now() - start, frameFrom, pourFrames };
 }
 
 const interstitialShown = (i) => share(i, 0.862, 0.088, 0.872, 0.102, isRed) > 0.5 && share(i, 0.15, 0.5, 0.85, 0.6, isCream) > 0.6;
@@ -224,6 +228,8 @@ const interstitialShown = (i) => share(i, 0.862, 0.088, 0.872, 0.102, isRed) > 0
 async function playLevel(label) {
   await waitForScreen('the start screen', startShown, 30000);
   await screen(label + '-start');
+  const levelFrom = await frameMark(page);
+  const markAt = trace ? await startTrace(browser, page) : undefined;
   await tap(PLAY);
   let img = await waitForScreen('the ingredient carousel', carouselShown);
   if (phone) {
@@ -268,6 +274,17 @@ async function playLevel(label) {
   // The win window: the green "You win!" ribbon and the blue Continue button.
   await waitForScreen('the win window', (i) => share(i, 0.21, 0.18, 0.27, 0.22, isGreen) > 0.5 && share(i, 0.34, 0.755, 0.66, 0.79, isBlue) > 0.35);
   await humanGap(800);
+  // Every frame from the tap on Play to the win window (level start, pour, windows).
+  const levelFrames = await framesSince(page, levelFrom);
+  const traced = trace ? await stopTrace(browser, path.join(out, label + '-trace.json'), levelFrames, markAt) : undefined;
+  fs.writeFileSync(path.join(out, label + '-frames.json'), JSON.stringify({ ...levelFrames, traced: traced && traced.perFrame }));
+  poured.level = frameFigures(levelFrames, traced && traced.perFrame);
+  // The pour's frames among them.
+  const from = poured.frameFrom - levelFrom, to = from + poured.pourFrames;
+  poured.frames = frameFigures(
+    { times: levelFrames.times.slice(from, to), work: levelFrames.work.slice(from, to) },
+    traced && traced.perFrame.slice(from, to));
+  if (traced) poured.traced = { ...traced, perFrame: undefined };
   await screen(label + '-win');
   await tap(at(0.5, 0.769));
   // The interstitial of the local ad network (when it has an ad to show: its fill is a roll),
@@ -309,17 +326,19 @@ try {
   await page.goto(url);
   await page.waitForFunction(() => window.Module && Module.blendora && Module.blendora.firstFrameAt > 0, null, { timeout: 30000 });
   const poured = await playLevel('level1');
+  // A level has started (its reminders were due): off, said so in the log, and nothing asked.
+  result.reminders = {
+    logged: log.find((l) => l.includes('Reminders are off:')),
+    ...(await page.evaluate(() => ({ asks: window.__permissionAsks, permission: typeof Notification === 'undefined' ? 'none' : Notification.permission }))),
+  };
+  if (!result.reminders.logged) fail('the log line saying reminders are off');
+  if (result.reminders.asks !== 0) fail('no ask for the notification permission (asked ' + result.reminders.asks + ' times)');
   const level1 = poured.carousel;
   Object.assign(result, await figures());
-  const sorted = poured.frames.slice().sort((a, b) => a - b);
   result.interstitialShown = poured.interstitial;
-  result.pour = {
-    holdMs: poured.holdMs,
-    frames: sorted.length,
-    p50Ms: percentile(sorted, 50),
-    p99Ms: percentile(sorted, 99),
-    worstMs: sorted[sorted.length - 1],
-  };
+  result.pour = { holdMs: poured.holdMs, frames: poured.frames.n, ...poured.frames, n: undefined, lookMs };
+  if (poured.traced) result.levelTrace = poured.traced;
+  result.level = { ...poured.level, slow: poured.level.slow.sort((a, b) => b.ms - a.ms).slice(0, 30) };
   // Level 2's start screen: another title and balance than level 1's.
   await sleep(500);
   result.level2Difference = [difference(level1, level1, TITLE)];

@@ -91,6 +91,19 @@ class Renderer {
     // Cache entries not drawn for this many frames are released.
     static constexpr std::uint64_t UNUSED_FRAMES = 300;
 
+    // The time one Draw may spend rendering new texts; texts still new after it wait for the next
+    // Draw (0: no limit). The first new text of a Draw is always rendered. The browser build has a
+    // limit: it renders on the page's one thread, where a screen opening with a dozen new labels
+    // would otherwise make one long frame; there a label may show a frame or two late.
+#ifdef __EMSCRIPTEN__
+    static constexpr double DEFAULT_TEXT_BUDGET_MS = 3.0;
+#else
+    static constexpr double DEFAULT_TEXT_BUDGET_MS = 0.0;
+#endif
+    void SetTextBudget(double milliseconds) {
+        textBudgetMs_ = milliseconds;
+    }
+
   private:
     struct SdlTextureDeleter {
         void operator()(SDL_Texture* t) const;
@@ -196,6 +209,9 @@ class Renderer {
     std::uint64_t uploads_ = 0;
     std::unordered_map<const Texture*, TextureEntry> textures_;
     std::map<TextKey, TextEntry> texts_;
+    double textBudgetMs_ = DEFAULT_TEXT_BUDGET_MS;
+    double textMsThisDraw_ = 0.0;
+    int textsThisDraw_ = 0;
     struct FontEntry {
         std::unique_ptr<_TTF_Font, FontDeleter> font;  // null when the font could not be opened
         std::uint64_t lastUsed = 0;

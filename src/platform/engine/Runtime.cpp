@@ -1,10 +1,12 @@
 #include "platform/engine/Runtime.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <exception>
 
 #include "platform/engine/Components.h"
+#include "platform/engine/FrameWork.h"
 #include "platform/engine/Log.h"
 #include "platform/physics/Physics2D.h"
 #include "platform/storage/PreferenceStore.h"
@@ -142,6 +144,7 @@ bool Runtime::LoadSceneNow(const std::string& name) {
 }
 
 void Runtime::PerformSceneChange() {
+    const FrameWork::Timer timer(FrameWork::SceneLoad);
     hasPending_ = false;
     const std::string name = std::move(pendingScene_);
     pendingScene_.clear();
@@ -303,6 +306,15 @@ std::vector<TexturePtr> Runtime::PrepareScene(const std::string& name) {
 }
 
 int Runtime::Frame(double realDelta) {
+    const auto start = std::chrono::steady_clock::now();
+    const int steps = RunSteps(realDelta);
+    FrameWork::Current().Add(
+        FrameWork::Steps,
+        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count(), steps);
+    return steps;
+}
+
+int Runtime::RunSteps(double realDelta) {
     if (realDelta > 0.0) pending_ += realDelta;
     // A frame that is a whole number of steps long must not lose one to rounding.
     constexpr double EPSILON = FIXED_STEP * 1e-6;

@@ -163,6 +163,7 @@ class Runtime : public Services {
     GameObject* PointerTarget(GameObject* hit) const;
     GameObject* GestureTarget(GameObject* hit) const;
     void PerformSceneChange();
+    int RunSteps(double realDelta);
     std::string SceneName(int buildIndex) const;
 
     Prefetcher prefetcher_;
