@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <cstdio>
 #include <memory>
 #include <random>
 #include <string>
@@ -15,7 +16,9 @@
 #include "bench_support.h"
 #include "blending/WaterSpawner.h"
 #include "platform/backend/HeadlessBackend.h"
+#include "platform/backend/Loop.h"
 #include "platform/backend/Renderer.h"
+#include "platform/backend/SdlBackend.h"
 #include "platform/engine/Components.h"
 #include "platform/engine/Scene.h"
 #include "platform/engine/Texture.h"
@@ -364,14 +367,69 @@ BENCHMARK(BM_LevelSimulation)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(30);
 
-// The game scene's first frames after the splash, as the window shows them: the splash is played
-// and drawn frame by frame from its start, and the worst of the frame that swaps the scenes and
-// the game scene's first three frames is taken (software renderer, rasterised, 1080x1920). With
-// arg 0 the splash makes no pictures ready ahead (the game scene decodes them as it draws them).
-void BM_FirstGameFrameAfterSplash(benchmark::State& state) {
-    const bool ahead = state.range(0) != 0;
+// The frames that open the game scene after the splash: the worst of the frames that build and
+// start it (not drawn) and the game scene's first four drawn frames (worst_ms); apart, the worst
+// undrawn frame (swap_ms) and the worst first drawn frame (first_drawn_ms); and the worst of the
+// ten drawn after them (steady_ms), every frame paced at 60 Hz from the splash's start.
+struct FirstFrames {
     double worst = 0;
+    double swap = 0;
+    double firstDrawn = 0;
+    double steady = 0;
     double splash = 0;
+    // One frame of `took` seconds, frame `index` of the run.
+    void Add(Engine::Runtime& runtime, int index, double took, bool drawn) {
+        const Engine::Scene* scene = runtime.ActiveScene();
+        if (!scene || scene->Name() != App::Game::GAME_SCENE) return;
+        if (shown == 0 && !drawn) {
+            splash = std::max(splash, index * Bench::FRAME);
+            swap = std::max(swap, took);
+        }
+        if (shown == 0 && drawn) firstDrawn = std::max(firstDrawn, took);
+        (shown < 4 ? worst : steady) = std::max(shown < 4 ? worst : steady, took);
+        if (drawn) ++shown;
+    }
+    // The worst of another run's frames.
+    void Take(const FirstFrames& run) {
+        worst = std::max(worst, run.worst);
+        swap = std::max(swap, run.swap);
+        firstDrawn = std::max(firstDrawn, run.firstDrawn);
+        steady = std::max(steady, run.steady);
+        splash = std::max(splash, run.splash);
+    }
+    bool Done() const { return shown >= 14; }
+    void Report(benchmark::State& state) const {
+        state.counters["swap_ms"] = swap * 1e3;
+        state.counters["first_drawn_ms"] = firstDrawn * 1e3;
+        state.counters["steady_ms"] = steady * 1e3;
+        state.counters["splash_s"] = splash;
+        Bench::Goal(state, worst * 1e3, "<", 16.7, "worst_ms");
+    }
+    int shown = 0;
+};
+
+// A vsync of 60 Hz: a late frame is followed by a whole one.
+struct Pace {
+    Clock::time_point next = Clock::now();
+    void Wait() {
+        std::this_thread::sleep_until(next);
+        next = std::max(
+            next + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(Bench::FRAME)),
+            Clock::now());
+    }
+};
+
+// The game scene's first frames after the splash (level 3, data in memory), as the loop runs them:
+// the splash played from its start, the frame after a scene's start making its first picture
+// ready and the next one showing it. Draw list, uploads and texts with the software renderer at
+// 1080x1920, not rasterised: what the rasteriser costs is in every frame alike (steady_ms of
+// BM_FirstGameFrameInWindow shows it for the window's renderer). Args switch off what is made ready
+// ahead: the pictures the splash decodes and uploads; the first picture's uploads and texts in the
+// frame before it is shown (0: the scene is drawn from the frame that starts it, as before).
+void BM_FirstGameFrameAfterSplash(benchmark::State& state) {
+    const bool pictures = state.range(0) != 0;
+    const bool ahead = state.range(1) != 0;
+    FirstFrames frames;
     for (auto _ : state) {
         state.PauseTiming();
         Bench::GameRun run(3, 11, true);
@@ -379,34 +437,107 @@ void BM_FirstGameFrameAfterSplash(benchmark::State& state) {
         SDL_Renderer* sdl = SDL_CreateSoftwareRenderer(surface);
         {
             Engine::Renderer renderer(sdl);
-            if (!ahead) run.Runtime().SetScenePictures(nullptr);
+            renderer.SetRasterise(false);
+            if (!pictures) run.Runtime().SetScenePictures(nullptr);
             run.Game().Open(App::Game::SPLASH_SCENE);
             renderer.Draw(run.Runtime(), 1080, 1920);
-            int gameFrames = 0;
+            FirstFrames one;
+            Pace pace;
             // Ten seconds of splash at most.
-            for (int i = 0; i < 600 && gameFrames < 4; ++i) {
+            for (int i = 0; i < 600 && !one.Done(); ++i) {
+                pace.Wait();
                 const auto start = Clock::now();
                 run.Tick();
-                renderer.Draw(run.Runtime(), 1080, 1920);
-                const double took = Bench::Seconds(Clock::now() - start);
-                const Engine::Scene* scene = run.Runtime().ActiveScene();
-                if (scene && scene->Name() == App::Game::GAME_SCENE) {
-                    worst = std::max(worst, took);
-                    if (gameFrames++ == 0) splash = std::max(splash, (i + 1) * Bench::FRAME);
+                // As the loop shows frames (Engine::ShowFrame), or with arg first_picture_ahead:0 as
+                // it did before: drawn from the frame that starts the scene on.
+                auto& rt = run.Runtime();
+                bool drawn = false;
+                if (rt.SceneStarted() && !rt.ScenePrepared() && ahead) {
+                    renderer.Prepare(rt, 1080, 1920);
+                    rt.MarkScenePrepared();
+                } else if (rt.SceneStarted()) {
+                    renderer.Draw(rt, 1080, 1920);
+                    drawn = true;
                 }
+                one.Add(rt, i + 1, Bench::Seconds(Clock::now() - start), drawn);
             }
+            frames.Take(one);
         }
         SDL_DestroyRenderer(sdl);
         SDL_FreeSurface(surface);
         state.ResumeTiming();
     }
-    Bench::Figure(state, splash, "splash_s");
-    Bench::Goal(state, worst * 1e3, "<", 16.7, "worst_ms");
+    frames.Report(state);
 }
 BENCHMARK(BM_FirstGameFrameAfterSplash)
+    ->Args({0, 0})
+    ->Args({1, 0})
+    ->Args({1, 1})
+    ->ArgNames({"pictures_ahead", "first_picture_ahead"})
+    ->Iterations(3)
+    ->Unit(benchmark::kMillisecond);
+
+// A window that makes nothing ready in the frame before a scene's first picture (the loop still
+// waits that frame): the first Present does it all.
+class WindowWithoutPreparing : public Engine::SdlBackend {
+  public:
+    void Prepare(Engine::Runtime& /*runtime*/) override {}
+};
+
+// The same in the game's window with its own renderer (needs a display; Xvfb here, whose OpenGL is
+// drawn on the CPU by Mesa), each frame one pass of the game's loop, paced at 60 Hz as Xvfb has no
+// vsync. Arg prepared:0 leaves the first picture's uploads and texts to the frame that shows it.
+void BM_FirstGameFrameInWindow(benchmark::State& state) {
+    const bool prepared = state.range(0) != 0;
+    FirstFrames frames;
+    std::string driver;
+    for (auto _ : state) {
+        state.PauseTiming();
+        Bench::GameRun run(3, 11, true);
+        std::unique_ptr<Engine::SdlBackend> window =
+            prepared ? std::make_unique<Engine::SdlBackend>() : std::make_unique<WindowWithoutPreparing>();
+        std::string error;
+        if (!window->Init(error)) {
+            state.SkipWithError(error.c_str());
+            break;
+        }
+        SDL_RendererInfo info{};
+        if (SDL_GetRendererInfo(SDL_GetRenderer(window->Window()), &info) == 0 && info.name)
+            driver = info.name;
+        auto& rt = run.Runtime();
+        run.Game().Open(App::Game::SPLASH_SCENE);
+        FirstFrames one;
+        Pace pace;
+        for (int i = 0; i < 1200 && !one.Done(); ++i) {
+            pace.Wait();
+            const auto start = Clock::now();
+            const std::int64_t steps = rt.Time().FrameCount();
+            const int loads = rt.SceneLoads();
+            // The loop presents a frame of a scene made ready in an earlier frame.
+            const bool readyBefore = rt.SceneStarted() && rt.ScenePrepared();
+            if (Engine::RunFrames(*window, rt, 1) != 0) {
+                state.SkipWithError("the game stopped");
+                break;
+            }
+            // A frame with no step (a short one) shows nothing new.
+            if (rt.Time().FrameCount() == steps) continue;
+            const bool drawn = readyBefore && rt.SceneLoads() == loads;
+            one.Add(rt, i + 1, Bench::Seconds(Clock::now() - start), drawn);
+        }
+        frames.Take(one);
+        state.ResumeTiming();
+    }
+    frames.Report(state);
+    state.counters.erase("splash_s");
+    char text[128];
+    std::snprintf(text, sizeof text, "%s: %.3g worst_ms < 16.7 %s", driver.c_str(), frames.worst * 1e3,
+                  frames.worst * 1e3 < 16.7 ? "ok" : "MISSED");
+    state.SetLabel(text);
+}
+BENCHMARK(BM_FirstGameFrameInWindow)
     ->Arg(0)
     ->Arg(1)
-    ->ArgName("pictures_ahead")
+    ->ArgName("prepared")
     ->Iterations(3)
     ->Unit(benchmark::kMillisecond);
 

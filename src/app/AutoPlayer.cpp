@@ -12,6 +12,7 @@
 #include "game/GameContext.h"
 #include "meta/HudViews.h"
 #include "platform/backend/Backend.h"
+#include "platform/backend/Loop.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/Outside.h"
 #include "platform/engine/Random.h"
@@ -707,7 +708,7 @@ int RunAutoplay(Engine::Backend& backend, Game& game, int levels, const PlayerMo
         player.BeforeFrame();
         if (player.Failed()) break;
         runtime.Frame(backend.FrameSeconds());
-        if (runtime.SceneStarted()) backend.Present(runtime);
+        Engine::ShowFrame(backend, runtime);
     }
     if (runtime.QuitRequested()) return runtime.ExitCode();
     if (player.Failed()) {

@@ -92,7 +92,7 @@ void Game::MakeDevices(const GameOptions& options) {
     attribution_ = std::make_unique<Sdk::LocalAttribution>(eventLog_);
     social_ = std::make_unique<Sdk::LocalSocial>(eventLog_, rt.MainThread());
     clock_ = std::make_unique<Sdk::SystemLocalClock>();
-    scheduler_ = std::make_unique<Sdk::LocalNotificationScheduler>(folder, *clock_);
+    scheduler_ = Sdk::DeviceNotificationScheduler(folder, *clock_);
     if (options.window)
         urlOpener_ = std::make_unique<Sdk::SdlUrlOpener>();
     else
@@ -107,8 +107,9 @@ void Game::MakeDevices(const GameOptions& options) {
     rt.SetService<Sdk::UrlOpener>(urlOpener_.get());
     rt.SetService<Net::Reachability>(reachability_.get());
     rt.SetService<Net::HttpClient>(http_.get());
-    if (options.window || options.replayOfWindow) {
-        notifier_ = std::make_unique<Sdk::DesktopNotifier>(*scheduler_, options.window);
+    auto* local = dynamic_cast<Sdk::LocalNotificationScheduler*>(scheduler_.get());
+    if (local && (options.window || options.replayOfWindow)) {
+        notifier_ = std::make_unique<Sdk::DesktopNotifier>(*local, options.window);
         Engine::GameObject& poller = rt.PersistentScene().Root().CreateChild("ReminderPoller");
         poller.AddComponent<ReminderPoller>(*notifier_);
         rt.DontDestroyOnLoad(poller);

@@ -79,7 +79,7 @@ class Game {
     std::unique_ptr<Sdk::LocalAttribution> attribution_;
     std::unique_ptr<Sdk::LocalSocial> social_;
     std::unique_ptr<Sdk::SystemLocalClock> clock_;
-    std::unique_ptr<Sdk::LocalNotificationScheduler> scheduler_;
+    std::unique_ptr<Sdk::NotificationScheduler> scheduler_;
     std::unique_ptr<Sdk::DesktopNotifier> notifier_;
     std::unique_ptr<Sdk::UrlOpener> urlOpener_;
     std::unique_ptr<Net::SystemReachability> reachability_;

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "data/StoreConfig.h"
+#include "platform/engine/Runtime.h"
 #include "platform/engine/SceneReader.h"
 
 namespace DefaultNamespace::Coins {
@@ -63,6 +64,10 @@ bool SidePanelView::Expanded() {
     return a && a->GetBool(EXPAND_ID());
 }
 
+bool SidePanelView::Pressed() const {
+    return GetRuntime().PressHeldWithin(Object());
+}
+
 void SidePanelView::Awake() {
     if (sideButton_) sideButton_->onClick.Connect(this, &SidePanelView::SideClick);
     if (backgroundButton_) backgroundButton_->onClick.Connect(this, &SidePanelView::BackgroundClick);
@@ -106,6 +111,10 @@ void SidePanelMediator::Hide() {
 
 Engine::Routine SidePanelMediator::DelayedHide(float seconds) {
     co_await Engine::WaitRealSeconds{seconds};
+    while (view->Pressed()) {
+        co_await Engine::WaitUntil{[this] { return !view->Pressed(); }};
+        co_await Engine::WaitRealSeconds{seconds};
+    }
     HideView();
 }
 

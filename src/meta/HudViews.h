@@ -67,6 +67,8 @@ class SidePanelView : public Window::BaseReopanableWindowView {
     void GlassesClick() { OnGlassesClick(); }
     void SetFlag(const std::string& name, bool value);
     bool Expanded();
+    // Whether the player's finger is down on the panel (a shortcut or the tab) right now.
+    bool Pressed() const;
 
     void Awake() override;
     void OnDestroy() override;
@@ -82,7 +84,8 @@ class SidePanelView : public Window::BaseReopanableWindowView {
 };
 
 // Expands the panel on its side tab and collapses it after a delay of real time, or at once on
-// the first press on the glass.
+// the first press on the glass. A finger on the panel holds it open: the delay counts again from
+// the release, so a shortcut never slides away from under a tap.
 class SidePanelMediator : public Core::MediatorOf<SidePanelView> {
   public:
     void Inject(Core::Injector& in) { visualSettings_ = in.Get<::VisualSettings>(); }

@@ -12,8 +12,8 @@ void NotificationController::Inject(Core::Injector& in) {
 }
 
 void NotificationController::Init() {
-    // Without a scheduler on this device there is nothing to schedule.
-    if (!scheduler_ || !clock_) return;
+    // Without a scheduler on this device there is nothing to schedule (and no slot is touched).
+    if (!scheduler_ || !clock_ || !scheduler_->Available()) return;
     // The channel and every slot's status are read, and the free slots filled, in one go.
     const Sdk::NotificationScheduler::Batch batch(*scheduler_);
     defaultNotificationChannel = scheduler_->GetNotificationChannel(NotificationsChannelName);

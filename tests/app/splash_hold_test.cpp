@@ -10,9 +10,12 @@
 
 #include "app/Game.h"
 #include "game/GameRoot.h"
+#include "platform/backend/Loop.h"
 #include "platform/backend/Renderer.h"
+#include "platform/backend/SdlBackend.h"
 #include "platform/engine/Components.h"
 #include "support/BuildPaths.h"
+#include "support/SeededOptions.h"
 #include "support/TempDir.h"
 
 namespace {
@@ -21,13 +24,8 @@ constexpr double FRAME = 1.0 / 60.0;
 constexpr double SHOW_SECONDS = 1.2;  // the splash's show animation
 
 std::unique_ptr<App::Game> OpenGame(const std::string& dataDir) {
-    App::GameOptions o;
-    o.assetsDir = BLENDORA_TEST_ASSETS;
-    o.dataDir = dataDir;
-    o.seed = 7;
-    o.seeded = true;
     std::string error;
-    auto game = App::Game::Create(o, error);
+    auto game = App::Game::Create(TestSupport::SeededOptions(dataDir, 7), error);
     EXPECT_TRUE(game) << error;
     return game;
 }
@@ -96,6 +94,56 @@ TEST(SplashHold, TheGameSceneIsFirstDrawnWithNoPictureLeftToDecode) {
         }
         EXPECT_GT(checked, 0);
     }
+}
+
+// The game's window, noting what the first picture of the game scene cost the renderer.
+class NotedWindow : public Engine::SdlBackend {
+  public:
+    void Present(Engine::Runtime& rt) override {
+        const Engine::Renderer& renderer = *WindowRenderer();
+        const bool first = InGameScene(rt) && !shown;
+        const Counts before{renderer.OpenFontCount(), renderer.CachedTextCount(), renderer.Uploads()};
+        SdlBackend::Present(rt);
+        if (!first) return;
+        shown = true;
+        fonts = renderer.OpenFontCount() - before.fonts;
+        texts = renderer.CachedTextCount() - before.texts;
+        uploads = renderer.Uploads() - before.uploads;
+    }
+    struct Counts {
+        size_t fonts;
+        size_t texts;
+        std::uint64_t uploads;
+    };
+    bool shown = false;
+    size_t fonts = 0, texts = 0;
+    std::uint64_t uploads = 0;
+};
+
+// In the game's window, through the game's loop: the splash gives way when its animation ends;
+// the frame that builds the game scene shows nothing new; the next starts it and makes its first
+// picture ready; so the frame that first shows the game scene has no picture of its own left to
+// upload, no text to render and no font to open.
+TEST(SplashHold, TheGameScenesFirstPictureInTheWindowHasOnlyItsDrawingLeft) {
+    TestSupport::TempDir data;
+    auto game = OpenGame(data.Path());
+    NotedWindow window;
+    std::string error;
+    ASSERT_TRUE(window.Init(error)) << error;
+    auto& rt = game->Runtime();
+    ASSERT_TRUE(game->Open(App::Game::SPLASH_SCENE));
+    double builtAt = -1;
+    // Xvfb has no vsync: frames come as fast as they are drawn; the splash takes its real 1.2 s.
+    for (int frame = 0; frame < 100000 && !window.shown; ++frame) {
+        ASSERT_EQ(Engine::RunFrames(window, rt, 1), 0);
+        if (InGameScene(rt) && builtAt < 0) builtAt = rt.Time().GameTime();
+    }
+    ASSERT_TRUE(window.shown);
+    EXPECT_LE(builtAt, SHOW_SECONDS + 2 * FRAME) << "the splash gave way late";
+    EXPECT_EQ(window.fonts, 0u) << "fonts were opened";
+    EXPECT_EQ(window.texts, 0u) << "texts were rendered";
+    // At most the one upload a frame of the pictures kept ready for later (the level's end).
+    EXPECT_LE(window.uploads, 1u) << "pictures were uploaded";
 }
 
 }  // namespace

@@ -96,6 +96,61 @@ TEST_F(SidePanel, ShortcutsOpenTheStorePagesAndOnlyTheFirstGlassPressCollapses) 
     EXPECT_TRUE(panel->Expanded()) << "the second press on the glass leaves the panel alone";
 }
 
+// A player who reads the open panel for most of its delay and then taps a shortcut gets the store:
+// the finger on the button holds the panel open until it lifts, whether the tap is quick or slow and
+// however close to the end of the delay it lands. (The panel used to slide away under a slow tap:
+// the release missed the button and only the collapse was seen.)
+TEST_F(SidePanel, AShortcutTappedAsTheDelayRunsOutStillOpensItsStore) {
+    const double delay = g.Get<::VisualSettings>()->SidePanelDelay();
+    Engine::GameObject& tab = *g.Scene().Find("GameRoot/SidePanel/SideTab");
+    Engine::GameObject& shortcut = *g.Scene().Find("GameRoot/SidePanel/Backgrounds");
+    struct Case {
+        double before;  // seconds before the delay runs out that the finger lands
+        double hold;    // seconds the finger stays down
+    };
+    for (const Case c :
+         {Case{0.4, 0.1}, Case{0.1, 0.15}, Case{0.05, 0.3}, Case{0.02, 0.12}, Case{0.03, 0.5}}) {
+        SCOPED_TRACE("down " + std::to_string(c.before) + " s before the collapse, held " +
+                     std::to_string(c.hold) + " s");
+        // Open the panel; the tab's release arms the delay.
+        g.Down(TestSupport::GameFixture::Center(tab));
+        g.Seconds(0.08);
+        g.Up(TestSupport::GameFixture::Center(tab));
+        g.Frames(1);
+        ASSERT_TRUE(panel->Expanded());
+        g.Seconds(0.5);
+        // Where the player sees the shortcut while the panel is open.
+        const Engine::Vec2 seen = TestSupport::GameFixture::Center(shortcut);
+        g.Seconds(delay - 0.5 - c.before);
+        g.Events().Clear();
+        g.Down({seen.x + 2.f, seen.y - 1.f});
+        g.Seconds(c.hold);
+        g.Up({seen.x - 1.f, seen.y + 2.f});
+        g.Frames(1);
+        const auto opens = g.Events().Of(GameEvent::StoreOpen);
+        ASSERT_EQ(opens.size(), 1u) << "the tap on the shortcut did nothing";
+        EXPECT_EQ(*opens[0].Payload<GameEvent::StoreOpen>(), Data::StoreType::Backgrounds);
+        EXPECT_TRUE(panel->Expanded()) << "the panel stays while the store opens";
+        // Close the store on its dim layer and let the panel collapse before the next try.
+        g.Seconds(0.5);
+        g.Tap({540.f, 1800.f});
+        g.Seconds(delay + 0.5);
+        ASSERT_FALSE(panel->Expanded());
+        ASSERT_EQ(g.Events().Count(GameEvent::StoreClosed), 1);
+    }
+    // A finger that rests on the panel without tapping anything holds it too, and the delay counts
+    // again from its release.
+    TapSideTab();
+    g.Down(TestSupport::GameFixture::Center(tab));
+    g.Seconds(delay + 1.0);
+    EXPECT_TRUE(panel->Expanded());
+    g.Up({TestSupport::GameFixture::Center(tab).x, 100.f});  // slid off the tab: no tap
+    g.Seconds(delay - 0.3);
+    EXPECT_TRUE(panel->Expanded());
+    g.Seconds(0.6);
+    EXPECT_FALSE(panel->Expanded());
+}
+
 TEST(StartScreen, WaitsForATapOnlyInTheFirstSceneOfTheRun) {
     TestSupport::GameFixture g;
     ASSERT_TRUE(g.Open(TestSupport::GameSetup().Seed(3).FirstLevel(true)));
@@ -110,6 +165,9 @@ TEST(StartScreen, WaitsForATapOnlyInTheFirstSceneOfTheRun) {
     EXPECT_FALSE(start->ActiveSelf());
     g.Seconds(1.0);
     EXPECT_EQ(g.Events().Count(GameEvent::BottomPanelShown), 1);
+    // Where the entrance leaves the panel, above the banner's strip.
+    const float shownY = g.Scene().Find("GameRoot/BottomPanel")->rect.anchoredPosition.y;
+    EXPECT_EQ(shownY, 150.f);
     g.Tap({300.f, 1500.f});
     EXPECT_EQ(g.Events().Count(GameEvent::GameStart), 1) << "the screen cannot be tapped again";
 
@@ -121,7 +179,7 @@ TEST(StartScreen, WaitsForATapOnlyInTheFirstSceneOfTheRun) {
     EXPECT_TRUE(g.Events().Last<GameEvent::GameStart>());
     EXPECT_FALSE(g.Scene().Find("GameRoot/StartScreen")->ActiveSelf());
     EXPECT_EQ(g.Events().Count(GameEvent::BottomPanelShown), 1) << "the carousel and the tabs still hear it";
-    EXPECT_EQ(g.Scene().Find("GameRoot/BottomPanel")->rect.anchoredPosition.y, 0.f)
+    EXPECT_EQ(g.Scene().Find("GameRoot/BottomPanel")->rect.anchoredPosition.y, shownY)
         << "already in its shown place";
 }
 

@@ -3,8 +3,11 @@
 #include <SDL.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
+#include <string>
+#include <vector>
 
 #include "blending/SmoothieView.h"
 #include "data/interfaces/IRVController.h"
@@ -109,45 +112,118 @@ TEST_F(AdsTest, TheInterstitialTakesThePointerFromTheGameUnderneath) {
     smoothie->OnUp.Disconnect(&releases);
 }
 
-// The banner's strip is the ad's; every control of the play screen sits above it, on a first level
-// of a run and on a later one, with the tray's cells on any page.
+// The banner's strip is the ad's: no part of the play screen that takes a tap or a swipe reaches
+// under it (a tap there lands on the ad). Played as a player meets it: the first level after a
+// relaunch (start screen, the banner arriving before or after the tray is up), later levels at 60 and
+// 144 Hz, the tutorial level, the level whose new tab unlocks, and a tray with every tab open.
+struct ControlRect {
+    std::string path;
+    float left, bottom, right, top;
+};
+
+// Every object of the game scene that the pointer hits on its way to a tap or swipe handler, with
+// its rectangle on the canvas. Full-screen layers (the dim layer, the start screen) are left out:
+// they cover the strip by design and take their tap anywhere else.
+bool Handles(const Engine::GameObject& o) {
+    for (const auto& c : o.Components())
+        if (c->Enabled() && (c->HandlesPointer() || c->HandlesGestures())) return true;
+    return false;
+}
+
+std::vector<ControlRect> Controls(const Engine::GameObject& o) {
+    std::vector<ControlRect> found;
+    if (!o.ActiveSelf() || o.IsDestroyed()) return found;
+    if (const auto* group = o.GetComponent<Engine::HitTestGroup>(); group && !group->Enabled()) return found;
+    bool takes = Handles(o);
+    for (const auto& c : o.Components())
+        if (const auto* image = Engine::GameObject::As<Engine::Image>(c.get()))
+            takes = takes || (c->Enabled() && image->raycastTarget);
+    // A hit on it goes to the nearest handler of taps or swipes at or above it.
+    bool leads = false;
+    for (const Engine::GameObject* up = &o; up && up->Parent() && !leads; up = up->Parent())
+        leads = Handles(*up);
+    if (o.Parent() && takes && leads) {
+        const Engine::Rect r = o.LocalRect();
+        const Engine::Affine m = o.WorldMatrix();
+        const Engine::Vec2 corners[] = {m.Apply({r.x, r.y}), m.Apply({r.x + r.w, r.y}),
+                                        m.Apply({r.x, r.y + r.h}), m.Apply({r.x + r.w, r.y + r.h})};
+        ControlRect c{o.Path(), corners[0].x, corners[0].y, corners[0].x, corners[0].y};
+        for (const Engine::Vec2& p : corners) {
+            c.left = std::min(c.left, p.x);
+            c.right = std::max(c.right, p.x);
+            c.bottom = std::min(c.bottom, p.y);
+            c.top = std::max(c.top, p.y);
+        }
+        const bool fullScreen =
+            c.right - c.left >= Engine::CANVAS_WIDTH - 1.f && c.top - c.bottom >= Engine::CANVAS_HEIGHT - 1.f;
+        const bool inSight = c.right > 1.f && c.left < Engine::CANVAS_WIDTH - 1.f;  // not a page out of sight
+        if (!fullScreen && inSight) found.push_back(c);
+    }
+    for (const auto& child : o.Children()) {
+        auto more = Controls(*child);
+        found.insert(found.end(), more.begin(), more.end());
+    }
+    return found;
+}
+
 TEST(BannerRoom, NoControlSitsUnderTheBanner) {
-    for (bool firstLevel : {true, false}) {
-        SCOPED_TRACE(firstLevel ? "first level of a run" : "a later level");
+    struct Case {
+        const char* name;
+        int level;
+        bool firstLevel;  // the first scene after a relaunch: the start screen waits for a tap
+        double frame;
+        double bannerLoadSeconds;  // the ad network's fill delay
+    };
+    const Case cases[] = {
+        {"relaunch at level 16, banner before the tray", 16, true, 1.0 / 60, 0.0},
+        {"relaunch at level 16, banner after the tray", 16, true, 1.0 / 60, 4.0},
+        {"relaunch at level 16 at 144 Hz", 16, true, 1.0 / 144, 1.5},
+        {"a later level 16", 16, false, 1.0 / 60, 0.5},
+        {"a later level 17 at 144 Hz", 17, false, 1.0 / 144, 0.5},
+        {"the tutorial level after a relaunch", 1, true, 1.0 / 60, 0.5},
+        {"level 4, its tab unlocking", 4, false, 1.0 / 60, 0.5},
+        {"level 40, every tab open", 40, true, 1.0 / 60, 1.5},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
         TestSupport::GameFixture play;
         auto ads = QuickAds();
-        ads.bannerLoadSeconds = 0.5;
-        ASSERT_TRUE(play.Open(
-            TestSupport::GameSetup().Seed(4).FirstLevel(firstLevel).Ads(ads).Saved([](Data::UserData& u) {
-                u.Level = 16;
-                u.Coins = 3000;
-                u.Ads = true;
-            })))
+        ads.bannerLoadSeconds = c.bannerLoadSeconds;
+        ASSERT_TRUE(play.Open(TestSupport::GameSetup()
+                                  .Seed(4)
+                                  .Frame(c.frame)
+                                  .FirstLevel(c.firstLevel)
+                                  .Ads(ads)
+                                  .Saved([&](Data::UserData& u) {
+                                      u.Level = static_cast<std::uint32_t>(c.level);
+                                      u.Coins = 3000;
+                                      u.Ads = true;
+                                  })))
             << play.error;
         play.Begin();
-        play.Seconds(1.0);
-        ASSERT_TRUE(play.network->BannerVisible());
+        ASSERT_TRUE(play.Until([&] { return play.network->BannerVisible(); }, c.bannerLoadSeconds + 2.0));
+        play.Seconds(0.5);
+        // A newly opened tab asks for an interstitial: the player closes it first.
+        if (play.network->InterstitialShowing()) play.Tap(play.network->InterstitialCloseObject());
+        play.Seconds(0.5);
+        ASSERT_FALSE(play.network->InterstitialShowing());
         const Engine::GameObject& banner = play.network->BannerObject();
         const Engine::Rect b = banner.LocalRect();
         const float bannerTop = banner.WorldMatrix().Apply({b.x, b.y + b.h}).y;
-        std::vector<const Engine::GameObject*> targets;
-        for (auto* button : play.Scene().Root().GetComponentsInChildren<Engine::Button>(false))
-            targets.push_back(&button->Object());
-        for (auto* cell :
-             play.Scene().Root().GetComponentsInChildren<DefaultNamespace::IngredientItem>(false))
-            targets.push_back(&cell->Object());
-        int controls = 0;
-        for (const Engine::GameObject* target : targets) {
-            const Engine::GameObject& o = *target;
-            const Engine::Rect r = o.LocalRect();
-            const float bottom = o.WorldMatrix().Apply({r.x, r.y}).y;
-            const float left = o.WorldMatrix().Apply({r.x, r.y}).x;
-            if (left < -1.f || left > 1079.f) continue;  // a cell of a page out of sight
-            ++controls;
-            EXPECT_GE(bottom, bannerTop - 0.5f) << o.name << " reaches under the banner";
+        ASSERT_GT(bannerTop, 0.f);
+        const auto controls = Controls(play.Scene().Root());
+        int cells = 0, buttons = 0;
+        for (const ControlRect& r : controls) {
+            EXPECT_GE(r.bottom, bannerTop - 0.5f)
+                << r.path << " reaches " << bannerTop - r.bottom << " units under the banner";
+            cells += r.path.find("/Carousel/Content/") != std::string::npos;
+            buttons += play.Scene().Find(r.path) && play.Scene().Find(r.path)->GetComponent<Engine::Button>();
         }
-        EXPECT_GT(controls, 6);
-        play.Shot(firstLevel ? "banner_first_level" : "banner_later_level");
+        // The tray's cells on the page in sight and the HUD's buttons were all looked at.
+        EXPECT_GE(cells, 4);
+        EXPECT_GE(buttons, 4);
+        play.Shot(std::string("banner_room_level_") + std::to_string(c.level) +
+                  (c.firstLevel ? "_relaunch" : ""));
     }
 }
 

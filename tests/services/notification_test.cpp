@@ -7,6 +7,7 @@
 #include "data/NotificationSettings.h"
 #include "services/NotificationController.h"
 #include "support/EngineFixture.h"
+#include "support/LogCapture.h"
 
 namespace {
 
@@ -151,6 +152,41 @@ TEST_F(Reminders, EmptySetsScheduleNothingAndLeaveTheStoreAlone) {
     Run({}, {});
     EXPECT_TRUE(All().empty());
     EXPECT_EQ(Slot("blendora_channel_0"), 12345) << "not even a stale slot is touched";
+}
+
+}  // namespace
+
+namespace {
+
+// A device without a scheduler (the browser build): it says once why reminders are off, and a
+// level start then schedules nothing and writes no slot, not even an empty one (every slot written
+// at every level start would be a save of the store each time for nothing).
+TEST(RemindersWithoutAScheduler, SayWhyOnceAndTouchNoSlotAtALevelStart) {
+    TestSupport::EngineFixture fx;
+    TestSupport::LogCapture log;
+    Sdk::UnavailableNotificationScheduler none("no scheduler on this device");
+    EXPECT_EQ(log.CountInfo("Reminders are off: no scheduler on this device"), 1);
+    EXPECT_FALSE(none.Available());
+    EXPECT_EQ(none.CheckScheduledNotificationStatus(1), Sdk::NotificationStatus::Unavailable);
+    Sdk::FixedLocalClock clock({2026, 12, 23, 10, 0, 0});
+    fx.runtime->SetService<Sdk::NotificationScheduler>(&none);
+    fx.runtime->SetService<Sdk::LocalClock>(&clock);
+    fx.prefs->SetInt("blendora_channel_1", 777);  // a slot from a device that had one: left as it is
+    fx.prefs->Flush();
+    for (int levelStart = 0; levelStart < 2; ++levelStart) {
+        Core::EventDispatcher dispatcher;
+        Core::Injector in(dispatcher);
+        in.BindReference(*fx.runtime);
+        in.BindValue(std::make_shared<Data::NotificationSettings>(Texts("fixed", 3), Texts("pool", 3)));
+        in.BindSingleton<DefaultNamespace::INotificationController, NotificationController>(
+            &NotificationController::Init);
+        in.Get<DefaultNamespace::INotificationController>();
+    }
+    for (const char* key :
+         {"blendora_channel_0", "blendora_channel_2", "blendora_channel_0_1", "blendora_channel_1_1"})
+        EXPECT_FALSE(fx.prefs->HasKey(key)) << key;
+    EXPECT_EQ(fx.prefs->GetInt("blendora_channel_1", 0), 777);
+    EXPECT_EQ(log.infos.size(), 1u) << "said when the scheduler is made, not at every level start";
 }
 
 }  // namespace

@@ -6,6 +6,8 @@ import fs from 'node:fs';
 import path from 'node:path';
 import { execFileSync } from 'node:child_process';
 import zlib from 'node:zlib';
+import { frameMark } from './frames.mjs';
+import { cssPixels } from './png.mjs';
 
 export const args = process.argv.slice(2);
 export const option = (name, fallback) => {
@@ -43,20 +45,6 @@ const isCream = ([r, g, b]) => r > 235 && g > 220 && b > 190 && b < 235;
 const isWhite = ([r, g, b]) => r > 225 && g > 225 && b > 225;
 const differs = (a, b) => Math.abs(a[0] - b[0]) + Math.abs(a[1] - b[1]) + Math.abs(a[2] - b[2]) > 60;
 export const colours = { isGreen, isBlue, isRed, isCream, isWhite, differs };
-
-function percentile(sorted, p) {
-  return sorted[Math.min(sorted.length - 1, Math.floor((p / 100) * sorted.length))];
-}
-// p50/p99/worst of frame work times (ms).
-export function frameFigures(frames) {
-  const sorted = frames.slice().sort((a, b) => a - b);
-  return {
-    frames: sorted.length,
-    p50Ms: percentile(sorted, 50),
-    p99Ms: percentile(sorted, 99),
-    worstMs: sorted[sorted.length - 1],
-  };
-}
 
 // The browser build's asset package as the page gets it: the manifest and the first group's
 // stream (gzipped parts joined), to read a file of it or to serve it changed.
@@ -99,7 +87,8 @@ export async function readPackage(url) {
 
 // One player in one browser: { browser, context, page, ... helpers }. `phone`: touch only at
 // 390x844, pixel ratio 3; else a mouse at 450x800.
-export async function openPlayer({ out, phone = false, scale }) {
+// `lookMs`: how often the pour's progress is looked at (a screenshot of a few pixels each time).
+export async function openPlayer({ out, phone = false, scale, lookMs = 30 }) {
   fs.mkdirSync(out, { recursive: true });
   const browser = await chromium.launch({ executablePath: findChromium(), args: launchArgs });
   const viewport = phone ? { width: 390, height: 844 } : { width: 450, height: 800 };
@@ -131,18 +120,8 @@ export async function openPlayer({ out, phone = false, scale }) {
     if (name) await page.screenshot({ path: path.join(out, `${String(++shots).padStart(2, '0')}-${name}.png`) });
     const png = await page.screenshot({ clip, scale: 'css' });
     const w = clip ? clip.width : viewport.width, h = clip ? clip.height : viewport.height;
-    return page.evaluate(async ([b64, w, h]) => {
-      const bytes = Uint8Array.from(atob(b64), (c) => c.charCodeAt(0));
-      const bitmap = await createImageBitmap(new Blob([bytes], { type: 'image/png' }));
-      const c = new OffscreenCanvas(w, h);
-      const g = c.getContext('2d');
-      g.drawImage(bitmap, 0, 0, w, h);
-      // Handed back as base64: far quicker than an array of numbers.
-      const bytes8 = new Uint8Array(g.getImageData(0, 0, w, h).data.buffer);
-      let text = '';
-      for (let i = 0; i < bytes8.length; i += 0x8000) text += String.fromCharCode.apply(null, bytes8.subarray(i, i + 0x8000));
-      return { w, h, data: btoa(text) };
-    }, [png.toString('base64'), w, h]).then((img) => ({ ...img, data: Buffer.from(img.data, 'base64'), x0: clip ? clip.x : 0, y0: clip ? clip.y : 0 }));
+    // Decoded here rather than in the page, whose main thread runs the game.
+    return { w, h, data: cssPixels(png, w, h), x0: clip ? clip.x : 0, y0: clip ? clip.y : 0 };
   }
   function pixel(img, p) {
     const x = Math.round(p.x - img.x0), y = Math.round(p.y - img.y0);
@@ -258,11 +237,11 @@ export async function openPlayer({ out, phone = false, scale }) {
     const clip = { x: Math.floor(Math.min(...xs)) - 2, y: Math.floor(Math.min(...ys)) - 2 };
     clip.width = Math.ceil(Math.max(...xs)) + 3 - clip.x;
     clip.height = Math.ceil(Math.max(...ys)) + 3 - clip.y;
-    const frameFrom = await page.evaluate(() => Module.blendora.frames.length);
+    const frameFrom = await frameMark(page);
     await down(jitter(GLASS, 3));
     const start = Date.now();
     for (;;) {
-      await sleep(30);
+      await sleep(lookMs);
       const img = await screen(undefined, clip);
       // Most of them: the tutorial's pointing hand or the straw may lie over some.
     if (probes.filter((p, i) => differs(pixel(img, p), reference[i])).length >= 0.6 * probes.length) break;
@@ -273,8 +252,8 @@ export async function openPlayer({ out, phone = false, scale }) {
     }
     await humanGap(60);  // a person lets go a moment after seeing it
     await up(GLASS);
-    const frames = await page.evaluate((from) => Module.blendora.frames.slice(from), frameFrom);
-    return { holdMs: Date.now() - start, frames };
+    const pourFrames = (await frameMark(page)) - frameFrom;
+    return { holdMs: Date.now() - start, frameFrom, pourFrames };
   }
 
   const interstitialShown = (i) => share(i, 0.862, 0.088, 0.872, 0.102, isRed) > 0.5 && share(i, 0.15, 0.5, 0.85, 0.6, isCream) > 0.6;
@@ -286,7 +265,7 @@ export async function openPlayer({ out, phone = false, scale }) {
   // From the level's carousel (the start screen tapped away, or a later level) to the next level:
   // the hinted ingredient, a held pour, the result and win windows, Continue, the interstitial.
   // `itemChosen`: the player has picked the ingredient already.
-  async function playFromCarousel(label, { swipeFirst = false, itemChosen = false } = {}) {
+  async function playFromCarousel(label, { swipeFirst = false, itemChosen = false, atWin } = {}) {
     let img = await waitForScreen('the ingredient carousel', carouselShown);
     if (swipeFirst) {
       // A swipe of the carousel, there and back, as a person looking around.
@@ -339,6 +318,7 @@ export async function openPlayer({ out, phone = false, scale }) {
     await tap(at(0.5, 0.741));
     await waitForScreen('the win window', winShown);
     await humanGap(800);
+    if (atWin) await atWin(poured);
     await screen(label + '-win');
     await tap(at(0.5, 0.769));
     // The interstitial of the local ad network (when it has an ad to show: its fill is a roll),
@@ -353,9 +333,11 @@ export async function openPlayer({ out, phone = false, scale }) {
     return poured;
   }
 
-  async function playLevel(label, options) {
+  // `beforePlay()` runs just before the tap on Play; `atWin(poured)` once the win window is seen.
+  async function playLevel(label, options = {}) {
     await waitForScreen('the start screen', startShown, 30000);
     await screen(label + '-start');
+    if (options.beforePlay) await options.beforePlay();
     await tap(PLAY);
     return playFromCarousel(label, { swipeFirst: phone, ...options });
   }

@@ -24,6 +24,10 @@ class Backend {
     virtual double FrameSeconds() = 0;
     // Shows the current frame.
     virtual void Present(Runtime& runtime) = 0;
+    // In place of Present in the frame after a new scene's start: makes ready what the scene's
+    // first picture needs (uploads, texts) without showing it, so that the next frame's Present
+    // has only its drawing left. Nothing by default.
+    virtual void Prepare(Runtime& /*runtime*/) {}
     // Renders the current frame into a PNG file; false when it could not be written.
     virtual bool Screenshot(Runtime& runtime, const std::string& pngPath) = 0;
     virtual std::unique_ptr<Sdk::HapticDevice> MakeHapticDevice() = 0;

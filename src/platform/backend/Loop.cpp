@@ -1,6 +1,7 @@
 #include "platform/backend/Loop.h"
 
 #include "platform/backend/Backend.h"
+#include "platform/engine/FrameWork.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/Runtime.h"
 
@@ -16,16 +17,31 @@ namespace {
 
 // One frame of the loop: false when it ends.
 bool OneFrame(Backend& backend, Runtime& runtime) {
-    if (!backend.PumpEvents(runtime)) return false;
+    FrameWork::Current().Begin();
+    {
+        const FrameWork::Timer timer(FrameWork::Events);
+        if (!backend.PumpEvents(runtime)) return false;
+    }
     runtime.Frame(backend.FrameSeconds());
     if (runtime.QuitRequested()) return false;
-    // A scene loaded at the end of this frame's step is drawn once it has started; until then
-    // the last picture stays on screen.
-    if (runtime.SceneStarted()) backend.Present(runtime);
+    ShowFrame(backend, runtime);
     return true;
 }
 
 }  // namespace
+
+void ShowFrame(Backend& backend, Runtime& runtime) {
+    if (!runtime.SceneStarted()) return;
+    // Pictures and texts its start chose are uploaded and rendered here rather than in the frame
+    // that first shows the scene.
+    if (!runtime.ScenePrepared()) {
+        backend.Prepare(runtime);
+        runtime.MarkScenePrepared();
+        return;
+    }
+    const FrameWork::Timer timer(FrameWork::Present);
+    backend.Present(runtime);
+}
 
 #ifdef __EMSCRIPTEN__
 
@@ -48,7 +64,7 @@ int RunFrames(Backend& backend, Runtime& runtime, int frames, const std::string&
             auto& l = *static_cast<Loop*>(arg);
             const double start = emscripten_get_now();
             const bool more = OneFrame(l.backend, l.runtime) && (l.frames <= 0 || ++l.frame < l.frames);
-            Web::RecordFrame(emscripten_get_now() - start);
+            Web::RecordFrame(emscripten_get_now() - start, FrameWork::Current());
             if (!more) {
                 emscripten_cancel_main_loop();
                 l.keep.reset();

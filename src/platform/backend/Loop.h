@@ -18,4 +18,9 @@ class Runtime;
 int RunFrames(Backend& backend, Runtime& runtime, int frames, const std::string& screenshotPath = {},
               std::shared_ptr<void> keep = {});
 
+// What a frame shows once its steps have run. A scene loaded by a step is not drawn before it has
+// started (the last picture stays on screen); the frame after its start makes its first picture
+// ready (Backend::Prepare) and the next one shows it; every other frame is presented.
+void ShowFrame(Backend& backend, Runtime& runtime);
+
 }  // namespace Engine

@@ -5,11 +5,14 @@
 #include <SDL_ttf.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstring>
 #include <filesystem>
+#include <optional>
 
 #include "platform/backend/LogConsole.h"
+#include "platform/engine/FrameWork.h"
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/Runtime.h"
@@ -170,6 +173,9 @@ void Renderer::UseAssetFonts(const std::string& assetRoot) {
 }
 
 void Renderer::Draw(Runtime& runtime, int outputWidth, int outputHeight, float stepShare) {
+    const FrameWork::Timer timer(FrameWork::Draw);
+    textMsThisDraw_ = 0.0;
+    textsThisDraw_ = 0;
     UseAssetFonts(runtime.GetAssets().Root());
     stepShare_ = std::clamp(stepShare, 0.f, 1.f);
     step_ = runtime.Steps();
@@ -199,6 +205,13 @@ void Renderer::Draw(Runtime& runtime, int outputWidth, int outputHeight, float s
     stepShare_ = 1.f;
     KeepUploadsReady(runtime.Pictures());
     EndFrame();
+}
+
+void Renderer::Prepare(Runtime& runtime, int outputWidth, int outputHeight, float stepShare) {
+    const bool rasterise = rasterise_;
+    rasterise_ = false;
+    Draw(runtime, outputWidth, outputHeight, stepShare);
+    rasterise_ = rasterise;
 }
 
 void Renderer::KeepUploadsReady(const Prefetcher& pictures) {
@@ -649,7 +662,10 @@ SDL_Texture* Renderer::Upload(const TexturePtr& texture, bool* opaque) {
     const int kx = software_ && w < 4 ? (4 + w - 1) / w : 1;
     const int ky = software_ && h < 4 ? (4 + h - 1) / h : 1;
     const int uw = w * kx, uh = h * ky;
+    // A texture made or refreshed counts as one upload of the frame.
+    std::optional<FrameWork::Timer> timer;
     if (!e.sdl || e.width != w || e.height != h) {
+        timer.emplace(FrameWork::Upload);
         e.sdl.reset(SDL_CreateTexture(target_, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STATIC, uw, uh));
         if (!e.sdl) {
             Log::Error("Could not create a " + std::to_string(w) + "x" + std::to_string(h) + " texture '" +
@@ -666,6 +682,7 @@ SDL_Texture* Renderer::Upload(const TexturePtr& texture, bool* opaque) {
         e.filter = texture->filterMode == FilterMode::Point ? FilterMode::Bilinear : FilterMode::Point;
     }
     if (e.version != texture->Version()) {
+        if (!timer) timer.emplace(FrameWork::Upload);
         // Rows are kept bottom first; SDL wants the top row first. They go over in bands, so the
         // turned copy never holds more than a band of a large picture.
         const auto& src = texture->PixelsToCopy();
@@ -733,6 +750,19 @@ const Renderer::TextEntry* Renderer::RenderText(const std::string& text, bool bo
         it->second.lastUsed = frame_;
         return it->second.sdl ? &it->second : nullptr;
     }
+    if (textBudgetMs_ > 0.0 && textsThisDraw_ > 0 && textMsThisDraw_ >= textBudgetMs_) return nullptr;
+    const auto started = std::chrono::steady_clock::now();
+    struct Spent {
+        Renderer& r;
+        std::chrono::steady_clock::time_point started;
+        ~Spent() {
+            const double ms =
+                std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started).count();
+            r.textMsThisDraw_ += ms;
+            ++r.textsThisDraw_;
+            FrameWork::Current().Add(FrameWork::Text, ms);
+        }
+    } spent{*this, started};
     TextEntry entry;
     entry.lastUsed = frame_;
     if (TTF_Font* font = Font(pixelSize, bold)) {

@@ -67,6 +67,9 @@ class Renderer {
     void DrawScene(Scene& scene, const CanvasViewport& viewport);
     // Drops cache entries that were not used for a while or whose texture has gone.
     void EndFrame();
+    // Everything Draw does but the drawing: the pictures uploaded and the texts rendered that the
+    // frame would show, so that the next Draw of it has only its drawing left.
+    void Prepare(Runtime& runtime, int outputWidth, int outputHeight, float stepShare = 1.f);
 
     // Off: the draw list is built (tree walk, geometry, uploads) but nothing reaches the target,
     // which is how benchmarks weigh the walk apart from the rasteriser.
@@ -81,11 +84,25 @@ class Renderer {
 
     size_t CachedTextureCount() const { return textures_.size(); }
     size_t CachedTextCount() const { return texts_.size(); }
+    size_t OpenFontCount() const { return fonts_.size(); }
     // Textures uploaded (created or refreshed) since the renderer was made.
     std::uint64_t Uploads() const { return uploads_; }
 
     // Cache entries not drawn for this many frames are released.
     static constexpr std::uint64_t UNUSED_FRAMES = 300;
+
+    // The time one Draw may spend rendering new texts; texts still new after it wait for the next
+    // Draw (0: no limit). The first new text of a Draw is always rendered. The browser build has a
+    // limit: it renders on the page's one thread, where a screen opening with a dozen new labels
+    // would otherwise make one long frame; there a label may show a frame or two late.
+#ifdef __EMSCRIPTEN__
+    static constexpr double DEFAULT_TEXT_BUDGET_MS = 3.0;
+#else
+    static constexpr double DEFAULT_TEXT_BUDGET_MS = 0.0;
+#endif
+    void SetTextBudget(double milliseconds) {
+        textBudgetMs_ = milliseconds;
+    }
 
   private:
     struct SdlTextureDeleter {
@@ -192,6 +209,9 @@ class Renderer {
     std::uint64_t uploads_ = 0;
     std::unordered_map<const Texture*, TextureEntry> textures_;
     std::map<TextKey, TextEntry> texts_;
+    double textBudgetMs_ = DEFAULT_TEXT_BUDGET_MS;
+    double textMsThisDraw_ = 0.0;
+    int textsThisDraw_ = 0;
     struct FontEntry {
         std::unique_ptr<_TTF_Font, FontDeleter> font;  // null when the font could not be opened
         std::uint64_t lastUsed = 0;

@@ -245,6 +245,13 @@ void SdlBackend::Present(Runtime& runtime) {
     SDL_RenderPresent(sdlRenderer_);
 }
 
+void SdlBackend::Prepare(Runtime& runtime) {
+    if (!sdlRenderer_) return;
+    int w = 0, h = 0;
+    SDL_GetRendererOutputSize(sdlRenderer_, &w, &h);
+    renderer_->Prepare(runtime, w, h, runtime.StepShare());
+}
+
 bool SdlBackend::Screenshot(Runtime& runtime, const std::string& pngPath) {
     if (!sdlRenderer_) return false;
     int w = 0, h = 0;

@@ -31,6 +31,8 @@ class SdlBackend : public Backend {
     bool PumpEvents(Runtime& runtime) override;
     double FrameSeconds() override;
     void Present(Runtime& runtime) override;
+    // Uploads the pictures and renders the texts of the frame without drawing it.
+    void Prepare(Runtime& runtime) override;
     bool Screenshot(Runtime& runtime, const std::string& pngPath) override;
     std::unique_ptr<Sdk::HapticDevice> MakeHapticDevice() override;
     std::unique_ptr<Media::AudioPlayer> MakeAudioPlayer(const Assets& assets, const TimeState& time) override;
@@ -39,6 +41,8 @@ class SdlBackend : public Backend {
     static constexpr double MAX_FRAME_SECONDS = 0.1;
 
     SDL_Window* Window() const { return window_; }
+    // What draws into the window (null before Init).
+    const Renderer* WindowRenderer() const { return renderer_.get(); }
     // Keeps the log from the backend's making on.
     LogConsole& Console() { return console_; }
     // A point in window coordinates on the canvas.

@@ -7,6 +7,7 @@
 #include <chrono>
 
 #include "platform/engine/Components.h"
+#include "platform/engine/FrameWork.h"
 #include "platform/engine/GameObject.h"
 
 namespace Engine {
@@ -160,13 +161,61 @@ void Prefetcher::Run() {
     }
 }
 
-size_t Prefetcher::Deliver() {
-    if (!HAS_WORKER) {
-        // No worker: pictures are decoded here, in slices of a few milliseconds between frames.
-        const auto until = std::chrono::steady_clock::now() + SLICE;
-        while (std::chrono::steady_clock::now() < until && DecodeNext()) {
+bool Prefetcher::DecodeBudget::Fits(size_t pixels, double decodedMs, double frameMs, int framesWaited) const {
+    const double left = std::min(static_cast<double>(SLICE.count()) - decodedMs, FRAME_MS - frameMs);
+    if (ExpectedMs(pixels) <= left) return true;
+    // Too large for what is left: alone, first in a frame, once it has waited long enough.
+    return decodedMs == 0.0 && framesWaited >= WAIT_FRAMES;
+}
+
+void Prefetcher::DecodeBudget::Learn(size_t pixels, double ms) {
+    if (pixels == 0 || !(ms >= 0.0)) return;
+    const double rate = ms / (static_cast<double>(pixels) / 1e6);
+    // Leans to the slower of the last pictures: a frame that goes over costs more than one that
+    // waits.
+    msPerMegapixel_ = msPerMegapixel_ == 0.0 ? rate : std::max(rate, 0.7 * msPerMegapixel_ + 0.3 * rate);
+}
+
+double Prefetcher::DecodeBudget::ExpectedMs(size_t pixels) const {
+    return msPerMegapixel_ * static_cast<double>(pixels) / 1e6;
+}
+
+size_t Prefetcher::NextPixels() {
+    std::lock_guard lock(mutex_);
+    for (const Job& j : jobs_)
+        if (!j.texture.expired()) return std::max<size_t>(j.pixels.capacity(), 1);
+    return 0;
+}
+
+void Prefetcher::DecodeInFrame() {
+    FrameWork& frame = FrameWork::Current();
+    for (;;) {
+        const size_t pixels = NextPixels();
+        if (pixels == 0) return;
+        const double decoded = frame.Milliseconds(FrameWork::Decode);
+        // Outside a frame loop (nothing begun) a picture that does not fit is not held back.
+        const int waited = frame.Number() == 0 ? DecodeBudget::WAIT_FRAMES : framesWaited_;
+        if (!budget_.Fits(pixels, decoded, frame.SinceBegin(), waited)) {
+            // Counted once per frame that had to leave a picture waiting.
+            if (lastWaitFrame_ != frame.Number() && lastDecodeFrame_ != frame.Number()) {
+                lastWaitFrame_ = frame.Number();
+                ++framesWaited_;
+            }
+            return;
         }
+        const auto start = std::chrono::steady_clock::now();
+        if (!DecodeNext()) return;
+        const double ms =
+            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+        frame.Add(FrameWork::Decode, ms);
+        budget_.Learn(pixels, ms);
+        lastDecodeFrame_ = frame.Number();
+        framesWaited_ = 0;
     }
+}
+
+size_t Prefetcher::Deliver() {
+    if (!HAS_WORKER) DecodeInFrame();
     size_t taken = 0;
     std::vector<Result> done;
     {

@@ -1,6 +1,7 @@
 #pragma once
 #include <chrono>
 #include <condition_variable>
+#include <cstdint>
 #include <deque>
 #include <memory>
 #include <mutex>
@@ -57,8 +58,31 @@ class Prefetcher {
 #else
     static constexpr bool HAS_WORKER = true;
 #endif
-    // The main thread's time for decoding per Deliver without a worker.
+    // The main thread's time for decoding per frame without a worker (however many steps the
+    // frame runs).
     static constexpr std::chrono::milliseconds SLICE{4};
+
+    // Without a worker, decoding shares the frame with the rest of its work: it takes at most SLICE
+    // of a frame, only while the frame's work so far leaves room under FRAME_MS, and starts a
+    // picture only when the time it is expected to take (learnt from the pictures decoded so far,
+    // by their size) fits what is left. A picture that does not fit any frame is decoded first
+    // thing in a frame once it has waited WAIT_FRAMES frames.
+    class DecodeBudget {
+      public:
+        static constexpr double FRAME_MS = 10.0;
+        static constexpr int WAIT_FRAMES = 8;
+        // Whether the next picture (`pixels`) may be decoded now, in a frame that has decoded for
+        // `decodedMs` and run `frameMs` in all, after `framesWaited` frames without a decode while
+        // pictures waited.
+        bool Fits(size_t pixels, double decodedMs, double frameMs, int framesWaited) const;
+        // Learns from a picture of `pixels` decoded in `ms`.
+        void Learn(size_t pixels, double ms);
+        // The time a picture of `pixels` is expected to take (0 before anything was learnt).
+        double ExpectedMs(size_t pixels) const;
+
+      private:
+        double msPerMegapixel_ = 0.0;
+    };
 
   private:
     struct Job {
@@ -77,6 +101,10 @@ class Prefetcher {
     void Run();
     // Decodes the next queued picture; false when nothing was queued.
     bool DecodeNext();
+    // Decodes on the main thread within this frame's share (no worker).
+    void DecodeInFrame();
+    // Pixels of the next queued picture (0 when none is queued).
+    size_t NextPixels();
     bool Queue(const TexturePtr& texture, bool first);
     void DropGoneJobs();
 
@@ -88,6 +116,10 @@ class Prefetcher {
     size_t first_ = 0;  // jobs at the front of jobs_ queued with `first`
     std::vector<Result> results_;
     bool busy_ = false;
+    DecodeBudget budget_;                // main thread, no worker
+    std::uint64_t lastDecodeFrame_ = 0;  // the frame that last decoded a picture
+    std::uint64_t lastWaitFrame_ = 0;    // the last frame counted as waited
+    int framesWaited_ = 0;
     bool stop_ = false;
     bool started_ = false;
     std::thread worker_;

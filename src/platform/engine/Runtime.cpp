@@ -1,10 +1,12 @@
 #include "platform/engine/Runtime.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <exception>
 
 #include "platform/engine/Components.h"
+#include "platform/engine/FrameWork.h"
 #include "platform/engine/Log.h"
 #include "platform/physics/Physics2D.h"
 #include "platform/storage/PreferenceStore.h"
@@ -142,6 +144,7 @@ bool Runtime::LoadSceneNow(const std::string& name) {
 }
 
 void Runtime::PerformSceneChange() {
+    const FrameWork::Timer timer(FrameWork::SceneLoad);
     hasPending_ = false;
     const std::string name = std::move(pendingScene_);
     pendingScene_.clear();
@@ -191,6 +194,16 @@ GameObject* Runtime::HitTest(Vec2 canvasPosition) {
     GameObject* top = nullptr;
     for (Scene* s : ScenesInDrawOrder()) HitWalk(s->Root(), canvasPosition, top);
     return top;
+}
+
+bool Runtime::PressHeldWithin(const GameObject& object) const {
+    auto inside = [&](const GameObject* o) {
+        for (; o; o = o->Parent())
+            if (o == &object) return true;
+        return false;
+    };
+    return std::any_of(presses_.begin(), presses_.end(),
+                       [&](const Press& p) { return inside(p.target) || inside(p.gesture); });
 }
 
 GameObject* Runtime::PointerTarget(GameObject* hit) const {
@@ -293,16 +306,29 @@ std::vector<TexturePtr> Runtime::PrepareScene(const std::string& name) {
 }
 
 int Runtime::Frame(double realDelta) {
+    const auto start = std::chrono::steady_clock::now();
+    const int steps = RunSteps(realDelta);
+    FrameWork::Current().Add(
+        FrameWork::Steps,
+        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count(), steps);
+    return steps;
+}
+
+int Runtime::RunSteps(double realDelta) {
     if (realDelta > 0.0) pending_ += realDelta;
     // A frame that is a whole number of steps long must not lose one to rounding.
     constexpr double EPSILON = FIXED_STEP * 1e-6;
     int steps = 0;
-    while (pending_ + EPSILON >= FIXED_STEP && steps < MAX_STEPS_PER_FRAME && !quit_) {
+    const int loads = sceneLoads_;
+    while (pending_ + EPSILON >= FIXED_STEP && steps < MAX_STEPS_PER_FRAME && !quit_ &&
+           sceneLoads_ == loads) {
         Tick(FIXED_STEP);
         pending_ -= FIXED_STEP;
         ++steps;
     }
-    if (pending_ + EPSILON >= FIXED_STEP) pending_ = std::fmod(pending_, FIXED_STEP);
+    // A frame whose step built a new scene ends with that step; the next frame runs the steps of
+    // the time left.
+    if (sceneLoads_ == loads && pending_ + EPSILON >= FIXED_STEP) pending_ = std::fmod(pending_, FIXED_STEP);
     if (pending_ < 0.0) pending_ = 0.0;
     return steps;
 }

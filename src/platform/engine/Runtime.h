@@ -72,6 +72,10 @@ class Runtime : public Services {
     // False from a scene load until the new scene's first step has run its starts: a frame
     // drawn before then would show the scene as its data file left it (the loop does not draw it).
     bool SceneStarted() const { return sceneStarted_; }
+    // Whether a frame has made the started scene's first picture ready (the loop marks it); the
+    // scene is shown from the frame after that one.
+    bool ScenePrepared() const { return preparedLoads_ == sceneLoads_; }
+    void MarkScenePrepared() { preparedLoads_ = sceneLoads_; }
 
     // Pointer input in canvas coordinates, delivered at the start of the next frame.
     enum class PointerAction { Down, Up, Move };
@@ -117,7 +121,9 @@ class Runtime : public Services {
     // One drawn frame that took `realDelta` seconds of real time: adds it to the time not yet
     // simulated and runs a Tick of FIXED_STEP for every whole step in it, at most
     // MAX_STEPS_PER_FRAME (the time beyond is dropped). A fast display runs no step in some
-    // frames; a slow one several. Returns the steps run.
+    // frames; a slow one several. A step that loads a scene is the frame's last, so that the
+    // scene's build and its start fall in two frames: the next frame takes the time left over.
+    // Returns the steps run.
     int Frame(double realDelta);
     // Simulated time that the next Frame calls will step through.
     double PendingTime() const { return pending_; }
@@ -135,6 +141,9 @@ class Runtime : public Services {
 
     // Top-most object under a canvas point that takes pointer hits (active image or button).
     GameObject* HitTest(Vec2 canvasPosition);
+    // Whether a finger (or the mouse button) that went down on `object` or on anything inside it is
+    // still down.
+    bool PressHeldWithin(const GameObject& object) const;
     // The scenes from bottom to top as they are drawn and hit-tested: the active scene, then the
     // persistent one above it.
     std::vector<Scene*> ScenesInDrawOrder();
@@ -154,6 +163,7 @@ class Runtime : public Services {
     GameObject* PointerTarget(GameObject* hit) const;
     GameObject* GestureTarget(GameObject* hit) const;
     void PerformSceneChange();
+    int RunSteps(double realDelta);
     std::string SceneName(int buildIndex) const;
 
     Prefetcher prefetcher_;
@@ -175,6 +185,7 @@ class Runtime : public Services {
     std::vector<GameObject*> keepStack_;
     void KeepStepStart();
     int sceneLoads_ = 0;
+    int preparedLoads_ = 0;
     bool sceneStarted_ = true;
     std::deque<PointerInput> pointers_;
     std::vector<PointerInput> framePointers_;

@@ -9,6 +9,7 @@
 #include <cstring>
 #include <limits>
 
+#include "platform/engine/FrameWork.h"
 #include "platform/engine/Log.h"
 
 namespace Engine {
@@ -25,6 +26,7 @@ Texture::Texture(std::string file, int width, int height)
       file_(std::move(file)) {}
 
 void Texture::Decode() const {
+    const FrameWork::Timer timer(FrameWork::LateDecode);
     pending_ = false;
     int w = 0, h = 0;
     std::vector<Color32> decoded;

@@ -15,6 +15,10 @@
 #include "platform/engine/Log.h"
 #include "platform/storage/PreferenceStore.h"
 
+#ifdef __EMSCRIPTEN__
+#include "platform/web/Web.h"
+#endif
+
 extern char** environ;
 
 namespace Sdk {
@@ -326,6 +330,21 @@ int DesktopNotifier::Poll() {
         }
     }
     return static_cast<int>(due.size());
+}
+
+UnavailableNotificationScheduler::UnavailableNotificationScheduler(const std::string& why) {
+    Engine::Log::Info("Reminders are off: " + why);
+}
+
+std::unique_ptr<NotificationScheduler> DeviceNotificationScheduler(const std::string& folder,
+                                                                   const LocalClock& clock) {
+#ifdef __EMSCRIPTEN__
+    (void)folder;
+    (void)clock;
+    return std::make_unique<UnavailableNotificationScheduler>(Web::NotificationsOffered());
+#else
+    return std::make_unique<LocalNotificationScheduler>(folder, clock);
+#endif
 }
 
 }  // namespace Sdk

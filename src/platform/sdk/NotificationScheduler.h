@@ -44,6 +44,9 @@ class NotificationScheduler {
     // The new notification's id (> 0); 0 when it could not be scheduled.
     virtual int SendNotification(const LocalNotification& notification, const std::string& channelId) = 0;
     virtual NotificationStatus CheckScheduledNotificationStatus(int id) = 0;
+    // False on a device that has no scheduler at all: then nothing can be scheduled and every
+    // status is unavailable.
+    virtual bool Available() const { return true; }
 
     // While a batch lives (the reminders of one level start), a scheduler that keeps its records
     // in a file may do the batch's reads and writes in one transaction of it: the statuses are then
@@ -118,6 +121,26 @@ class LocalNotificationScheduler : public NotificationScheduler {
     bool inTransaction_ = false;
     const LocalClock& clock_;
 };
+
+// The scheduler of a device that has none: nothing is scheduled, every status is unavailable. Made,
+// it says once in the log why reminders are off.
+class UnavailableNotificationScheduler : public NotificationScheduler {
+  public:
+    explicit UnavailableNotificationScheduler(const std::string& why);
+    NotificationChannel GetNotificationChannel(const std::string&) override { return {}; }
+    void RegisterNotificationChannel(const NotificationChannel&) override {}
+    int SendNotification(const LocalNotification&, const std::string&) override { return 0; }
+    NotificationStatus CheckScheduledNotificationStatus(int) override {
+        return NotificationStatus::Unavailable;
+    }
+    bool Available() const override { return false; }
+};
+
+// This device's scheduler: the local one kept in `folder`, or, in a browser (a page cannot show a
+// notification once it is closed), one that is unavailable, found without asking the browser for
+// any permission.
+std::unique_ptr<NotificationScheduler> DeviceNotificationScheduler(const std::string& folder,
+                                                                   const LocalClock& clock);
 
 // Shows delivered reminders to a person at the desk: through `notify-send` when it is on the PATH
 // (started directly, no shell, the texts passed as plain arguments), otherwise as log lines.

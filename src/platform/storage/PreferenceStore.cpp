@@ -20,6 +20,7 @@
 #include <thread>
 #include <vector>
 
+#include "platform/engine/FrameWork.h"
 #include "platform/engine/Log.h"
 
 namespace Storage {
@@ -558,6 +559,7 @@ bool PreferenceStore::Flush() {
 }
 
 bool PreferenceStore::Commit() {
+    const Engine::FrameWork::Timer timer(Engine::FrameWork::Save);
     if (FileGone() && !WriteNewFile()) {
         if (inTransaction_ && db_ && !sqlite3_get_autocommit(db_)) Exec("ROLLBACK");
         EndTransaction();

@@ -8,7 +8,9 @@
     syncAgain: false,
     holdsSave: false,
     mounted: false,
-    frames: [],
+    frames: [],       // each frame's work time (ms)
+    frameWork: [],    // beside each: what the frame did (see recordFrame)
+    between: [],      // the page's own work since the last frame
     firstFrameAt: 0,
   });
 
@@ -96,7 +98,9 @@
     sets.running++;
     fetchParts('assets-packed/', g.parts, g.gzip)
       .then(function (bytes) {
+        var t = performance.now();
         install(sets.manifest, g, bytes);
+        B.between.push({ what: 'set ' + g.name, ms: performance.now() - t, bytes: bytes.length });
         g.state = 'in';
         B.sets.installed++;
         if (g.wanted && !B.sets.firstReadyAt) {
@@ -197,13 +201,24 @@
     },
   ]);
 
+  // Asked for by a commit inside a frame: the sync (which walks the folder at once) runs as a task of
+  // its own right after that frame rather than in it.
   B.syncData = function () {
     if (!B.holdsSave || !B.mounted) return;
     if (B.syncing) {
       B.syncAgain = true;
       return;
     }
+    if (B.syncSoon) return;
+    B.syncSoon = true;
+    setTimeout(function () {
+      B.syncSoon = false;
+      syncNow();
+    }, 0);
+  };
+  function syncNow() {
     B.syncing = true;
+    var t = performance.now();
     FS.syncfs(false, function (err) {
       B.syncing = false;
       ++B.syncs;
@@ -216,9 +231,23 @@
         B.syncData();
       }
     });
-  };
+    B.between.push({ what: 'sync', ms: performance.now() - t });
+  }
 
-  B.recordFrame = function (ms) {
+  // One frame: its work time, and (in frameWork) when it started, the time since the frame before
+  // started, the milliseconds and count of each part of its work that ran, and the page's own
+  // work between the two frames.
+  B.recordFrame = function (ms, parts) {
+    var now = performance.now(), work = { at: now - ms, gap: B.lastFrameAt ? now - ms - B.lastFrameAt : 0 };
+    B.lastFrameAt = now - ms;
+    var n = parts ? parts.length / 2 : 0;
+    for (var p = 0; p < n; ++p)
+      if (parts[n + p]) work[B.partNames[p]] = [Math.round(parts[p] * 100) / 100, parts[n + p]];
+    if (B.between.length) {
+      work.between = B.between;
+      B.between = [];
+    }
+    B.frameWork.push(work);
     if (!B.firstFrameAt) {
       B.firstFrameAt = performance.now();
       // Nothing asked for within a few seconds: the frame sets come in the background anyway.
@@ -228,7 +257,10 @@
       }, 5000);
     }
     B.frames.push(ms);
-    if (B.frames.length > 200000) B.frames.splice(0, 100000);
+    if (B.frames.length > 200000) {
+      B.frames.splice(0, 100000);
+      B.frameWork.splice(0, 100000);
+    }
   };
 
   // ---- HTTP for the game's client ----

@@ -145,3 +145,100 @@ TEST_F(LoopTest, AFailedRunKeepsItsCodeWhenTheScreenshotFailsToo) {
     EXPECT_EQ(Engine::RunFrames(headless, *env.runtime, 2, env.dir.File("missing/dir/x.png")), 4);
     EXPECT_EQ(errors.errors.size(), 1u);
 }
+
+namespace {
+
+// Loads the scene `next` in its n-th update.
+class LoadAfter : public Engine::Component {
+  public:
+    LoadAfter(int updates, std::string next) : updates_(updates), next_(std::move(next)) {}
+    void Update() override {
+        if (++seen_ == updates_) GetRuntime().LoadScene(next_);
+    }
+
+  private:
+    int updates_;
+    std::string next_;
+    int seen_ = 0;
+};
+
+// Counts when a step ran and a scene first ran its starts.
+class CountStarts : public Engine::Component {
+  public:
+    explicit CountStarts(int& starts) : starts_(starts) {}
+    void Start() override { ++starts_; }
+
+  private:
+    int& starts_;
+};
+
+// A headless backend that notes what the loop asked of it in a frame.
+class NotingBackend : public Engine::HeadlessBackend {
+  public:
+    using HeadlessBackend::HeadlessBackend;
+    enum class Call { None, Prepare, Present };
+    void Present(Engine::Runtime& /*runtime*/) override { call = Call::Present; }
+    void Prepare(Engine::Runtime& /*runtime*/) override { call = Call::Prepare; }
+    Call call = Call::None;
+};
+
+}  // namespace
+
+// However many steps a frame holds (60, 30, 20 Hz, a stall), the step that builds a new scene ends
+// its frame, which shows nothing new; the next frame starts the scene and makes its first picture
+// ready without showing it; the one after shows it. The frames after the build take the steps of
+// the time left, so no step is lost but those a stall drops anyway.
+TEST_F(LoopTest, ASceneIsBuiltStartedAndPreparedInFramesOfTheirOwnBeforeItIsShown) {
+    using Call = NotingBackend::Call;
+    struct Case {
+        const char* name;
+        double frameSeconds;
+        int frames;
+        std::int64_t steps;
+    };
+    const Case cases[] = {
+        {"60 Hz", 1.0 / 60.0, 60, 60},
+        {"30 Hz", 1.0 / 30.0, 30, 60},
+        {"20 Hz", 0.05, 20, 60},
+        // The first frame runs 3 steps and stops at the load; the next two run 5 each.
+        {"stalled", 1.0, 3, 3 + 2 * Engine::MAX_STEPS_PER_FRAME},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TestSupport::EngineFixture fresh;
+        int starts = 0;
+        fresh.UseScenes({"a", "b"}, [&](Engine::Scene& scene) {
+            if (scene.Name() == "a") scene.Root().CreateChild("Loader").AddComponent<LoadAfter>(3, "b");
+            scene.Root().CreateChild("Counter").AddComponent<CountStarts>(starts);
+        });
+        auto& rt = *fresh.runtime;
+        ASSERT_TRUE(rt.LoadSceneNow("a"));
+        NotingBackend backend(c.frameSeconds);
+        std::vector<Call> calls;
+        std::vector<int> built;  // frames whose step built a scene
+        for (int frame = 0; frame < c.frames; ++frame) {
+            const int loads = rt.SceneLoads();
+            backend.call = Call::None;
+            ASSERT_EQ(Engine::RunFrames(backend, rt, 1), 0);
+            calls.push_back(backend.call);
+            if (rt.SceneLoads() != loads) built.push_back(frame);
+        }
+        EXPECT_EQ(rt.Time().FrameCount(), c.steps);
+        EXPECT_EQ(starts, 2);
+        ASSERT_EQ(built.size(), 1u);
+        const auto b = static_cast<size_t>(built[0]);
+        ASSERT_LT(b + 2, calls.size());
+        EXPECT_EQ(calls[b], Call::None) << "the frame that builds the scene shows the last picture";
+        EXPECT_EQ(calls[b + 1], Call::Prepare) << "the scene starts and its first picture is made ready";
+        EXPECT_EQ(calls[b + 2], Call::Present);
+        // The first scene, loaded before the loop, the same way.
+
+        // The first scene, loaded before the loop, the same way, unless the first frame's steps
+        // already replaced it (20 Hz and the stall run its third step in the first frame).
+        if (b > 0) {
+            EXPECT_EQ(calls[0], Call::Prepare);
+        }
+        EXPECT_EQ(std::count(calls.begin(), calls.end(), Call::Prepare), b > 0 ? 2 : 1);
+        EXPECT_EQ(std::count(calls.begin(), calls.end(), Call::None), 1);
+    }
+}

@@ -3,6 +3,7 @@
 #include <SDL.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <iterator>
@@ -658,6 +659,48 @@ TEST_F(RendererTest, LongTextWrapsBetweenWordsButAWordStaysWhole) {
     const LitStats word = Lit(Shot());
     EXPECT_LT(word.maxRow - word.minRow, 80) << "one line";
     EXPECT_GT(word.maxX - word.minX, 300);
+}
+
+// With a text budget a screen of new labels is rendered over several draws, the first new label
+// of each draw always; without one (the desktop) all in the first.
+TEST_F(RendererTest, ATextBudgetSpreadsNewLabelsOverDrawsAndDrawsEachOnceRendered) {
+    for (int i = 0; i < 3; ++i) {
+        auto& holder =
+            PlaceCentred(Root(), "Label" + std::to_string(i), {540, 400.f + 500.f * i}, {900, 200});
+        auto& text = holder.AddComponent<Engine::Text>();
+        text.text = "LABEL " + std::to_string(i);
+        text.fontSize = 100.f;
+        text.color = {1, 1, 1, 1};
+    }
+    constexpr int W = 270, H = 480;
+    SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, W, H, 32, SDL_PIXELFORMAT_RGBA32);
+    ASSERT_NE(surface, nullptr);
+    SDL_Renderer* sdl = SDL_CreateSoftwareRenderer(surface);
+    ASSERT_NE(sdl, nullptr);
+    {
+        Engine::Renderer unlimited(sdl);
+        unlimited.Draw(*env.runtime, W, H);
+        EXPECT_EQ(unlimited.CachedTextCount(), 3u);
+    }
+    {
+        Engine::Renderer budgeted(sdl);
+        budgeted.SetTextBudget(1e-6);  // spent by any one text
+        for (size_t draw = 1; draw <= 4; ++draw) {
+            budgeted.Draw(*env.runtime, W, H);
+            EXPECT_EQ(budgeted.CachedTextCount(), std::min<size_t>(draw, 3)) << "draw " << draw;
+        }
+        // Every label is drawn once rendered: the last draw's picture has the three of them.
+        SDL_RenderFlush(sdl);
+        int litRows = 0;
+        for (int y = 0; y < H; ++y) {
+            const auto* row = static_cast<const Uint32*>(static_cast<const void*>(
+                static_cast<const unsigned char*>(surface->pixels) + y * surface->pitch));
+            litRows += std::any_of(row, row + W, [](Uint32 p) { return (p & 0xFFu) > 128; });
+        }
+        EXPECT_GT(litRows, 3 * 8);
+    }
+    SDL_DestroyRenderer(sdl);
+    SDL_FreeSurface(surface);
 }
 
 TEST_F(RendererTest, GameFontFromTheAssetFolderIsUsed) {

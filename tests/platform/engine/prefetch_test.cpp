@@ -72,3 +72,42 @@ TEST(AssetLoadScope, InOneLoadAFileIsLookedAtOnceAndTheNextLoadLooksAgain) {
     std::ofstream(dir.File("settings/A.json")) << R"({"v": 333})";
     EXPECT_EQ(assets.LoadJsonShared("settings/A.json")->at("v"), 333);
 }
+
+// Without a worker (the browser build) decoding takes its share of a frame: a picture starts only
+// when the time it is expected to take, learnt from the pictures before it, fits both the frame's
+// decode slice and the frame's work so far; one that fits no frame goes first in a frame after a
+// wait.
+TEST(PrefetchDecodeBudget, StartsAPictureOnlyWhenItsExpectedTimeFitsWhatTheFrameHasLeft) {
+    using Budget = Prefetcher::DecodeBudget;
+    const double slice = static_cast<double>(Prefetcher::SLICE.count());
+    Budget unknown;
+    EXPECT_TRUE(unknown.Fits(4'000'000, 0.0, 0.0, 0)) << "nothing learnt yet: the first picture teaches";
+    Budget budget;
+    budget.Learn(1'000'000, 2.0);  // 2 ms a megapixel
+    EXPECT_DOUBLE_EQ(budget.ExpectedMs(500'000), 1.0);
+    struct Case {
+        const char* what;
+        size_t pixels;
+        double decodedMs, frameMs;
+        int waited;
+        bool fits;
+    } cases[] = {
+        {"a small picture in a fresh frame", 500'000, 0.0, 1.0, 0, true},
+        {"exactly the slice", static_cast<size_t>(slice * 500'000), 0.0, 0.0, 0, true},
+        {"more than the slice is left of", 1'000'000, slice - 1.0, 1.0, 0, false},
+        {"a frame whose work is near its end", 1'000'000, 0.0, Budget::FRAME_MS - 1.0, 0, false},
+        {"larger than any slice, not waited yet", 4'000'000, 0.0, 0.0, Budget::WAIT_FRAMES - 1, false},
+        {"larger than any slice, waited: alone first in a frame", 4'000'000, 0.0, 9.0, Budget::WAIT_FRAMES,
+         true},
+        {"larger than any slice, waited, but the frame decoded already", 4'000'000, 1.0, 2.0,
+         Budget::WAIT_FRAMES, false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(budget.Fits(c.pixels, c.decodedMs, c.frameMs, c.waited), c.fits) << c.what;
+    // A slower picture raises the expectation at once; a faster one lowers it gradually.
+    budget.Learn(1'000'000, 6.0);
+    EXPECT_DOUBLE_EQ(budget.ExpectedMs(1'000'000), 6.0);
+    budget.Learn(1'000'000, 1.0);
+    EXPECT_GT(budget.ExpectedMs(1'000'000), 1.0);
+    EXPECT_LT(budget.ExpectedMs(1'000'000), 6.0);
+}
