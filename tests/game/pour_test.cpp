@@ -7,6 +7,7 @@
 #include <cmath>
 #include <filesystem>
 #include <ostream>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -204,5 +205,86 @@ TEST_F(Pour, ScreenShowsTheJuiceStopAtTheMarkInTheGlassShape) {
     EXPECT_FALSE(juiceAt(*after, 134.f, 15.f)) << "no juice outside the glass at its foot";
     EXPECT_FALSE(juiceAt(*after, -134.f, 15.f)) << "no juice outside the glass at its foot";
 }
+
+// Level 3 as the browser run played it: the straw glass bought and put on, the pear layer let go
+// well short of its mark, then the banana held. On a 60 Hz display and on a slow page whose frames
+// run 2 to 5 steps each, the banana pours as fast as level 1's first layer does on the same frames,
+// and every drop lands in the juice (none stays on the straw or leaks at the rim).
+struct SlowFrames {
+    const char* name;
+    int minSteps, maxSteps;  // fixed steps a drawn frame holds
+};
+void PrintTo(const SlowFrames& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class ShortLayerThenStraw : public TestSupport::GlassPlayer,
+                            public ::testing::WithParamInterface<SlowFrames> {
+  protected:
+    ShortLayerThenStraw() {
+        setup = TestSupport::GameSetup().Seed(13).Saved(
+            [](Data::UserData& u) { u.boughtItems.push_back("glass_straw"); });
+    }
+    // A drawn frame of a random whole number of steps and a little jitter, like the page's.
+    void SlowFrame() {
+        std::uniform_int_distribution<int> steps(GetParam().minSteps, GetParam().maxSteps);
+        std::uniform_real_distribution<double> jitter(0.0, 0.4);
+        play->setup.frame = (steps(rng_) + jitter(rng_)) * Engine::FIXED_STEP;
+        Frame();
+    }
+    // Holds the glass for `seconds` (or until `stop` is poured), lets go; what was poured meanwhile.
+    float HoldFor(double seconds, float stop = 2.f) {
+        Press();
+        const float from = tracker->CurrentPercent();
+        const double until = game->Runtime().Time().GameTime() + seconds;
+        while (!result && tracker->CurrentPercent() < stop && game->Runtime().Time().GameTime() < until)
+            SlowFrame();
+        const float poured = tracker->CurrentPercent() - from;
+        Release();
+        return poured;
+    }
+    void Settle() {
+        const double until = game->Runtime().Time().GameTime() + 1.0;
+        while (game->Runtime().Time().GameTime() < until) SlowFrame();
+    }
+    const DefaultNamespace::SmoothieMediator* Mediator() const {
+        return dynamic_cast<const DefaultNamespace::SmoothieMediator*>(context->MediatorOfView(*glass));
+    }
+    std::mt19937 rng_{5};
+};
+
+TEST_P(ShortLayerThenStraw, SecondLayerPoursAsFastAsTheFirstLevel) {
+    constexpr double HOLD = 2.5;
+    ASSERT_NO_FATAL_FAILURE(Start(1, "glass_straw"));
+    Select(tracker->GoalConfigs().front().Ingredient()->IngredientType());
+    const float firstLevel = HoldFor(HOLD);
+
+    ASSERT_NO_FATAL_FAILURE(Start(3, "glass_straw"));
+    ASSERT_TRUE(glass->Decoration()->Object().ActiveSelf()) << "the straw is on the glass";
+    const auto goals = tracker->GoalConfigs();
+    ASSERT_EQ(goals.size(), 3u);
+    ASSERT_EQ(goals[0].Ingredient()->IngredientType(), Data::IngredientType::Pear);
+    ASSERT_EQ(goals[1].Ingredient()->IngredientType(), Data::IngredientType::Banana);
+    Select(Data::IngredientType::Pear);
+    Wait(0.7);
+    HoldFor(20.0, goals[0].Persent() - 0.15f);
+    Settle();
+    const float pear = tracker->CurrentPercent();
+    ASSERT_LT(pear, goals[0].Persent() - 0.1f) << "the pear layer is well short of its mark";
+    Select(Data::IngredientType::Banana);
+    Wait(0.7);
+    const float banana = HoldFor(HOLD);
+    Settle();
+    EXPECT_GT(banana, firstLevel - 2 * LAYER_TOLERANCE)
+        << "level 1 poured " << firstLevel << " in " << HOLD << " s";
+    EXPECT_EQ(DropsInAir(), 0u);
+    EXPECT_EQ(Mediator()->Destroyed(), Mediator()->Spawned()) << "every drop went into the juice";
+    EXPECT_GT(tracker->CurrentPercent(), pear + 0.3f);
+}
+
+INSTANTIATE_TEST_SUITE_P(Game, ShortLayerThenStraw,
+                         ::testing::Values(SlowFrames{"display_60_hz", 1, 1},
+                                           SlowFrames{"page_2_to_5_steps", 2, 5}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

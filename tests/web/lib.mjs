@@ -223,14 +223,13 @@ export async function openPlayer({ out, phone = false, scale, lookMs = 30 }) {
   }
 
   // Holds the glass until the juice reaches the goal's mark of this layer (found on the screen),
-  // then lets go.
+  // then lets go; a layer that settles short of its mark is topped up, as a person does.
   async function pour(layer = 0) {
     const before = await screen('before-pour');
     const found = marks(before);
     if (!found.length) fail('the goal mark beside the glass');
     const mark = found[Math.min(layer, found.length - 1)];
     const probes = [0.4, 0.45, 0.5, 0.55, 0.6].flatMap((u) => [0.012, 0.02].map((dv) => at(u, mark + dv)));
-    const reference = probes.map((p) => pixel(before, p));
     // Only the probes' part of the screen is looked at while pouring: a whole screenshot each time
     // would hold up the page's frames that are measured.
     const xs = probes.map((p) => p.x), ys = probes.map((p) => p.y);
@@ -240,12 +239,20 @@ export async function openPlayer({ out, phone = false, scale, lookMs = 30 }) {
     const frameFrom = await frameMark(page);
     await down(jitter(GLASS, 3));
     const start = Date.now();
-    for (;;) {
+    // The probes as they are once the press has begun: the tutorial's pointing hand, which lies over
+    // the first mark's probes on a tutorial level, has left the glass then, and the juice takes more
+    // than a second to reach any mark.
+    await sleep(250);
+    const pressed = await screen(undefined, clip);
+    const reference = probes.map((p) => pixel(pressed, p));
+    // Most of them: the straw or the falling stream may lie over some.
+    const reached = (img) => probes.filter((p, i) => differs(pixel(img, p), reference[i])).length >= 0.6 * probes.length;
+    // The juice stays where it is; the stream and its splashes cross a probe for a moment only: two
+    // looks in a row must see it.
+    for (let seen = 0; seen < 2;) {
       await sleep(lookMs);
-      const img = await screen(undefined, clip);
-      // Most of them: the tutorial's pointing hand or the straw may lie over some.
-    if (probes.filter((p, i) => differs(pixel(img, p), reference[i])).length >= 0.6 * probes.length) break;
-      if (Date.now() - start > 20000) {
+      seen = reached(await screen(undefined, clip)) ? seen + 1 : 0;
+      if (seen < 2 && Date.now() - start > 20000) {
         await screen('missing-the-juice-at-the-mark');
         fail('the juice reaching the mark');
       }
@@ -253,7 +260,18 @@ export async function openPlayer({ out, phone = false, scale, lookMs = 30 }) {
     await humanGap(60);  // a person lets go a moment after seeing it
     await up(GLASS);
     const pourFrames = (await frameMark(page)) - frameFrom;
-    return { holdMs: Date.now() - start, frameFrom, pourFrames };
+    const holdMs = Date.now() - start;
+    // Once the drops in the air have landed a person looks again: juice that settled short of the
+    // mark gets a short squeeze more of the ingredient still chosen, before the next one is picked.
+    let topUps = 0;
+    for (; topUps < 4; ++topUps) {
+      await humanGap(700);
+      if (reached(await screen(undefined, clip))) break;
+      await down(jitter(GLASS, 3));
+      await humanGap(200);
+      await up(GLASS);
+    }
+    return { holdMs, frameFrom, pourFrames, topUps };
   }
 
   const interstitialShown = (i) => share(i, 0.862, 0.088, 0.872, 0.102, isRed) > 0.5 && share(i, 0.15, 0.5, 0.85, 0.6, isCream) > 0.6;

@@ -288,6 +288,9 @@ try {
       levels[2].newTabs = tabs.slice(tabsBefore).map((p) => p.url());
       if (!levels[2].newTabs.some((u) => u.startsWith('https://play.google.com/store/apps/details?id=')))
         fail(`winning level 2 opened no store page in a new tab (${JSON.stringify(levels[2].newTabs)})`);
+      // The store's tab came to the front; the player goes back to the game. A page left behind it
+      // gets hardly any animation frames, so a level played there pours a few drops in 20 s.
+      await page.bringToFront();
     } else if (tabs.length !== tabsBefore) fail(`winning level ${level} opened a tab`);
   }
   result.levels = levels;
