@@ -8,6 +8,6 @@ bash scripts/web/install.sh --test
 bash scripts/web.sh --no-serve
 cmake -S . -B "$BUILD" -DBLENDORA_WEB_DIR="$PWD/build/web" >/dev/null
 ctest --test-dir "$BUILD" -R '^web_browser_play$' --output-on-failure
-for run in desktop phone; do
+for run in desktop phone screens; do
   echo "web-test: $run: $(python3 -c "import json,sys; d=json.load(open(sys.argv[1])); d.pop('log',None); print(json.dumps(d))" "$BUILD/web-test/$run/figures.json")"
 done

@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # The browser test: serves a browser build on loopback and plays it in Chromium, by mouse with a
-# reload, then by touch on a phone-sized screen. Screenshots and figures.json go to OUT/desktop and
-# OUT/phone.   bash tests/web/run.sh WEB_BUILD_DIR OUT_DIR
+# reload, then by touch on a phone-sized screen, then through the other screens (wheel, shop, store,
+# settings, levels 1-4, the next day) with a cross-promotion list of its own. Screenshots and
+# figures.json go to OUT/desktop, OUT/phone and OUT/screens (emptied first).
+#   bash tests/web/run.sh WEB_BUILD_DIR OUT_DIR
 set -euo pipefail
 WEB="$(cd "$1" && pwd)"
 OUT="$2"
@@ -27,5 +29,7 @@ for _ in $(seq 50); do
 done
 
 cd "$HERE"
+rm -rf "$OUT/desktop" "$OUT/phone" "$OUT/screens"
 node play.mjs --url "http://127.0.0.1:$PORT/" --out "$OUT/desktop"
 node play.mjs --phone --url "http://127.0.0.1:$PORT/" --out "$OUT/phone"
+node screens.mjs --url "http://127.0.0.1:$PORT/" --out "$OUT/screens"

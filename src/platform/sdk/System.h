@@ -34,4 +34,8 @@ class RecordingUrlOpener : public UrlOpener {
 // True when the link's scheme (case-insensitive) is one of https or market.
 bool IsStoreLink(const std::string& url);
 
+// The link a web browser can open for a store link: an https one as it is, the store app's
+// market://details?... as the store's web page; "" for anything else (a browser has no store app).
+std::string BrowserStoreLink(const std::string& url);
+
 }  // namespace Sdk
