@@ -53,6 +53,11 @@ bool Prefetcher::Queue(const TexturePtr& texture, bool first) {
         if (!worker_.joinable() && !started_) {
             // The PNG reader sets itself up on first use; that happens here, on the main thread.
             IMG_Init(IMG_INIT_PNG);
+            // So does SDL's reading of what the CPU can do, without a lock: a thread that asks
+            // while another is still finding out is told of fewer features, and SDL may keep that
+            // answer, so its blitters take paths that round differently and the same frame comes
+            // out a little different. It is asked here, before the worker can.
+            SDL_SIMDGetAlignment();
             started_ = true;
             if (HAS_WORKER) worker_ = std::thread([this] { Run(); });
         }

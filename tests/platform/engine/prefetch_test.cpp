@@ -1,10 +1,19 @@
 // Pictures of a tree of objects queued for decoding ahead, and asset files looked at once per
 // scene load.
+#include <SDL.h>
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <nlohmann/json.hpp>
+#include <thread>
+#include <vector>
 
 #include "platform/engine/Assets.h"
 #include "platform/engine/Components.h"
@@ -110,4 +119,76 @@ TEST(PrefetchDecodeBudget, StartsAPictureOnlyWhenItsExpectedTimeFitsWhatTheFrame
     budget.Learn(1'000'000, 1.0);
     EXPECT_GT(budget.ExpectedMs(1'000'000), 1.0);
     EXPECT_LT(budget.ExpectedMs(1'000'000), 6.0);
+}
+
+namespace {
+
+// Set when a thread other than the main thread first asks SDL for memory (the worker opening its
+// first file, a moment before it needs SDL's knowledge of the CPU).
+std::atomic<bool> workerInSdl{false};
+std::thread::id mainThread;
+void* WatchedMalloc(size_t size) {
+    if (std::this_thread::get_id() != mainThread) workerInSdl.store(true, std::memory_order_release);
+    return std::malloc(size);
+}
+void* WatchedCalloc(size_t count, size_t size) {
+    if (std::this_thread::get_id() != mainThread) workerInSdl.store(true, std::memory_order_release);
+    return std::calloc(count, size);
+}
+void* WatchedRealloc(void* p, size_t size) {
+    return std::realloc(p, size);
+}
+void WatchedFree(void* p) {
+    std::free(p);
+}
+
+}  // namespace
+
+// SDL finds out what the CPU can do on its first use, without a lock: a thread that asks while
+// another is still finding out is told of fewer features, SDL keeps that answer, and every frame
+// is then blended by code paths that round differently. Each child process below has its main
+// thread make a surface (as a frame's drawing does) at another moment of the worker's first
+// decode, from the worker's first call into SDL on; one of them lands in the worker's first use
+// of SDL's CPU features unless SDL knew them before the worker ran. (CTest runs each case in a
+// process of its own, so SDL is untouched when this one starts.)
+TEST(PrefetchWorker, SdlKnowsTheWholeCpuWhateverTheMainThreadDoesDuringTheFirstDecode) {
+    TestSupport::TempDir dir;
+    ASSERT_TRUE(SavePng(TestSupport::PatternTexture(64, 64), dir.File("p.png")));
+    const bool cpu[] = {__builtin_cpu_supports("mmx") != 0, __builtin_cpu_supports("sse") != 0,
+                        __builtin_cpu_supports("sse2") != 0, __builtin_cpu_supports("sse4.1") != 0,
+                        __builtin_cpu_supports("avx2") != 0};
+    constexpr int CHILDREN = 600;
+    constexpr std::chrono::nanoseconds STEP{100};  // 0 to 60 us after the worker's first SDL call
+    std::vector<int> wrong;
+    for (int child = 0; child < CHILDREN; ++child) {
+        const pid_t pid = fork();
+        ASSERT_GE(pid, 0);
+        if (pid == 0) {
+            // Nothing here may touch SDL before the prefetcher does.
+            mainThread = std::this_thread::get_id();
+            SDL_SetMemoryFunctions(WatchedMalloc, WatchedCalloc, WatchedRealloc, WatchedFree);
+            Prefetcher prefetcher;
+            const auto picture = OpenPng(dir.File("p.png"));
+            if (!picture || !prefetcher.Prefetch(picture)) _exit(2);
+            const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+            while (!workerInSdl.load(std::memory_order_acquire))
+                if (std::chrono::steady_clock::now() > giveUp) _exit(2);
+            const auto until = std::chrono::steady_clock::now() + STEP * child;
+            while (std::chrono::steady_clock::now() < until) {
+            }
+            SDL_FreeSurface(SDL_CreateRGBSurfaceWithFormat(0, 8, 8, 32, SDL_PIXELFORMAT_RGBA32));
+            prefetcher.WaitIdle();
+            const bool sdl[] = {SDL_HasMMX() == SDL_TRUE, SDL_HasSSE() == SDL_TRUE, SDL_HasSSE2() == SDL_TRUE,
+                                SDL_HasSSE41() == SDL_TRUE, SDL_HasAVX2() == SDL_TRUE};
+            _exit(std::equal(std::begin(sdl), std::end(sdl), std::begin(cpu)) ? 0 : 1);
+        }
+        int status = 0;
+        ASSERT_EQ(waitpid(pid, &status, 0), pid);
+        ASSERT_TRUE(WIFEXITED(status));
+        ASSERT_NE(WEXITSTATUS(status), 2) << "the child could not start a decode";
+        if (WEXITSTATUS(status) != 0) wrong.push_back(child);
+    }
+    EXPECT_TRUE(wrong.empty())
+        << wrong.size() << " runs, the first " << (wrong.empty() ? 0 : wrong.front()) * STEP.count()
+        << " ns after the worker's first SDL call, left SDL thinking the CPU lacks features";
 }
