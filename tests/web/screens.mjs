@@ -1,8 +1,9 @@
 // The browser test's second scenario: a new player, by mouse, goes through the game's other screens
 // in the page, reading what they show: the day's reward of a fresh save, the prize wheel (a free
 // spin, a spin unlocked by watching the local ad network's rewarded video, a skipped video), the
-// coin shop's video, the glasses store, the settings, two levels (winning level 2 opens the store's
-// web page in a new tab), and a visit the next day (the settings kept, the day's reward paid). The cross-promotion list comes from a server of this test on
+// coin shop's video, the glasses store, the settings, three levels (winning level 2 opens the store's
+// web page in a new tab), and a visit the next day (the settings kept, the day's reward paid, a hint
+// spent on level 4). The cross-promotion list comes from a server of this test on
 // loopback, named by the page's settings: the page fetches it, refuses its hostile entries and,
 // having no video decoder, never opens the video window.
 //   node screens.mjs --url http://127.0.0.1:PORT/ --out DIR [--chromium PATH]
@@ -77,6 +78,7 @@ const vibrations = () => page.evaluate(() => window.blendoraTestVibrations.lengt
 // ---- what the screens show ----
 const coins = () => readNumber(0.765, 0.133, 0.885, 0.163).then(Number);
 const hints = () => readNumber(0.925, 0.19, 0.975, 0.222).then(Number);
+const HINT_BUTTON = at(0.893, 0.236);
 const WHEEL_BUTTON = at(0.893, 0.41), WHEEL_CLOSE = at(0.907, 0.055), SPIN = at(0.5, 0.705);
 const wheelShown = (i) => share(i, 0.2, 0.09, 0.8, 0.13, isOrange) > 0.3;
 const spinButton = (i) => {
@@ -276,9 +278,9 @@ try {
   await waitForScreen('the level after the settings', (i) => !settingsShown(i) && player.carouselShown(i));
   const vibratedAtOff = await vibrations();
 
-  // Levels 1 and 2 played; winning level 2 opens the store's page in a new tab.
+  // Levels 1 to 3 played; winning level 2 opens the store's page in a new tab.
   const levels = {};
-  for (const level of [1, 2]) {
+  for (const level of [1, 2, 3]) {
     const tabsBefore = tabs.length;
     const played = await player.playFromCarousel('level' + level, { itemChosen: level === 1 });
     levels[level] = { interstitial: played.interstitial, newTabs: tabs.slice(tabsBefore).map((p) => p.url()) };
@@ -299,7 +301,7 @@ try {
   await page.bringToFront();
 
   // The next day: the settings are as they were left, and the day's reward is paid.
-  await waitForScreen('level 3', player.carouselShown);
+  await waitForScreen('level 4', player.carouselShown);
   await humanGap(800);
   const c6 = await coins();
   const h5 = await hints();
@@ -310,7 +312,7 @@ try {
   await waitForScreen('the start screen the next day', player.startShown, 30000);
   await humanGap(500);
   await tap(player.PLAY);
-  await waitForScreen('level 3 the next day', player.carouselShown);
+  await waitForScreen('level 4 the next day', player.carouselShown);
   await humanGap(800);
   await screen('next-day');
   result.nextDay = { coins: await coins(), hints: await hints() };
@@ -321,6 +323,19 @@ try {
   await humanGap(700);
   await screen('settings-next-day');
   for (const [name, v] of Object.entries(TOGGLES)) if (switched(img, v) !== 'off') fail(`${name} is not off after the reload`);
+
+  // A hint on level 4: the badge counts one down and the goal's marks show beside the glass.
+  await tap(at(0.851, 0.265));
+  await waitForScreen('level 4 after the settings', (i) => !settingsShown(i) && player.carouselShown(i));
+  await humanGap(700);
+  const marksBefore = player.marks(await screen('hint-before')).length;
+  const hintsBefore = await hints();
+  await tap(HINT_BUTTON);
+  img = await waitForScreen("the hint's marks beside the glass", (i) => player.marks(i).length > marksBefore);
+  await humanGap(600);
+  await screen('hint-shown');
+  result.hint = { hints: [hintsBefore, await hints()], marks: [marksBefore, player.marks(img).length] };
+  if (result.hint.hints[1] !== hintsBefore - 1) fail(`a hint spent: ${result.hint.hints[1]} hints left, not ${hintsBefore - 1}`);
 
   // The cross-promotion list: fetched by the page, its hostile entries refused, nothing shown.
   result.promo = { fetched, served: promo.requests };
