@@ -2,7 +2,6 @@
 // run killed mid-level, a crash), played back by it, compared by their saved state.
 #include <gtest/gtest.h>
 #include <signal.h>
-#include <spawn.h>
 #include <sys/wait.h>
 
 #include <chrono>
@@ -54,22 +53,6 @@ std::string BlendoraLine(const std::string& err) {
     for (std::string line; std::getline(in, line);)
         if (line.rfind("blendora: ", 0) == 0) found += line + "\n";
     return found;
-}
-
-// Starts the program with `args` without waiting for it; its error output goes to `errFile`.
-pid_t Start(std::vector<std::string> args, const std::string& errFile = "/dev/null") {
-    args.insert(args.begin(), BLENDORA_BINARY);
-    std::vector<char*> argv;
-    for (auto& a : args) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 2, errFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    pid_t pid = -1;
-    if (posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ) != 0) pid = -1;
-    posix_spawn_file_actions_destroy(&actions);
-    return pid;
 }
 
 // One headless autoplay run of five levels, recorded once for the whole suite.
@@ -217,9 +200,10 @@ TEST_F(RecordedAutoplay, ScreenshotAtAStepOfTheReplay) {
 TEST(Replay, ARunKilledMidLevelLeavesAReplayThatReachesWhatItHadSaved) {
     TempDir dir;
     const std::string replay = dir.File("killed.blendora-replay");
-    const pid_t pid = Start(
-        {"--headless", "--autoplay", "40", "--seed", "5", "--data-dir", dir.File("d"), "--record", replay});
-    ASSERT_GT(pid, 0);
+    TestSupport::DisplayProgram game({BLENDORA_BINARY, "--headless", "--autoplay", "40", "--seed", "5",
+                                      "--data-dir", dir.File("d"), "--record", replay},
+                                     "", "/dev/null", "/dev/null");
+    ASSERT_TRUE(game.Started());
     // A few levels in (about fifty seconds of play, one checkpoint a second), then the run is
     // killed where it stands.
     auto checkpoints = [&] {
@@ -234,10 +218,7 @@ TEST(Replay, ARunKilledMidLevelLeavesAReplayThatReachesWhatItHadSaved) {
     while (checkpoints() < 50 && std::chrono::steady_clock::now() < deadline)
         std::this_thread::sleep_for(std::chrono::milliseconds(2));
     std::this_thread::sleep_for(std::chrono::milliseconds(30));
-    kill(pid, SIGKILL);
-    int status = 0;
-    waitpid(pid, &status, 0);
-    ASSERT_TRUE(WIFSIGNALED(status));
+    ASSERT_TRUE(game.Kill());
     const std::string saved = SavedState(dir.File("d"));
     ASSERT_NE(saved.find("\"Level\":"), std::string::npos);
     ASSERT_EQ(saved.find("\"Level\":1,"), std::string::npos) << saved;

@@ -201,6 +201,15 @@ bool DisplayProgram::Running() {
     return false;
 }
 
+bool DisplayProgram::Kill() {
+    if (pid_ <= 0) return false;
+    kill(pid_, SIGKILL);
+    int status = 0;
+    const bool signalled = waitpid(pid_, &status, 0) == pid_ && WIFSIGNALED(status);
+    pid_ = -1;
+    return signalled;
+}
+
 int DisplayProgram::Wait(double seconds) {
     if (!WaitUntil([this] { return !Running(); }, seconds)) return -1;
     return code_;

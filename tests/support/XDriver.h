@@ -102,8 +102,8 @@ class XDriver {
     bool hasTest_ = false;
 };
 
-// A program started on a display (its DISPLAY replaced), output sent to files; killed with the
-// object if it is still running.
+// A program started on a display (its DISPLAY replaced; any for a headless run), output sent to
+// files; killed with the object if it is still running.
 class DisplayProgram {
   public:
     DisplayProgram(const std::vector<std::string>& args, const std::string& display,
@@ -114,6 +114,8 @@ class DisplayProgram {
 
     bool Started() const { return pid_ > 0; }
     bool Running();
+    // Kills it with SIGKILL where it stands; true when it was running and ended by the signal.
+    bool Kill();
     // Waits for the program to end; its exit code, or -1 when it did not exit normally or did not
     // end within `seconds`.
     int Wait(double seconds);
